@@ -1,0 +1,42 @@
+// The emulated Windows machine: one folder that every program and the lab share.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace ulvo::plat {
+
+// $ULVO_MACHINE, else $XDG_STATE_HOME/ulvo/machine, else ~/.local/state/ulvo/machine.
+// Created (mode 0700) on first use.
+std::filesystem::path machineFolder();
+
+// Where the small settings files of the programs live.
+std::filesystem::path programFolder();
+
+// The facts a Windows program would learn from the system. Kept in machine.conf of the
+// machine folder as key=value lines; missing keys take the defaults below.
+struct MachineFacts {
+    // Platform ids as GetVersionEx reports them: 0 Win32s, 1 the 9x family, 2 the NT family.
+    uint32_t platformId = 2;
+    uint32_t major = 5;
+    uint32_t minor = 0;
+    // System default locale: 1041 Japanese, 1033 English (US). Default: from LANG/LC_ALL.
+    uint32_t defaultLocale = 1033;
+    // NetBIOS computer name, at most 15 characters. Default: the host name cut to 15.
+    std::string computerName;
+    // Whether the user may write under HKEY_LOCAL_MACHINE.
+    bool localMachineWritable = true;
+
+    bool ntFamily() const { return platformId == 2; }
+};
+
+// Reads machine.conf afresh on every call, so tests and the lab can change facts while a
+// program runs.
+MachineFacts machineFacts();
+void writeMachineFacts(const MachineFacts& facts);
+
+// The named Windows versions: "95", "98", "me", "nt4", "2000", "xp".
+bool factsForWindows(const std::string& name, MachineFacts* facts);
+
+}  // namespace ulvo::plat

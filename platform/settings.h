@@ -1,0 +1,23 @@
+// Ports and addresses that the access point fixes keep their values as defaults; an
+// environment variable, or the same key in settings.conf of the machine folder, changes
+// them (the environment wins).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ulvo::plat {
+
+struct NetSettings {
+    uint16_t snmpPort = 161;              // ULVO_SNMP_PORT
+    uint16_t mgmtPort = 192;              // ULVO_MGMT_PORT
+    uint16_t syslogPort = 514;            // ULVO_SYSLOG_PORT
+    std::string broadcast = "255.255.255.255";  // ULVO_BROADCAST
+};
+
+NetSettings netSettings();
+
+// One named setting: the environment, then settings.conf, then the fallback.
+std::string setting(const char* key, const char* fallback);
+
+}  // namespace ulvo::plat
