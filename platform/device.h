@@ -4,6 +4,8 @@
 // framing of the I/O control on that socket is in card_wire.h.
 #pragma once
 
+#include "platform/plat_api.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,18 +16,22 @@ constexpr Handle kInvalidHandle = -1;
 
 // The DOS device table is machine-wide (dosdevices/ in the machine folder), as it is on
 // Windows. Results are Win32 error numbers; an absent name gives kErrorFileNotFound.
-long queryDosDevice(const std::string& name, std::string* target);
-// Defines name as a raw target path ("\Device\X").
-long defineDosDevice(const std::string& name, const std::string& rawTarget);
+ULVO_PLAT_API long queryDosDevice(const std::string& name, std::string* target);
+// Defines name as a raw target path ("\Device\X"). A later definition of a name hides
+// the earlier one until it is removed, as on Windows.
+ULVO_PLAT_API long defineDosDevice(const std::string& name, const std::string& rawTarget);
 // Removes the definition only when its target matches exactly.
-long removeDosDevice(const std::string& name, const std::string& exactTarget);
+ULVO_PLAT_API long removeDosDevice(const std::string& name, const std::string& exactTarget);
 
 // Opens "\\.\name". A DOS device name whose target is "\Device\X" opens device X; on the
 // 9x family a name with no DOS entry (a VxD) opens device name itself. Fails with the
 // invalid handle when no device listens there.
-Handle createFile(const std::string& path);
-bool deviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out,
-                     uint32_t outSize, uint32_t* returned);
-bool closeHandle(Handle handle);
+ULVO_PLAT_API Handle createFile(const std::string& path);
+// One request and its reply; a handle carries one at a time. A broken or garbled exchange
+// (the driver hung up, stopped answering for 15 s, or answered in another shape) fails it
+// and every later one on the handle.
+ULVO_PLAT_API bool deviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize,
+                                   void* out, uint32_t outSize, uint32_t* returned);
+ULVO_PLAT_API bool closeHandle(Handle handle);
 
 }  // namespace ulvo::plat::dev

@@ -1,6 +1,8 @@
 // The emulated Windows machine: one folder that every program and the lab share.
 #pragma once
 
+#include "platform/plat_api.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,10 +11,10 @@ namespace ulvo::plat {
 
 // $ULVO_MACHINE, else $XDG_STATE_HOME/ulvo/machine, else ~/.local/state/ulvo/machine.
 // Created (mode 0700) on first use.
-std::filesystem::path machineFolder();
+ULVO_PLAT_API std::filesystem::path machineFolder();
 
 // Where the small settings files of the programs live.
-std::filesystem::path programFolder();
+ULVO_PLAT_API std::filesystem::path programFolder();
 
 // The facts a Windows program would learn from the system. Kept in machine.conf of the
 // machine folder as key=value lines; missing keys take the defaults below.
@@ -33,10 +35,11 @@ struct MachineFacts {
 
 // Reads machine.conf afresh on every call, so tests and the lab can change facts while a
 // program runs.
-MachineFacts machineFacts();
-void writeMachineFacts(const MachineFacts& facts);
+ULVO_PLAT_API MachineFacts machineFacts();
+ULVO_PLAT_API void writeMachineFacts(const MachineFacts& facts);
 
-// The named Windows versions: "95", "98", "me", "nt4", "2000", "xp".
-bool factsForWindows(const std::string& name, MachineFacts* facts);
+// The named Windows versions: "95", "98", "me", "nt4", "2000", "xp". Sets the platform and
+// version of *facts and leaves its other facts alone; false for an unknown name.
+ULVO_PLAT_API bool factsForWindows(const std::string& name, MachineFacts* facts);
 
 }  // namespace ulvo::plat

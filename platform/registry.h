@@ -4,6 +4,8 @@
 // registry.db of the machine folder (SQLite), so several programs can write at once.
 #pragma once
 
+#include "platform/plat_api.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,8 +15,8 @@ struct KeyObject;
 using Key = KeyObject*;
 
 // The predefined roots.
-extern Key const kLocalMachine;
-extern Key const kCurrentUser;
+ULVO_PLAT_API extern Key const kLocalMachine;
+ULVO_PLAT_API extern Key const kCurrentUser;
 
 // Access rights, with the Windows values.
 constexpr uint32_t kQueryValue = 0x0001;
@@ -36,32 +38,37 @@ constexpr uint32_t kDword = 4;
 // under HKEY_LOCAL_MACHINE the machine does not allow, kErrorMoreData when a buffer is too
 // small (the needed size is stored), kErrorNoMoreItems at the end of an enumeration.
 
-long openKey(Key parent, const std::string& subKey, uint32_t access, Key* result);
+ULVO_PLAT_API long openKey(Key parent, const std::string& subKey, uint32_t access, Key* result);
 // Opens the key, creating it and the keys above it when missing.
-long createKey(Key parent, const std::string& subKey, uint32_t access, Key* result);
-long closeKey(Key key);
-long flushKey(Key key);
+ULVO_PLAT_API long createKey(Key parent, const std::string& subKey, uint32_t access, Key* result);
+ULVO_PLAT_API long closeKey(Key key);
+ULVO_PLAT_API long flushKey(Key key);
 
 // data may be null to ask for the type and size only; *size is the buffer's room on
 // entry and the value's size on return. Text values are stored as written: a text
 // written without its NUL comes back without one, so readers terminate it themselves.
-long queryValue(Key key, const std::string& name, uint32_t* type, void* data, uint32_t* size);
-long setValue(Key key, const std::string& name, uint32_t type, const void* data, uint32_t size);
-long deleteValue(Key key, const std::string& name);
+ULVO_PLAT_API long queryValue(Key key, const std::string& name, uint32_t* type, void* data,
+                              uint32_t* size);
+ULVO_PLAT_API long setValue(Key key, const std::string& name, uint32_t type, const void* data,
+                            uint32_t size);
+ULVO_PLAT_API long deleteValue(Key key, const std::string& name);
 
 // Values and subkeys in the order they were created. *nameSize is the room for the name
-// (with its NUL) on entry, the name's length on return.
-long enumValue(Key key, uint32_t index, char* name, uint32_t* nameSize, uint32_t* type,
-               void* data, uint32_t* dataSize);
-long enumKey(Key key, uint32_t index, char* name, uint32_t* nameSize);
+// (with its NUL) on entry, the name's length (without the NUL) on return, also with
+// kErrorMoreData when the room was too small. data and dataSize work as in queryValue.
+ULVO_PLAT_API long enumValue(Key key, uint32_t index, char* name, uint32_t* nameSize,
+                             uint32_t* type, void* data, uint32_t* dataSize);
+ULVO_PLAT_API long enumKey(Key key, uint32_t index, char* name, uint32_t* nameSize);
 
-// Deletes a subkey that has no subkeys of its own.
-long deleteKey(Key parent, const std::string& subKey);
+// Deletes a subkey that has no subkeys of its own (one that has gives kErrorAccessDenied,
+// as on the NT family).
+ULVO_PLAT_API long deleteKey(Key parent, const std::string& subKey);
 
 // Holds every registry change made on this thread until commit() as one atomic change
 // that other threads and processes see whole or not at all; other threads of this process
-// wait while it is open. Without commit() the changes are rolled back.
-class Transaction {
+// wait while it is open. Without commit() the changes are rolled back. Transactions on one
+// thread nest; each ends on the thread that began it.
+class ULVO_PLAT_API Transaction {
 public:
     Transaction();
     ~Transaction();
@@ -77,9 +84,11 @@ private:
 
 // Helpers for the common cases. readText terminates what it reads and cuts it to
 // maxBytes - 1 characters, as a reader with a buffer of maxBytes would.
-long readText(Key key, const std::string& name, std::string* text, uint32_t maxBytes = 256);
-long readDword(Key key, const std::string& name, uint32_t* value);
-long writeText(Key key, const std::string& name, const std::string& text);  // size = length, no NUL
-long writeDword(Key key, const std::string& name, uint32_t value);
+ULVO_PLAT_API long readText(Key key, const std::string& name, std::string* text,
+                            uint32_t maxBytes = 256);
+ULVO_PLAT_API long readDword(Key key, const std::string& name, uint32_t* value);
+// Writes kSz with the text's length as its size, no NUL.
+ULVO_PLAT_API long writeText(Key key, const std::string& name, const std::string& text);
+ULVO_PLAT_API long writeDword(Key key, const std::string& name, uint32_t value);
 
 }  // namespace ulvo::plat::reg

@@ -3,6 +3,8 @@
 // them (the environment wins).
 #pragma once
 
+#include "platform/plat_api.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,9 +17,9 @@ struct NetSettings {
     std::string broadcast = "255.255.255.255";  // ULVO_BROADCAST
 };
 
-NetSettings netSettings();
+ULVO_PLAT_API NetSettings netSettings();
 
 // One named setting: the environment, then settings.conf, then the fallback.
-std::string setting(const char* key, const char* fallback);
+ULVO_PLAT_API std::string setting(const char* key, const char* fallback);
 
 }  // namespace ulvo::plat

@@ -1,6 +1,8 @@
 // Error numbers that callers compare or show are the Windows ones, never errno.
 #pragma once
 
+#include "platform/plat_api.h"
+
 namespace ulvo::plat {
 
 // Win32 errors (registry, DOS devices).
@@ -12,6 +14,11 @@ constexpr long kErrorInvalidParameter = 87;
 constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
 constexpr long kErrorGenFailure = 31;
+// IP Helper results.
+constexpr long kErrorInvalidData = 13;
+constexpr long kErrorBufferOverflow = 111;
+constexpr long kErrorInsufficientBuffer = 122;
+constexpr long kErrorNoData = 232;
 
 // Windows Sockets errors.
 constexpr int kWsaEintr = 10004;
@@ -21,18 +28,32 @@ constexpr int kWsaEfault = 10014;
 constexpr int kWsaEinval = 10022;
 constexpr int kWsaEmfile = 10024;
 constexpr int kWsaEwouldblock = 10035;
+constexpr int kWsaEinprogress = 10036;
+constexpr int kWsaEalready = 10037;
+constexpr int kWsaEnotsock = 10038;
+constexpr int kWsaEdestaddrreq = 10039;
 constexpr int kWsaEmsgsize = 10040;
+constexpr int kWsaEprototype = 10041;
+constexpr int kWsaEnoprotoopt = 10042;
+constexpr int kWsaEprotonosupport = 10043;
+constexpr int kWsaEopnotsupp = 10045;
+constexpr int kWsaEafnosupport = 10047;
 constexpr int kWsaEaddrinuse = 10048;
 constexpr int kWsaEaddrnotavail = 10049;
 constexpr int kWsaEnetdown = 10050;
 constexpr int kWsaEnetunreach = 10051;
+constexpr int kWsaEconnaborted = 10053;
 constexpr int kWsaEconnreset = 10054;
 constexpr int kWsaEnobufs = 10055;
+constexpr int kWsaEisconn = 10056;
+constexpr int kWsaEnotconn = 10057;
+constexpr int kWsaEshutdown = 10058;
 constexpr int kWsaEtimedout = 10060;
 constexpr int kWsaEconnrefused = 10061;
+constexpr int kWsaEhostdown = 10064;
 constexpr int kWsaEhostunreach = 10065;
 
-// The Windows Sockets number for an errno value (unknown values give kWsaEinval).
-int winsockError(int err);
+// The Windows Sockets number for an errno value (0 gives 0, unknown values kWsaEinval).
+ULVO_PLAT_API int winsockError(int err);
 
 }  // namespace ulvo::plat

@@ -1,0 +1,182 @@
+#include "firstrun/registration.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace brissa {
+namespace {
+
+using ulvo::ui::Buttons;
+using ulvo::ui::Icon;
+
+// What a freshly installed access point calls its network: its six-character ID, whose
+// last five characters are its key.
+constexpr size_t kFactoryNameLength = 6;
+constexpr size_t kFactoryKeyLength = 5;
+
+bool printable(char c) { return c >= 0x20 && c <= 0x7E; }
+bool allPrintable(const std::string& text) { return std::all_of(text.begin(), text.end(), printable); }
+bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+template <size_t N>
+void copyField(char (&field)[N], const std::string& text, size_t maxChars) {
+    const size_t length = std::min({text.size(), maxChars, N - 1});
+    std::memcpy(field, text.data(), length);
+    field[length] = '\0';
+}
+
+}  // namespace
+
+bool keyValid(const std::string& key) {
+    if (key.empty()) return true;
+    if (key.size() == kFactoryKeyLength) return allPrintable(key);
+    if (key.size() != kKeyLimit) return false;
+    return key[0] == '0' && (key[1] == 'x' || key[1] == 'X') && std::all_of(key.begin() + 2, key.end(), isHex);
+}
+
+Registration::Registration(ulvo::ui::Messages& messages) : messages_(messages) {}
+
+void Registration::message(int number) { messages_.show(number, text::kMessageTitle, Icon::kInformation); }
+
+Registration::Start Registration::start() {
+    int32_t quality = -1, rate = 0, channel = 0;
+    CommunicationQuality(&quality, &rate, &channel);
+    const bool noCard = quality < 0;
+    if (noCard) message(text::kNoCard);  // the profile checks still run before the dialog ends
+
+    target_ = 0;
+    for (AccessPointProfile& profile : profiles_) {
+        profile = AccessPointProfile{};
+        profile.ownChannel = 1;
+    }
+    int32_t current = 0;
+    GetCurrentAP(&current);
+    if (GetAccessPointList(profiles_.data()) != 0) {
+        // Without the list, any slot might hold a profile the user still needs.
+        message(text::kEntriesUnreadable);
+        return Start::kEndDialog;
+    }
+    const auto free = std::find_if(profiles_.begin(), profiles_.end(),
+                                   [](const AccessPointProfile& p) { return p.desiredSsid[0] == '\0'; });
+    if (free == profiles_.end()) {
+        message(text::kAllEntriesFilled);
+        return Start::kEndProgram;
+    }
+    target_ = static_cast<int>(free - profiles_.begin());
+    if (target_ != 0) message(text::kAlreadyRegistered);
+
+    scan();
+    const std::string nickname = messages_.strings().text(text::kDefaultNickname);
+    fields_[index(Field::kNickname)] = {nickname, nickname};
+    const auto proposal = std::find_if(names_.begin(), names_.end(),
+                                       [](const std::string& name) { return name.size() == kFactoryNameLength; });
+    if (proposal != names_.end()) {
+        fields_[index(Field::kNetworkName)] = {*proposal, *proposal};
+        const std::string key = proposal->substr(kFactoryNameLength - kFactoryKeyLength);
+        fields_[index(Field::kKey)] = {key, key};
+    }
+    okEnabled_ = false;
+    droppedDown_ = false;
+    selectionCancelled_ = false;
+    updateOk();
+    return noCard ? Start::kEndDialog : Start::kShow;
+}
+
+void Registration::scan() {
+    // Each name is compared with the first j slots of the list, as many as entries came
+    // before it; slots not filled yet hold the empty text.
+    std::array<std::string, kMaxScanNames> slots;
+    size_t count = 0;
+    ScanSsidEntry entries[kMaxScanNames] = {};
+    const int32_t found = ScanSSID(entries);
+    for (int32_t j = 0; j < std::min<int32_t>(found, kMaxScanNames); ++j) {
+        const ScanSsidEntry& entry = entries[j];
+        const std::string name(entry.ssid, std::min<size_t>(entry.ssidLength, sizeof entry.ssid));
+        if (std::find(slots.begin(), slots.begin() + j, name) == slots.begin() + j) slots[count++] = name;
+    }
+    names_.assign(slots.begin(), slots.begin() + count);
+}
+
+int Registration::helpText(Field field) const {
+    switch (field) {
+    case Field::kNickname: return text::kNicknameHelp;
+    case Field::kNetworkName: return text::kNetworkNameHelp;
+    case Field::kKey: return text::kKeyHelp;
+    }
+    return 0;
+}
+
+void Registration::updateOk() {
+    const size_t keyLength = text(Field::kKey).size();
+    okEnabled_ = !text(Field::kNetworkName).empty() && !text(Field::kNickname).empty() &&
+                 (keyLength == 0 || keyLength == kFactoryKeyLength || keyLength == kKeyLimit);
+}
+
+std::optional<std::string> Registration::edited(Field field, const std::string& changed) {
+    FieldState& state = fields_[index(field)];
+    std::optional<std::string> restore;
+    if (allPrintable(changed)) {
+        state.text = changed;
+        state.remembered = changed;
+    } else {
+        state.text = state.remembered;
+        restore = state.remembered;
+        messages_.beep();
+    }
+    updateOk();
+    return restore;
+}
+
+void Registration::networkNameShown(const std::string& shown) {
+    FieldState& state = fields_[index(Field::kNetworkName)];
+    state.text = shown;
+    if (allPrintable(shown)) state.remembered = shown;
+}
+
+const std::vector<std::string>& Registration::droppingDown() {
+    selectionCancelled_ = false;
+    scan();
+    droppedDown_ = true;
+    return names_;
+}
+
+void Registration::selectionCancelled() {
+    if (droppedDown_ && text(Field::kNetworkName).empty()) okEnabled_ = false;
+    droppedDown_ = false;
+    selectionCancelled_ = true;
+}
+
+void Registration::selectionChanged() {
+    if (!selectionCancelled_ && !text(Field::kNickname).empty() && keyValid(text(Field::kKey))) okEnabled_ = true;
+    selectionCancelled_ = false;
+}
+
+bool Registration::ok() {
+    if (!keyValid(text(Field::kKey))) {
+        messages_.beep();
+        messages_.show(text::kIllegalEncryption, text::kMessageTitle, Icon::kError);
+        return false;
+    }
+    if (text(Field::kNetworkName).empty() || text(Field::kNickname).empty()) {
+        messages_.beep();
+        return false;
+    }
+    AccessPointProfile& profile = profiles_[target_];
+    copyField(profile.configName, text(Field::kNickname), kNicknameLimit);
+    copyField(profile.keyText, text(Field::kKey), sizeof profile.keyText - 1);
+    copyField(profile.desiredSsid, text(Field::kNetworkName), sizeof profile.desiredSsid - 1);
+    profile.createIbss = 0;
+    const int32_t number = target_ + 1;
+    DelAccessPointLIst(number);
+    AddAccessPointList(&profile, number);
+    message(SelAccessPointList(number) == 0 ? text::kRegistered : text::kRegistrationFailed);
+    return true;
+}
+
+bool Registration::skip() {
+    return messages_.show(text::kSkipQuestion, text::kDialogTitle, Icon::kInformation, Buttons::kYesNo) ==
+           ulvo::ui::Answer::kYes;
+}
+
+}  // namespace brissa

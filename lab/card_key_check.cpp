@@ -1,0 +1,27 @@
+// The card's key check: the driver reads the key from the scrambled text the library
+// pushes, with the library's own descrambler, so the card joins only an access point
+// whose key is the one the user stored.
+#include "lab/control.h"
+#include "lab/world.h"
+#include "src/kavrel/key_scrambler.h"
+
+namespace lab {
+namespace {
+
+void registerKeyCheck() {
+    registerService(Service{"card key check",
+                            [] {
+                                std::lock_guard lock(world().lock);
+                                world().descrambleKey = [](const std::string& text) {
+                                    return kavrel::cardKeyText(text);
+                                };
+                            },
+                            [] {
+                                std::lock_guard lock(world().lock);
+                                world().descrambleKey = nullptr;
+                            }});
+}
+LAB_REGISTER(registerKeyCheck);
+
+}  // namespace
+}  // namespace lab

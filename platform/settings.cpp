@@ -1,0 +1,44 @@
+#include "platform/settings.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/machine.h"
+#include "platform/text_file.h"
+
+namespace ulvo::plat {
+namespace {
+
+uint16_t portSetting(const char* key, uint16_t fallback) {
+    const std::string text = setting(key, "");
+    unsigned value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) {
+        return fallback;
+    }
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+std::string setting(const char* key, const char* fallback) {
+    if (const char* env = std::getenv(key); env != nullptr && *env != '\0') return env;
+    const auto conf = detail::readKeyValues(machineFolder() / "settings.conf");
+    if (auto it = conf.find(key); it != conf.end() && !it->second.empty()) return it->second;
+    return fallback;
+}
+
+NetSettings netSettings() {
+    NetSettings settings;
+    settings.snmpPort = portSetting("ULVO_SNMP_PORT", settings.snmpPort);
+    settings.mgmtPort = portSetting("ULVO_MGMT_PORT", settings.mgmtPort);
+    settings.syslogPort = portSetting("ULVO_SYSLOG_PORT", settings.syslogPort);
+    const std::string broadcast = setting("ULVO_BROADCAST", settings.broadcast.c_str());
+    in_addr parsed{};
+    if (inet_pton(AF_INET, broadcast.c_str(), &parsed) == 1) settings.broadcast = broadcast;
+    return settings;
+}
+
+}  // namespace ulvo::plat

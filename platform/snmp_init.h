@@ -1,0 +1,21 @@
+// Net-SNMP's traditional session interface keeps process-wide state (its configuration,
+// its list of open sessions) and is not thread-safe. Every library of the process that
+// speaks SNMP initialises it through snmpInitOnce() and makes each call into it (open,
+// exchange, close) while holding snmpMutex(), so the libraries and their worker threads
+// can share it. Both live in the platform library, which exists once in a process.
+#pragma once
+
+#include <mutex>
+
+#include "platform/plat_api.h"
+
+namespace ulvo::plat {
+
+// Reads Net-SNMP's configuration (snmp.conf, SNMPCONFPATH) the first time it is called.
+// Call it without holding snmpMutex(): it takes the lock itself.
+ULVO_PLAT_API void snmpInitOnce();
+
+// Held around every call into Net-SNMP's session interface.
+ULVO_PLAT_API std::mutex& snmpMutex();
+
+}  // namespace ulvo::plat

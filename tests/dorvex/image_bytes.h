@@ -1,0 +1,58 @@
+// Helpers of the library's tests: images filled with one byte, and the byte forms of the
+// values the image holds.
+#pragma once
+
+#include <arpa/inet.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dorvex/config_image.h"
+
+namespace dorvex_test {
+
+using Bytes = std::vector<uint8_t>;
+
+inline dorvex::Image filledImage(uint8_t value) {
+    dorvex::Image image;
+    image.fill(value);
+    return image;
+}
+
+inline Bytes addr(const char* dotted) {
+    in_addr a{};
+    inet_pton(AF_INET, dotted, &a);
+    Bytes out(4);
+    std::memcpy(out.data(), &a, 4);
+    return out;
+}
+
+inline Bytes le16(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+
+inline Bytes be32(uint32_t v) {
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+inline Bytes zeros(size_t n) { return Bytes(n, 0); }
+
+inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+inline Bytes join(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+inline Bytes at(const dorvex::Image& image, size_t offset, size_t n) {
+    return Bytes(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                 image.begin() + static_cast<std::ptrdiff_t>(offset + n));
+}
+
+inline void put(dorvex::Image& image, size_t offset, const Bytes& bytes) {
+    std::memcpy(&image[offset], bytes.data(), bytes.size());
+}
+
+}  // namespace dorvex_test

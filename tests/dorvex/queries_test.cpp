@@ -1,0 +1,95 @@
+// The system name, description and interface description queries against the lab.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dorvex/dorvex.h"
+#include "tests/support/lab_test.h"
+
+namespace {
+
+using ulvo::test::LabTest;
+
+class QueriesTest : public LabTest {
+protected:
+    void SetUp() override {
+        startLab();
+        address = lab().address(1);
+        std::memset(name, 'N', sizeof name);
+        std::memset(descr, 'D', sizeof descr);
+    }
+
+    std::string log() { return lab().ctl("snmp log 1 clear"); }
+
+    std::string address;
+    char name[257];  // one byte more than the library may write, to see that it does not
+    char descr[257];
+};
+
+TEST_F(QueriesTest, NameAndDescriptionAreCopiedAndCut) {
+    const std::string longDescr = "Ulvo-Station-" + std::string(300 - 13, 'v');
+    lab().ctl({"ap", "set", "1", "sysName=Ulvo Station 1a2b3c", "sysDescr=" + longDescr});
+    log();
+    ASSERT_EQ(GetSystemNameAndDescr(address.c_str(), name, descr), 0);
+    EXPECT_STREQ(name, "Ulvo Station 1a2b3c");
+    EXPECT_EQ(std::string(descr), longDescr.substr(0, 255));
+    EXPECT_EQ(descr[256], 'D');
+    // One GET of both objects, with the default community.
+    const std::string pdus = log();
+    EXPECT_EQ(pdus, "GET community=ravelk .1.3.6.1.2.1.1.5.0=null .1.3.6.1.2.1.1.1.0=null\n");
+}
+
+TEST_F(QueriesTest, AnswerWithoutTheWantedObjectsFailsAndLeavesTheBuffers) {
+    struct Case {
+        const char* fault;
+        const char* why;
+    } cases[] = {
+        {"type integer sysDescr", "the description has another type"},
+        {"type oid sysName", "the name has another type"},
+        {"status noSuchName sysName", "an error status"},
+        {"silence", "no answer"},
+    };
+    for (const Case& c : cases) {
+        lab().ctl(std::string("snmp fault 1 ") + c.fault);
+        EXPECT_EQ(GetSystemNameAndDescr(address.c_str(), name, descr), -1) << c.why;
+        EXPECT_EQ(name[0], 'N') << c.why;
+        EXPECT_EQ(descr[0], 'D') << c.why;
+        lab().ctl("snmp fault 1 clear");
+    }
+}
+
+TEST_F(QueriesTest, InterfaceDescriptionTellsTheModem) {
+    lab().ctl({"ap", "set", "1", "modem.present=1", "modem.description=V.90 Modem: MERLO HAVEN " + std::string(60, 'x')});
+    log();
+    char modem[64];
+    ASSERT_EQ(GetInterfaceDescr(address.c_str(), 3, modem), 0);
+    EXPECT_EQ(std::string(modem), ("V.90 Modem: MERLO HAVEN " + std::string(60, 'x')).substr(0, 63));
+    EXPECT_EQ(log(), "GET community=ravelk .1.3.6.1.2.1.2.2.1.2.3=null\n");
+}
+
+TEST_F(QueriesTest, InterfaceIndexOutsideZeroToNineIsRefusedUnasked) {
+    log();
+    for (int32_t index : {-1, 10, 1000}) {
+        EXPECT_EQ(GetInterfaceDescr(address.c_str(), index, descr), -1) << index;
+    }
+    EXPECT_EQ(descr[0], 'D');
+    EXPECT_EQ(log(), "");
+}
+
+TEST_F(QueriesTest, MissingInterfaceFails) {
+    // Interface 9 does not exist at the access point: an error status, or no such row.
+    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 9, descr), -1);
+    EXPECT_EQ(descr[0], 'D');
+    lab().ctl("snmp fault 1 type integer ifDescr.1");
+    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 1, descr), -1);
+    EXPECT_EQ(descr[0], 'D');
+}
+
+TEST_F(QueriesTest, NullArgumentsAreRefused) {
+    EXPECT_EQ(GetSystemNameAndDescr(nullptr, name, descr), -1);
+    EXPECT_EQ(GetSystemNameAndDescr(address.c_str(), nullptr, descr), -1);
+    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 1, nullptr), -1);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Brissa's fields as a user meets them: what they accept, when OK is enabled, what OK
+// says about the key, the network-name list and the help text.
+#include <QAbstractItemView>
+
+#include "tests/firstrun/brissa_fixture.h"
+
+namespace brissa_test {
+namespace {
+
+using brissa::Registration;
+namespace text = brissa::text;
+
+struct KeyCase {
+    const char* key;
+    bool okEnabled;
+    bool registers;  // what OK then does: register, or refuse the key
+};
+
+TEST_F(BrissaTest, TheKeyDecidesWhetherOkIsEnabledAndWhatItDoes) {
+    const KeyCase cases[] = {
+        {"", true, true},
+        {"abcd", false, false},
+        {"abcdef", false, false},
+        {"abcdefghijk", false, false},
+        {"a b!~", true, true},
+        {"0X0123456789", true, true},
+        {"0xabcDEF0123", true, true},
+        {"1x0123456789", true, false},
+        {"0x012345678g", true, false},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.key);
+        startMachine();
+        ASSERT_EQ(openDialog(), Registration::Start::kShow);
+        retype(key(), QString::fromLatin1(c.key));
+        ASSERT_EQ(key()->text(), QString::fromLatin1(c.key));
+        EXPECT_EQ(ok()->isEnabled(), c.okEnabled);
+        if (!c.okEnabled) continue;
+        ok()->click();
+        if (c.registers) {
+            EXPECT_EQ(shown(), std::vector<int>{text::kRegistered});
+            EXPECT_EQ(field(profiles()[0].configName, 17), "AccessPoint");
+            continue;
+        }
+        ASSERT_EQ(shown(), std::vector<int>{text::kIllegalEncryption});
+        EXPECT_EQ(recorder_->shown[0].icon, ulvo::ui::Icon::kError);
+        EXPECT_EQ(recorder_->shown[0].title, text(text::kMessageTitle));
+        EXPECT_EQ(recorder_->beeps, 1);
+        EXPECT_TRUE(dialog_->isVisible());
+        EXPECT_EQ(profiles()[0].desiredSsid[0], '\0');
+    }
+}
+
+TEST_F(BrissaTest, APastedTabBringsBackThatFieldsOwnLastText) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    retype(key(), "zyxwv");
+
+    nickname()->setFocus();
+    nickname()->setCursorPosition(6);
+    paste(nickname(), "\t");
+    EXPECT_EQ(nickname()->text(), "AccessPoint") << "not the key's text";
+    EXPECT_EQ(nickname()->cursorPosition(), 6);
+    EXPECT_EQ(recorder_->beeps, 1);
+
+    key()->setFocus();
+    key()->end(false);
+    paste(key(), "a\tb");
+    EXPECT_EQ(key()->text(), "zyxwv");
+    EXPECT_EQ(recorder_->beeps, 2);
+
+    QLineEdit* networkEdit = networkName()->lineEdit();
+    networkEdit->setFocus();
+    networkEdit->setCursorPosition(3);
+    paste(networkEdit, "n\tm");
+    EXPECT_EQ(networkName()->currentText(), "3a0b07");
+    EXPECT_EQ(recorder_->beeps, 3);
+
+    retype(nickname(), "Caf");
+    nickname()->end(false);
+    paste(nickname(), QStringLiteral("\u00e9"));
+    EXPECT_EQ(nickname()->text(), "Caf") << "a character outside 0x20..0x7E is refused";
+    EXPECT_EQ(recorder_->beeps, 4);
+    EXPECT_TRUE(ok()->isEnabled());
+
+    ok()->click();
+    const AccessPointProfile registered = profiles()[0];
+    EXPECT_EQ(field(registered.configName, 17), "Caf");
+    EXPECT_EQ(field(registered.keyText, 15), "zyxwv");
+    EXPECT_EQ(field(registered.desiredSsid, 36), "3a0b07");
+}
+
+TEST_F(BrissaTest, OkNeedsANicknameAndANetworkName) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    ASSERT_TRUE(ok()->isEnabled());
+    retype(nickname(), "");
+    EXPECT_FALSE(ok()->isEnabled());
+    retype(nickname(), "Home");
+    EXPECT_TRUE(ok()->isEnabled());
+    retype(networkName()->lineEdit(), "");
+    EXPECT_FALSE(ok()->isEnabled());
+    retype(networkName()->lineEdit(), "typed-net");
+    EXPECT_TRUE(ok()->isEnabled());
+    QTest::keyClick(networkName()->lineEdit(), Qt::Key_Return);  // the default button
+    EXPECT_EQ(shown(), std::vector<int>{text::kRegistered});
+    EXPECT_EQ(field(profiles()[0].desiredSsid, 36), "typed-net");
+}
+
+TEST_F(BrissaTest, TheFieldsTakeNoMoreThanTheirLimits) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    retype(nickname(), QString(20, 'n'));
+    retype(key(), QString(14, 'k'));
+    retype(networkName()->lineEdit(), QString(40, 's'));
+    EXPECT_EQ(nickname()->text(), QString(16, 'n'));
+    EXPECT_EQ(key()->text(), QString(12, 'k'));
+    EXPECT_EQ(networkName()->currentText(), QString(32, 's'));
+}
+
+TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
+    startMachine();
+    lab_->ctl({"card", "scan", "add", "Zeta"});
+    lab_->ctl({"card", "scan", "add", "alpha"});
+    lab_->ctl({"card", "scan", "add", "Mid"});
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    ASSERT_EQ(networkName()->currentText(), "");
+    ASSERT_FALSE(ok()->isEnabled());
+
+    lab_->ctl({"card", "scan", "add", "later"});
+    networkName()->showPopup();
+    QStringList items;
+    for (int i = 0; i < networkName()->count(); ++i) items << networkName()->itemText(i);
+    EXPECT_EQ(items, (QStringList{"alpha", "later", "Mid", "Zeta"}));
+
+    QAbstractItemView* list = networkName()->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(networkName()->currentText(), "later");
+    EXPECT_TRUE(ok()->isEnabled());
+
+    // Closing the list without a pick while the name is empty disables OK again.
+    retype(networkName()->lineEdit(), "");
+    retype(networkName()->lineEdit(), "x");
+    ASSERT_TRUE(ok()->isEnabled());
+    networkName()->lineEdit()->clear();
+    networkName()->showPopup();
+    QTest::keyClick(networkName()->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(ok()->isEnabled());
+}
+
+TEST_F(BrissaTest, TheHelpTextFollowsTheFocus) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    const std::pair<QWidget*, int> fields[] = {{key(), text::kKeyHelp},
+                                               {networkName()->lineEdit(), text::kNetworkNameHelp},
+                                               {nickname(), text::kNicknameHelp}};
+    for (const auto& [widget, number] : fields) {
+        widget->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(help()->text().toStdString(), text(number));
+    }
+}
+
+}  // namespace
+}  // namespace brissa_test

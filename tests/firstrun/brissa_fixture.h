@@ -1,0 +1,147 @@
+// Brissa's real dialog, offscreen, against the lab's card and a registry of its own. The
+// boxes it shows are answered and recorded without a display.
+#pragma once
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "firstrun/brissa_dialog.h"
+#include "platform/card_driver.h"
+#include "platform/registry.h"
+#include "tests/support/lab_test.h"
+#include "ui/dialog_support.h"
+#include "ui/drop_down_combo.h"
+#include "ui/message_recorder.h"
+#include "ui/qt_text.h"
+
+namespace brissa_test {
+
+inline AccessPointProfile makeProfile(const std::string& name, const std::string& key, const std::string& ssid) {
+    AccessPointProfile p{};
+    std::memcpy(p.configName, name.data(), std::min(name.size(), sizeof p.configName - 1));
+    std::memcpy(p.keyText, key.data(), std::min(key.size(), sizeof p.keyText - 1));
+    std::memcpy(p.desiredSsid, ssid.data(), std::min(ssid.size(), sizeof p.desiredSsid - 1));
+    return p;
+}
+
+inline std::string field(const char* text, size_t room) { return std::string(text, strnlen(text, room)); }
+
+class BrissaTest : public ulvo::test::LabTest {
+protected:
+    // The library started with a Windows 2000 machine (the defaults of an empty machine
+    // folder, see CMakeLists.txt), so the lab's machine is one too.
+    ulvo::test::LabMachine& startMachine(int locale = 1033) {
+        ulvo::test::LabOptions options;
+        options.windows = "2000";
+        options.locale = locale;
+        ulvo::test::LabMachine& machine = startLab(options);
+        // A factory-fresh access point: its ID is its network name, the ID's last five
+        // characters its key. Until Brissa gives the card that key it links to an open
+        // network, as a card in a busy street would, so scans find it linked.
+        machine.ctl("world set ap.1.key a0b07 ap.2.ssid open-street");
+        return machine;
+    }
+
+    // Profiles in the registry before Brissa runs.
+    void storeProfile(int number, const std::string& ssid) {
+        AccessPointProfile p = makeProfile("Stored" + std::to_string(number), "", ssid);
+        ASSERT_EQ(AddAccessPointList(&p, number), 0);
+    }
+
+    // The dialog after its start, shown offscreen.
+    brissa::Registration::Start openDialog() {
+        strings_ = std::make_unique<ulvo::ui::StringTable>(ulvo::ui::loadStringTable(QStringLiteral("brissa")));
+        messages_ = std::make_unique<ulvo::ui::Messages>(*strings_);
+        recorder_ = std::make_unique<ulvo::ui::MessageRecorder>(*messages_);
+        dialog_ = std::make_unique<brissa::BrissaDialog>(*strings_, *messages_);
+        const brissa::Registration::Start start = dialog_->initialize();
+        if (start == brissa::Registration::Start::kShow) {
+            dialog_->show();
+            dialog_->activateWindow();
+            QApplication::processEvents();
+        }
+        return start;
+    }
+
+    void TearDown() override {
+        dialog_.reset();
+        recorder_.reset();
+        messages_.reset();
+        strings_.reset();
+        LabTest::TearDown();
+    }
+
+    template <typename Widget>
+    Widget* control(int id) const {
+        auto* widget = dialog_->findChild<Widget*>(ulvo::ui::controlName(id));
+        EXPECT_NE(widget, nullptr) << "control " << id;
+        return widget;
+    }
+    QLineEdit* nickname() const { return control<QLineEdit>(brissa::control::kNickname); }
+    ulvo::ui::DropDownComboBox* networkName() const {
+        return control<ulvo::ui::DropDownComboBox>(brissa::control::kNetworkName);
+    }
+    QLineEdit* key() const { return control<QLineEdit>(brissa::control::kKey); }
+    QLabel* help() const { return control<QLabel>(brissa::control::kHelp); }
+    QPushButton* ok() const { return control<QPushButton>(brissa::control::kOk); }
+    QPushButton* skip() const { return control<QPushButton>(brissa::control::kSkip); }
+
+    // Replaces a field's text as a user would: select all, then type.
+    static void retype(QWidget* field, const QString& text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            QTest::keyClick(field, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(field, text);
+        }
+    }
+    static void paste(QWidget* field, const QString& text) {
+        field->setFocus();
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
+
+    std::vector<int> shown() const { return recorder_->textNumbers(); }
+    std::string text(int number) const { return strings_->text(number); }
+    // A fact of what the card reports now.
+    std::string cardFact(const std::string& name) const {
+        std::istringstream in(lab_->ctl("card show"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
+        }
+        return {};
+    }
+    // The driver's class key of the card, as the lab's installation wrote it.
+    static std::string classKeyPath() {
+        namespace reg = ulvo::plat::reg;
+        const std::string enumPath =
+            std::string(ulvo::card::kEnumPrefixNt) + "Tavo_Corporation-TVRA-K290-FFBF" + ulvo::card::kEnumInstanceNt;
+        reg::Key enumKey = nullptr;
+        EXPECT_EQ(reg::openKey(reg::kLocalMachine, enumPath, reg::kQueryValue, &enumKey), 0);
+        std::string driver;
+        EXPECT_EQ(reg::readText(enumKey, ulvo::card::kValueDriver, &driver), 0);
+        reg::closeKey(enumKey);
+        return ulvo::card::kClassRootNt + driver;
+    }
+    std::vector<AccessPointProfile> profiles() const {
+        std::vector<AccessPointProfile> list(KAVREL_PROFILE_COUNT);
+        EXPECT_EQ(GetAccessPointList(list.data()), 0);
+        return list;
+    }
+
+    std::unique_ptr<ulvo::ui::StringTable> strings_;
+    std::unique_ptr<ulvo::ui::Messages> messages_;
+    std::unique_ptr<ulvo::ui::MessageRecorder> recorder_;
+    std::unique_ptr<brissa::BrissaDialog> dialog_;
+};
+
+}  // namespace brissa_test

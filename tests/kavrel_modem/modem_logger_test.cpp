@@ -1,0 +1,293 @@
+// The modem logger: the access point's syslog events and the minute poll of its modem
+// interface, as the ModemLogStatus record and ModemLogChanged show them.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/winerror.h"
+#include "tests/kavrel_modem/modem_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using modemtest::ModemLabTest;
+using modemtest::text;
+
+class ModemLoggerTest : public ModemLabTest {
+protected:
+    int32_t portStatusResult() {
+        int32_t status = 0;
+        return GetPortStatus(&status);
+    }
+};
+
+TEST_F(ModemLoggerTest, AConnectedEventFromTheAccessPointFillsTheRecord) {
+    startModemLogger(ap);
+    EXPECT_EQ(portStatusResult(), 0) << "nothing new yet";
+
+    syslog("1", "<30>1f 301 PPP link up");
+    for (int i = 0; i < 500 && portStatusResult() != 1; ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(portStatusResult(), 1) << "the event is news for GetPortStatus";
+
+    ModemLogStatus record{};
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.connected, 1);
+    EXPECT_EQ(record.eventCode, 301);
+    EXPECT_EQ(text(record.peerAddress), ap);
+    EXPECT_NEAR(record.connectTime, ulvo::plat::clockSeconds(), 2);
+    EXPECT_EQ(portStatusResult(), 0) << "the status call took the news";
+}
+
+TEST_F(ModemLoggerTest, EventsFromAnyOtherSenderAreIgnored) {
+    lab().ctl("ap add");  // access point 2, not the one followed
+    startModemLogger(ap);
+    syslog("2", "<30>1f 301 PPP link up");
+    syslog(lab().address(99), "<30>1f 301 PPP link up");
+    syslog("1", "<30>1f 209 busy");  // datagrams from one place arrive in order
+
+    const ModemLogStatus record = awaitEvent(209);
+    EXPECT_EQ(record.connected, 0);
+    EXPECT_EQ(text(record.peerAddress), "");
+}
+
+TEST_F(ModemLoggerTest, TheWorkerFollowsTheAccessPointOfTheLastModemQuery) {
+    lab().ctl("ap add");
+    const std::string second = lab().address(2);
+    int32_t modemOn = 0;
+    ASSERT_EQ(GetModemConfigure(ap.c_str(), &modemOn), 0);
+    startModemLogger(second, 2);  // its argument is only checked for form...
+    ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);  // ...so this one still follows the second
+    awaitListening();
+
+    syslog("1", "<30>1f 301 PPP link up");
+    syslog("2", "<30>1f 208 no dial tone");
+    const ModemLogStatus record = awaitEvent(208);
+    EXPECT_EQ(record.connected, 0);
+    syslog("2", "<30>1f 301 PPP link up");
+    EXPECT_EQ(text(awaitEvent(301).peerAddress), second);
+}
+
+struct TraceCase {
+    const char* name;
+    std::vector<std::string> lines;  // sent in order after the record was cleared
+    int32_t eventCode;
+    std::string dialledNumber;
+    int32_t connectSpeed;
+    int32_t connected;
+};
+
+TEST_F(ModemLoggerTest, ModemTraceLinesAndTheirNeighbours) {
+    const std::string longNumber(300, '9');
+    // A line that must be ignored is followed by a 207, which changes no field.
+    const TraceCase cases[] = {
+        {"ATDT and a number", {"<30>1f 220 ATDT5551234"}, 207, "5551234", 0, 0},
+        {"ATD loses the first digit", {"<30>1f 220 ATD5551234"}, 207, "551234", 0, 0},
+        {"a blank after ATDT", {"<30>1f 220 ATDT 0123"}, 207, "0123", 0, 0},
+        {"a number longer than the field is cut", {"<30>1f 220 ATDT" + longNumber}, 207,
+         longNumber.substr(0, 31), 0, 0},
+        {"a datagram longer than the buffer is cut", {"<30>1f 220 ATDT" + std::string(5000, '8')},
+         207, std::string(31, '8'), 0, 0},
+        {"CONNECT and the speed", {"<30>1f 220 ATDT42", "<30>1f 220 CONNECT 28800/V42bis"}, 207,
+         "42", 28800, 0},
+        {"a speed too big for the field", {"<30>1f 220 CONNECT 99999999999"}, 207, "", 0, 0},
+        {"the text ends at a carriage return", {"<30>1f 220 CONNECT 1\rATDT77"}, 207, "", 1, 0},
+        {"OK while dialling ends the dial", {"<30>1f 220 ATDT42", "<30>1f 220 OK"}, 210, "", 0, 0},
+        {"OK when not dialling is ignored",
+         {"<30>1f 301 up", "<30>1f 220 OK", "<30>1f 220 CONNECT 9600"}, 207, "", 9600, 1},
+        {"malformed lines are ignored",
+         {"<30> 220 ATDT1", "30>1f 220 ATDT2", "<30>1f", "<30>zz 220 ATDT3",
+          "<99999999999>1f 220 ATDT4", "<30>1f 220", "<30>1f 207 dialling"},
+         207, "", 0, 0},
+    };
+    startModemLogger(ap);
+    for (const TraceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        syslog("1", "<30>1f 205 retry later");
+        awaitEvent(205);
+        for (const std::string& line : c.lines) syslog("1", line);
+        const ModemLogStatus record = awaitRecord([&c](const ModemLogStatus& r) {
+            return r.eventCode == c.eventCode && r.connected == c.connected &&
+                   r.connectSpeed == c.connectSpeed && text(r.dialledNumber) == c.dialledNumber;
+        });
+        EXPECT_EQ(record.eventCode, c.eventCode);
+        EXPECT_EQ(text(record.dialledNumber), c.dialledNumber);
+        EXPECT_EQ(record.connectSpeed, c.connectSpeed);
+        EXPECT_EQ(record.connected, c.connected);
+    }
+}
+
+TEST_F(ModemLoggerTest, ALinkDownAfterARefusedLoginKeepsTheRefusal) {
+    startModemLogger(ap);
+    syslog("1", "<30>1f 301 PPP link up");
+    awaitEvent(301);
+    syslog("1", "<30>1f 342 authentication failed");
+    syslog("1", "<30>1f 210 PPP link down");
+    // Any line after it would change the code, so the link down is given time to arrive.
+    std::this_thread::sleep_for(300ms);
+    const ModemLogStatus record = awaitEvent(342);
+    EXPECT_EQ(record.connected, 0);
+}
+
+TEST_F(ModemLoggerTest, TheLabModemDialsConnectsAndHangsUpOnItsOwn) {
+    lab().ctl("modem set 1 speed 33600 idle 1");
+    startModemLogger(ap);
+    ASSERT_EQ(ForcedModemConnectWithParams(ap.c_str(), "ann", "pw", "5550001", ""), 0);
+    const ModemLogStatus up = awaitRecord([](const ModemLogStatus& r) { return r.connected == 1; });
+    EXPECT_EQ(up.eventCode, 301);
+    EXPECT_EQ(text(up.dialledNumber), "5550001");
+    EXPECT_EQ(up.connectSpeed, 33600);
+    EXPECT_EQ(text(up.peerAddress), ap);
+
+    // A second without traffic and the access point drops the line.
+    const ModemLogStatus down = awaitEvent(210);
+    EXPECT_EQ(down.connected, 0);
+
+    lab().ctl("modem set 1 result 209");
+    ASSERT_EQ(ForcedModemConnect(ap.c_str(), 1), 0);
+    EXPECT_EQ(awaitEvent(209).connected, 0);
+}
+
+TEST_F(ModemLoggerTest, ThePollFollowsTheModemInterfaceOncePerMinute) {
+    lab().ctl("ap set 1 modem.inOctets=1000 modem.outOctets=2000");
+    startModemLogger(ap);
+    ModemLogStatus record{};
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.octetsIn, 1000u);
+    EXPECT_EQ(record.octetsOut, 2000u);
+    EXPECT_EQ(record.connected, 0);
+
+    // Oper status 1: connected, with the counters.
+    lab().ctl("ap set 1 modem.operStatus=1 modem.inOctets=5000 modem.outOctets=7000");
+    const size_t polls = pollsSeen();
+    ulvo::plat::moveClock(30s);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(pollsSeen(), polls) << "half a minute is too early for a poll";
+    awaitPoll(31s);
+    int32_t status = 0;
+    EXPECT_EQ(GetPortStatus(&status), 1) << "every answered poll is news";
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.connected, 1);
+    EXPECT_EQ(record.eventCode, 301);
+    EXPECT_NEAR(record.connectTime, ulvo::plat::clockSeconds(), 2);
+    EXPECT_EQ(record.octetsIn, 5000u);
+    EXPECT_EQ(record.octetsOut, 7000u);
+
+    // Oper status 2: the connection is gone, the counters stay.
+    lab().ctl("ap set 1 modem.operStatus=2");
+    awaitPoll(61s);
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.connected, 0);
+    EXPECT_EQ(record.eventCode, 210);
+    EXPECT_EQ(record.connectTime, 0);
+    EXPECT_EQ(record.octetsIn, 5000u);
+
+    // No answer: nothing changes, and the worker goes on.
+    lab().ctl("ap set 1 modem.operStatus=1 modem.inOctets=9 modem.outOctets=9");
+    lab().ctl("snmp fault 1 silence");
+    awaitPoll(61s);
+    EXPECT_EQ(GetPortStatus(&status), 0);
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.connected, 0);
+    EXPECT_EQ(record.eventCode, 210);
+    EXPECT_EQ(record.octetsIn, 5000u);
+}
+
+TEST_F(ModemLoggerTest, AHangUpClearsTheRecordButKeepsTheCounters) {
+    lab().ctl("ap set 1 modem.operStatus=1 modem.inOctets=1234 modem.outOctets=5678");
+    startModemLogger(ap);
+    syslog("1", "<30>1f 220 ATDT555");
+    awaitEvent(207);
+    syslog("1", "<30>1f 301 PPP link up");
+    awaitEvent(301);
+
+    ASSERT_EQ(ForcedModemConnect(ap.c_str(), 0), 0);
+    ModemLogStatus record{};
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.connected, 0);
+    EXPECT_EQ(text(record.dialledNumber), "");
+    EXPECT_EQ(text(record.peerAddress), "");
+    EXPECT_EQ(record.octetsIn, 1234u);
+    EXPECT_EQ(record.octetsOut, 5678u);
+
+    // The stop clears everything, and the status call then has nothing to give.
+    EXPECT_EQ(ModemLoggingThreadStop(), 0);
+    EXPECT_EQ(ModemLoggingStatus(&record), -1);
+    ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);
+    ASSERT_EQ(ModemLoggingStatus(&record), 0);
+    EXPECT_EQ(record.octetsIn, 0u);
+}
+
+TEST_F(ModemLoggerTest, AStopEndsTheWorkerUnderAFloodOfDatagrams) {
+    startModemLogger(ap);
+    lab().ctl("syslog flood 1 5");
+    std::this_thread::sleep_for(1500ms);  // several datagrams in, each less than a second apart
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(ModemLoggingThreadStop(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    ModemLogStatus record{};
+    EXPECT_EQ(ModemLoggingStatus(&record), -1) << "no logger runs";
+    lab().ctl("syslog flood 1 0");
+}
+
+TEST_F(ModemLoggerTest, ASyslogPortAlreadyTakenIsTheStatusCallsError) {
+    const int taken = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(taken, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    any.sin_port = htons(lab().syslogPort());
+    ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+
+    int32_t modemOn = 0;
+    ASSERT_EQ(GetModemConfigure(ap.c_str(), &modemOn), 0);
+    ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);
+    ModemLogStatus record{};
+    int32_t r = 0;
+    for (int i = 0; i < 400 && (r = ModemLoggingStatus(&record)) == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(r, ulvo::plat::kWsaEaddrinuse);
+    EXPECT_EQ(ModemLoggingThreadStop(), 0) << "it failed before the stop";
+    EXPECT_EQ(ModemLoggingStatus(&record), ulvo::plat::kWsaEaddrinuse) << "a failure stays";
+
+    ::close(taken);
+    ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);
+    awaitListening();
+    EXPECT_EQ(ModemLoggingStatus(&record), 0);
+    syslog("1", "<30>1f 208 no dial tone");
+    awaitEvent(208);
+}
+
+TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {
+    struct Case {
+        const char* set;
+        int32_t result;
+        int32_t modemOn;
+    };
+    const Case cases[] = {
+        {"modem.ifType=23 modem.adminStatus=1", 0, 1},
+        {"modem.ifType=22 modem.adminStatus=1", 0, 1},
+        {"modem.ifType=6 modem.adminStatus=1", 0, 0},
+        {"modem.ifType=23 modem.adminStatus=2", 0, 0},
+        {"modem.present=0", -1, -7},  // no interface 3: the answer carries an error
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        lab().ctl(std::string("ap set 1 ") + c.set);
+        int32_t modemOn = -7;
+        EXPECT_EQ(GetModemConfigure(ap.c_str(), &modemOn), c.result);
+        EXPECT_EQ(modemOn, c.modemOn);
+    }
+    int32_t modemOn = -7;
+    EXPECT_EQ(GetModemConfigure("not an address", &modemOn), -1);
+    EXPECT_EQ(GetModemConfigure(ap.c_str(), nullptr), -1);
+    lab().ctl("ap set 1 modem.present=1");
+    lab().ctl("snmp fault 1 silence");
+    EXPECT_EQ(GetModemConfigure(ap.c_str(), &modemOn), -1);
+    EXPECT_EQ(GetModemTrafficValuesRunning(), 0) << "the session is given back";
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The lab's card driver, spoken to directly through the device layer as the library
+// does: its records, staged configuration, scan, fault rules and log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/card_driver.h"
+#include "platform/device.h"
+#include "platform/winerror.h"
+#include "tests/support/lab_test.h"
+
+namespace {
+
+namespace dev = ulvo::plat::dev;
+using namespace ulvo::card;
+
+constexpr const char* kInstanceId = "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F60}";
+
+// One open handle with its own request buffer.
+class RawCard {
+public:
+    explicit RawCard(const std::string& name) : handle_(dev::createFile("\\\\.\\" + name)) {}
+    ~RawCard() {
+        if (handle_ != dev::kInvalidHandle) dev::closeHandle(handle_);
+    }
+    bool opened() const { return handle_ != dev::kInvalidHandle; }
+
+    bool request(uint16_t code, uint16_t length, uint16_t type, const std::vector<uint8_t>& value = {}) {
+        std::memset(r.value, 0, sizeof r.value);
+        std::copy(value.begin(), value.end(), r.value);
+        r.requestTag = kRequestTag;
+        r.requestCode = code;
+        r.recordLength = length;
+        r.recordType = type;
+        return io();
+    }
+    bool io(uint32_t code = kIoctlNdisQueryGlobalStats) {
+        const uint32_t oid = kCardRequestOid;
+        uint32_t returned = 0;
+        return dev::deviceIoControl(handle_, code, &oid, sizeof oid, &r, sizeof r, &returned);
+    }
+    bool get(uint16_t type, uint16_t room = kLongRecordLength) { return request(kCmdGetRecord, room, type); }
+    bool putString(uint16_t type, const std::string& text) {
+        std::vector<uint8_t> value{static_cast<uint8_t>(text.size()), 0};
+        value.insert(value.end(), text.begin(), text.end());
+        return request(kCmdPutRecord, kStringRecordLength, type, value);
+    }
+    bool apply() { return request(kCmdAction, kLongRecordLength, kActionApplyConfig); }
+    uint16_t word(size_t i) const { return static_cast<uint16_t>(r.value[i * 2] | (r.value[i * 2 + 1] << 8)); }
+
+    DriverRequest r{};
+
+private:
+    dev::Handle handle_;
+};
+
+class CardDriverTest : public ulvo::test::LabTest {
+protected:
+    void SetUp() override { startLab({.windows = "xp", .set = {}}); }
+    std::string show(const std::string& key) {
+        for (const auto& line : ulvo::test::splitWords(lab().ctl("card show"))) {
+            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+        }
+        return "?";
+    }
+};
+
+TEST_F(CardDriverTest, AnswersTheRecordsFromTheWorld) {
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.opened());
+    ASSERT_TRUE(card.get(kRecPortStatus, 3));
+    EXPECT_EQ(card.word(0), 4);
+    ASSERT_TRUE(card.get(kRecCurrentBSSID));
+    EXPECT_EQ(std::vector<uint8_t>(card.r.value, card.r.value + 6),
+              (std::vector<uint8_t>{0x00, 0x02, 0x2d, 0x3a, 0x0b, 0x07}));
+    EXPECT_EQ(card.r.recordLength, 4);
+    EXPECT_EQ(card.r.recordType, kRecCurrentBSSID);
+    ASSERT_TRUE(card.get(kRecCurrentSSID));
+    EXPECT_EQ(card.word(0), 6);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(card.r.value + 2), 6), "3a0b07");
+    ASSERT_TRUE(card.get(kRecCommunicationQuality, 5));
+    EXPECT_EQ(card.word(0), 30);
+    ASSERT_TRUE(card.get(kRecFirmwareIdentity, 6));
+    EXPECT_EQ(card.word(2) * 100 + card.word(3), 606);
+    ASSERT_TRUE(card.get(kRecDriverCompatibility, 7));
+    EXPECT_EQ(card.word(2), 0x30);
+    EXPECT_EQ(card.word(3), 7);
+    EXPECT_EQ(card.word(4), 7);
+    EXPECT_FALSE(card.get(kRecCurrentBSSID, 3)) << "no room for six bytes";
+    EXPECT_FALSE(card.get(0x1234)) << "an unknown record";
+}
+
+TEST_F(CardDriverTest, ConfigurationWaitsForApplyAndDecidesTheLink) {
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.putString(kRecDesiredSSID, "elsewhere"));
+    EXPECT_EQ(show("desiredSsid"), "") << "nothing changes before the apply";
+    ASSERT_TRUE(card.apply());
+    EXPECT_EQ(show("desiredSsid"), "elsewhere");
+    EXPECT_EQ(show("portStatus"), "2");
+    EXPECT_EQ(show("bssid"), "00:00:00:00:00:00");
+
+    ASSERT_TRUE(card.putString(kRecDesiredSSID, "3a0b07"));
+    ASSERT_TRUE(card.apply());
+    EXPECT_EQ(show("portStatus"), "4");
+
+    lab().ctl("world set ap.1.key abcde");
+    EXPECT_EQ(show("portStatus"), "2") << "the card has no key for it";
+
+    EXPECT_FALSE(card.request(kCmdPutRecord, 17, kRecDesiredSSID, {1, 0, 'x'})) << "a string record has 18 words";
+    EXPECT_FALSE(card.request(kCmdPutRecord, 2, kRecCurrentBSSID)) << "a read-only record";
+}
+
+TEST_F(CardDriverTest, DesiredSsidEmptyMeansAnyNetwork) {
+    lab().ctl("world set card.desiredSsid nothing");
+    EXPECT_EQ(show("portStatus"), "2");
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.putString(kRecDesiredSSID, ""));
+    ASSERT_TRUE(card.apply());
+    EXPECT_EQ(show("portStatus"), "4");
+    lab().ctl("world set card.peerToPeer 1");
+    EXPECT_EQ(show("portStatus"), "3");
+}
+
+TEST_F(CardDriverTest, LogsEveryRequestWithItsBytes) {
+    lab().clearCardLog();
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.putString(kRecOwnName, "PC"));
+    ASSERT_TRUE(card.get(kRecPortStatus, 3));
+    card.r.requestTag = 0x46;
+    EXPECT_FALSE(card.io()) << "the request tag is checked";
+    EXPECT_FALSE(card.io(0x00170006)) << "only the statistics query carries requests";
+
+    const auto entries = lab().cardLog();
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].at("event"), "connect");
+    EXPECT_EQ(entries[1].at("code"), "5");
+    EXPECT_EQ(entries[1].at("type"), "0xfc0e");
+    EXPECT_EQ(entries[1].at("value"), "02005043" + std::string(60, '0'));
+    EXPECT_EQ(entries[1].at("zero"), "0");
+    EXPECT_EQ(entries[2].at("avalue"), "0400");
+    EXPECT_EQ(entries[3].at("tag"), "0x0046");
+    EXPECT_EQ(entries[3].at("ok"), "0");
+    EXPECT_EQ(entries[4].at("event"), "bad-ioctl");
+}
+
+TEST_F(CardDriverTest, FaultRulesCountAndSkip) {
+    RawCard card(kInstanceId);
+    lab().ctl("card fail get:0xfd40 2 after 1");
+    std::vector<bool> results;
+    for (int i = 0; i < 4; ++i) results.push_back(card.get(kRecPortStatus, 3));
+    EXPECT_EQ(results, (std::vector<bool>{true, false, false, true}));
+    lab().ctl("card fail 0xfd41 always");
+    EXPECT_FALSE(card.get(kRecCurrentSSID));
+    EXPECT_FALSE(card.get(kRecCurrentSSID));
+    lab().ctl("card fail 0xfd41 off");
+    EXPECT_TRUE(card.get(kRecCurrentSSID));
+    EXPECT_FALSE(lab().command({"card", "fail", "get:nonsense", "1"}).ok);
+}
+
+TEST_F(CardDriverTest, AScanAnswersAfterItsDelay) {
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, kRecPoll) << "nothing pending";
+    lab().ctl("card scan delay 2");
+    ASSERT_TRUE(card.request(kCmdAction, 0, kActionStartScan));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(card.get(kRecPoll));
+        EXPECT_EQ(card.r.recordType, kRecPoll);
+    }
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, kRecScanResult);
+    EXPECT_EQ(card.r.recordLength, 26);  // one entry of 50 bytes
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(card.r.value + 18)), "3a0b07");
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, kRecPoll);
+}
+
+TEST_F(CardDriverTest, RefusingAndAbsentDevices) {
+    ASSERT_EQ(dev::defineDosDevice("OTHER1", "\\Device\\OTHER1"), ulvo::plat::kErrorSuccess);
+    EXPECT_FALSE(RawCard("OTHER1").opened());
+    lab().ctl("card unusable OTHER1");
+    {
+        RawCard other("OTHER1");
+        ASSERT_TRUE(other.opened());
+        EXPECT_FALSE(other.request(kCmdOpenSession, 0, 0));
+        EXPECT_FALSE(other.get(kRecPortStatus, 3));
+    }
+    lab().ctl("world set card.present 0");
+    EXPECT_FALSE(RawCard(kInstanceId).opened());
+    lab().ctl("world set card.present 1");
+    EXPECT_TRUE(RawCard(kInstanceId).opened());
+}
+
+TEST_F(CardDriverTest, TellsWhenTwoSessionsInterleave) {
+    RawCard a(kInstanceId), b(kInstanceId);
+    ASSERT_TRUE(a.request(kCmdOpenSession, 0, 0));
+    ASSERT_TRUE(a.request(kCmdCloseSession, 0, 0));
+    ASSERT_TRUE(b.request(kCmdOpenSession, 0, 0));
+    EXPECT_EQ(show("overlaps"), "0") << "one after the other";
+    ASSERT_TRUE(a.get(kRecPortStatus, 3));
+    EXPECT_EQ(show("overlaps"), "1");
+}
+
+TEST_F(CardDriverTest, PushedRecordsComeOutInOrder) {
+    lab().ctl("card push 0x0822 0102");
+    lab().ctl("card push 0x0999 ff");
+    RawCard card(kInstanceId);
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, kRecLinkTestResult);
+    EXPECT_EQ(card.word(0), 0x0201);
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, 0x0999);
+    ASSERT_TRUE(card.get(kRecPoll));
+    EXPECT_EQ(card.r.recordType, kRecPoll);
+}
+
+TEST(CardDriverFamilies, Nt4ServesEarlierServicesThatRefuse) {
+    ulvo::test::LabMachine lab({.windows = "nt4", .set = {"card.nt4Index=3"}});
+    for (const char* name : {"TSLAN411", "TSLAN412", "TSLAN413", "TSLAN414"}) {
+        dev::defineDosDevice(name, std::string("\\Device\\") + name);
+    }
+    RawCard first("TSLAN411"), card("TSLAN413"), missing("TSLAN414");
+    ASSERT_TRUE(first.opened());
+    EXPECT_FALSE(first.request(kCmdOpenSession, 0, 0));
+    ASSERT_TRUE(card.opened());
+    EXPECT_TRUE(card.request(kCmdOpenSession, 0, 0));
+    EXPECT_FALSE(missing.opened());
+}
+
+TEST(CardDriverFamilies, Win9xServesTheChosenVxd) {
+    ulvo::test::LabMachine lab({.windows = "95", .set = {"card.vxd=wuhal48.vxd"}});
+    EXPECT_FALSE(RawCard("wutav48.vxd").opened());
+    RawCard card("wuhal48.vxd");
+    ASSERT_TRUE(card.opened());
+    EXPECT_TRUE(card.request(kCmdOpenSession, 0, 0));
+    lab.ctl("world set card.vxd wutav48.vxd");
+    EXPECT_TRUE(RawCard("wutav48.vxd").opened());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The lab program: what init leaves on the machine, and its control interface.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/winerror.h"
+#include "tests/support/lab_test.h"
+
+namespace {
+
+namespace reg = ulvo::plat::reg;
+using ulvo::plat::kErrorFileNotFound;
+using ulvo::plat::kErrorSuccess;
+using ulvo::test::LabMachine;
+using ulvo::test::LabTest;
+
+struct Installation {
+    const char* windows;
+    std::vector<std::string> set;
+    const char* enumKey;
+    const char* driver;  // nullptr: a DrvInst number names the class key
+    const char* classKey;
+    bool instanceId;
+};
+
+const Installation kInstallations[] = {
+    {"98", {}, "Enum\\PCMCIA\\TAVO_CORPORATION-TVRA-K290-FFBF\\0", "Net\\0001",
+     "System\\CurrentControlSet\\Services\\Class\\Net\\0001", false},
+    {"nt4", {}, "SYSTEM\\CurrentControlSet\\Enum\\PCMCIA\\Tavo_Corporation-TVRA-K290-FFBF\\1",
+     "{4D36E972-E325-11CE-BFC1-08002bE10318}\\0001",
+     "System\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}\\0001", false},
+    {"xp", {}, "SYSTEM\\CurrentControlSet\\Enum\\PCMCIA\\Tavo_Corporation-TVRA-K290-FFBF\\1",
+     "{4D36E972-E325-11CE-BFC1-08002bE10318}\\0001",
+     "System\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}\\0001", true},
+    {"2000", {"card.classLink=drvinst", "card.model=4"},
+     "SYSTEM\\CurrentControlSet\\Enum\\PCMCIA\\Halden_Systems-Tessal/IEEE-364C\\1", nullptr,
+     "System\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002bE10318}\\0001", true},
+};
+
+TEST(LabInit, LeavesTheCardsInstallationInTheRegistry) {
+    for (const Installation& in : kInstallations) {
+        SCOPED_TRACE(in.windows);
+        LabMachine lab({.windows = in.windows, .set = in.set, .serve = false});
+        reg::Key enumKey = nullptr;
+        ASSERT_EQ(reg::openKey(reg::kLocalMachine, in.enumKey, reg::kQueryValue, &enumKey), kErrorSuccess);
+        std::string text;
+        uint32_t number = 0;
+        if (in.driver != nullptr) {
+            EXPECT_EQ(reg::readText(enumKey, "Driver", &text), kErrorSuccess);
+            EXPECT_EQ(text, in.driver);
+        } else {
+            EXPECT_EQ(reg::readText(enumKey, "Driver", &text), kErrorFileNotFound);
+            EXPECT_EQ(reg::readDword(enumKey, "DrvInst", &number), kErrorSuccess);
+            EXPECT_EQ(number, 1u);
+        }
+        reg::closeKey(enumKey);
+        reg::Key classKey = nullptr;
+        ASSERT_EQ(reg::openKey(reg::kLocalMachine, in.classKey, reg::kQueryValue, &classKey), kErrorSuccess);
+        EXPECT_EQ(reg::readText(classKey, "NetCfgInstanceId", &text), in.instanceId ? kErrorSuccess : kErrorFileNotFound);
+        if (in.instanceId) {
+            EXPECT_EQ(text, "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F60}");
+        }
+        EXPECT_EQ(reg::readText(classKey, "OwnSSID", &text), kErrorSuccess);
+        EXPECT_EQ(reg::readText(classKey, "OwnName", &text), kErrorFileNotFound) << "a fresh driver has no station name";
+        reg::closeKey(classKey);
+    }
+}
+
+TEST(LabInit, WritesTheMachineAndAFactoryFreshAccessPoint) {
+    LabMachine lab({.windows = "me", .locale = 1041, .computer = "KITCHEN", .serve = false});
+    const ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+    EXPECT_EQ(facts.platformId, 1u);
+    EXPECT_EQ(facts.minor, 90u);
+    EXPECT_EQ(facts.defaultLocale, 1041u);
+    EXPECT_EQ(facts.computerName, "KITCHEN");
+    std::ifstream in(lab.folder() / "world.conf");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("ap.1.address=" + lab.address(1) + "\n"), std::string::npos);
+    EXPECT_NE(text.str().find("ap.1.mac=00:02:2d:3a:0b:07\n"), std::string::npos);
+    EXPECT_NE(text.str().find("ap.1.ssid=3a0b07\n"), std::string::npos) << "the network name is the station ID";
+    EXPECT_NE(text.str().find("ap.1.key=\n"), std::string::npos);
+}
+
+TEST(LabInit, RefusesBadFacts) {
+    for (const char* set : {"card.model=3", "ap.1.address=10.0.0.1", "card.nosuchkey=1", "subnet=192.168.1"}) {
+        EXPECT_THROW(LabMachine({.set = {set}, .serve = false}), std::runtime_error) << set;
+    }
+}
+
+class LabControlTest : public LabTest {
+protected:
+    void SetUp() override { startLab(); }
+};
+
+TEST_F(LabControlTest, WorldValuesKeepTheirSpacesAndUnknownKeysAreRefused) {
+    lab().ctl("world set card.desiredSsid", "two  spaces");
+    EXPECT_EQ(lab().ctl("world show card.desiredSsid"), "card.desiredSsid=two  spaces\n");
+    lab().ctl("world set card.desiredSsid", "");
+    EXPECT_EQ(lab().ctl("world show card.desiredSsid"), "card.desiredSsid=\n");
+    const lab::Reply reply = lab().command({"world", "set", "card.bogus", "1"});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.text, "unknown key card.bogus");
+    EXPECT_FALSE(lab().command({"no", "such", "command"}).ok);
+}
+
+TEST_F(LabControlTest, WorldSetAddsAnAccessPoint) {
+    lab().ctl("world set ap.3.ssid Garden");
+    EXPECT_EQ(lab().ctl("world show ap.3.address"), "ap.3.address=" + lab().address(3) + "\n");
+    lab().ctl("world ap-remove 3");
+    EXPECT_EQ(lab().ctl("world show ap.3"), "");
+}
+
+TEST_F(LabControlTest, CtlPrintsTheReplyAndFailsOnAnError) {
+    const std::string program = ULVO_LAB_PROGRAM;
+    const std::string out = (lab().folder() / "ctl.out").string();
+    EXPECT_EQ(std::system((program + " ctl world show subnet > " + out).c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "subnet=" + lab().subnet());
+    const int status = std::system((program + " ctl no-such-command 2> /dev/null").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST_F(LabControlTest, HelpListsTheRegisteredCommands) {
+    const std::string out = (lab().folder() / "help.out").string();
+    ASSERT_EQ(std::system((std::string(ULVO_LAB_PROGRAM) + " --help > " + out).c_str()), 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* command : {"ulvo-lab init", "ulvo-lab serve", "card fail", "card log", "world set", "quit"}) {
+        EXPECT_NE(text.str().find(command), std::string::npos) << command;
+    }
+}
+
+TEST_F(LabControlTest, QuitEndsTheLab) {
+    lab().ctl("quit");
+    for (int i = 0; i < 1000 && lab().command({"world", "show"}).ok; ++i) usleep(2000);
+    EXPECT_FALSE(lab().command({"world", "show"}).ok);
+    const std::optional<int> status = lab().stop();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace

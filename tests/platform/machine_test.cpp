@@ -1,0 +1,167 @@
+#include "platform/machine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <fstream>
+
+#include "machine_folder.h"
+#include "platform/settings.h"
+#include "platform/winerror.h"
+
+using namespace ulvo::plat;
+
+namespace {
+
+// Sets or clears an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~EnvVar() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void writeFile(const std::filesystem::path& file, const std::string& content) {
+    std::ofstream(file) << content;
+}
+
+class MachineTest : public MachineFolderTest {};
+
+TEST_F(MachineTest, TheFolderComesFromTheEnvironmentAndIsPrivate) {
+    EXPECT_EQ(machineFolder(), folder());
+    EXPECT_EQ(programFolder(), folder() / "Program Files" / "Ulvo");
+    EXPECT_TRUE(std::filesystem::is_directory(folder() / "Program Files" / "Ulvo"));
+
+    EnvVar machine("ULVO_MACHINE", nullptr);
+    {
+        EnvVar state("XDG_STATE_HOME", (folder() / "state").c_str());
+        EXPECT_EQ(machineFolder(), folder() / "state" / "ulvo" / "machine");
+        struct stat st {};
+        ASSERT_EQ(stat((folder() / "state" / "ulvo" / "machine").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EnvVar state("XDG_STATE_HOME", nullptr);
+    EnvVar home("HOME", (folder() / "home").c_str());
+    EXPECT_EQ(machineFolder(), folder() / "home" / ".local" / "state" / "ulvo" / "machine");
+}
+
+TEST_F(MachineTest, FactsDefaultToWindows2000AndTheUsersLanguage) {
+    EnvVar all("LC_ALL", nullptr);
+    EnvVar lang("LANG", "ja_JP.UTF-8");
+    MachineFacts facts = machineFacts();
+    EXPECT_EQ(facts.platformId, 2u);
+    EXPECT_EQ(facts.major, 5u);
+    EXPECT_EQ(facts.minor, 0u);
+    EXPECT_TRUE(facts.ntFamily());
+    EXPECT_TRUE(facts.localMachineWritable);
+    EXPECT_EQ(facts.defaultLocale, 1041u);
+    EXPECT_LE(facts.computerName.size(), 15u);
+    EXPECT_FALSE(facts.computerName.empty());
+    {
+        EnvVar wins("LC_ALL", "C");
+        EXPECT_EQ(machineFacts().defaultLocale, 1033u) << "LC_ALL goes before LANG";
+    }
+    EnvVar english("LANG", "en_US.UTF-8");
+    EXPECT_EQ(machineFacts().defaultLocale, 1033u);
+}
+
+TEST_F(MachineTest, FactsAreReadAfreshAndWrittenWhole) {
+    writeFile(folder() / "machine.conf",
+              "# a Japanese Windows 98\nplatform=1\nmajor = 4\nminor=10\nlocale=1041\n"
+              "computer=AVERYLONGCOMPUTERNAME\nhklm_writable=0\nminor_typo=x\n");
+    MachineFacts facts = machineFacts();
+    EXPECT_EQ(facts.platformId, 1u);
+    EXPECT_EQ(facts.major, 4u);
+    EXPECT_EQ(facts.minor, 10u);
+    EXPECT_EQ(facts.defaultLocale, 1041u);
+    EXPECT_EQ(facts.computerName, "AVERYLONGCOMPUT");
+    EXPECT_FALSE(facts.localMachineWritable);
+    EXPECT_FALSE(facts.ntFamily());
+
+    writeFile(folder() / "machine.conf", "major=five\n");
+    EXPECT_EQ(machineFacts().major, 5u) << "a bad number keeps the default";
+
+    facts.computerName = "STATION";
+    writeMachineFacts(facts);
+    MachineFacts back = machineFacts();
+    EXPECT_EQ(back.platformId, 1u);
+    EXPECT_EQ(back.minor, 10u);
+    EXPECT_EQ(back.computerName, "STATION");
+    EXPECT_FALSE(back.localMachineWritable);
+}
+
+TEST(MachineFacts, NamedWindowsVersions) {
+    struct Case {
+        const char* name;
+        uint32_t platformId, major, minor;
+    } cases[] = {{"95", 1, 4, 0},  {"98", 1, 4, 10},  {"me", 1, 4, 90},
+                 {"nt4", 2, 4, 0}, {"2000", 2, 5, 0}, {"xp", 2, 5, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MachineFacts facts;
+        facts.computerName = "KEPT";
+        facts.localMachineWritable = false;
+        ASSERT_TRUE(factsForWindows(c.name, &facts));
+        EXPECT_EQ(facts.platformId, c.platformId);
+        EXPECT_EQ(facts.major, c.major);
+        EXPECT_EQ(facts.minor, c.minor);
+        EXPECT_EQ(facts.computerName, "KEPT");
+        EXPECT_FALSE(facts.localMachineWritable);
+    }
+    MachineFacts facts;
+    EXPECT_FALSE(factsForWindows("vista", &facts));
+    EXPECT_EQ(facts.major, 5u);
+}
+
+TEST_F(MachineTest, SettingsComeFromTheEnvironmentThenTheFileThenTheDefaults) {
+    EnvVar snmp("ULVO_SNMP_PORT", nullptr);
+    EnvVar mgmt("ULVO_MGMT_PORT", nullptr);
+    EnvVar syslog("ULVO_SYSLOG_PORT", "15514");
+    EnvVar broadcast("ULVO_BROADCAST", "not-an-address");
+    writeFile(folder() / "settings.conf",
+              "ULVO_SNMP_PORT=16161\nULVO_SYSLOG_PORT=9\nULVO_MGMT_PORT=70000\nOTHER=file\n");
+    NetSettings settings = netSettings();
+    EXPECT_EQ(settings.snmpPort, 16161) << "from the file";
+    EXPECT_EQ(settings.syslogPort, 15514) << "the environment wins";
+    EXPECT_EQ(settings.mgmtPort, 192) << "out of range: the default";
+    EXPECT_EQ(settings.broadcast, "255.255.255.255") << "not an address: the default";
+    EXPECT_EQ(setting("OTHER", "fallback"), "file");
+    EXPECT_EQ(setting("ABSENT", "fallback"), "fallback");
+
+    EnvVar port("ULVO_SNMP_PORT", "16x");
+    EnvVar loopback("ULVO_BROADCAST", "127.255.255.255");
+    settings = netSettings();
+    EXPECT_EQ(settings.snmpPort, 161);
+    EXPECT_EQ(settings.broadcast, "127.255.255.255");
+}
+
+TEST(WinsockError, ErrnoValuesBecomeWindowsSocketsNumbers) {
+    EXPECT_EQ(winsockError(0), 0);
+    EXPECT_EQ(winsockError(ETIMEDOUT), kWsaEtimedout);
+    EXPECT_EQ(winsockError(EAGAIN), kWsaEwouldblock);
+    EXPECT_EQ(winsockError(EMSGSIZE), kWsaEmsgsize);
+    EXPECT_EQ(winsockError(ECONNREFUSED), kWsaEconnrefused);
+    EXPECT_EQ(winsockError(EADDRINUSE), kWsaEaddrinuse);
+    EXPECT_EQ(winsockError(ENETUNREACH), kWsaEnetunreach);
+    EXPECT_EQ(winsockError(EACCES), kWsaEacces);
+    EXPECT_EQ(winsockError(EDOM), kWsaEinval);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// GoogleTest helpers for tests against the lab.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "tests/support/lab_machine.h"
+
+namespace ulvo::test {
+
+// A test with a lab of its own: startLab() in the test (or SetUp), and TearDown stops it.
+// A lab that did not end cleanly (a crash, a sanitizer report) fails the test, and a
+// failed test shows what the lab printed.
+class LabTest : public ::testing::Test {
+protected:
+    LabMachine& startLab(const LabOptions& options = {});
+    LabMachine& lab();
+    void TearDown() override;
+
+    std::unique_ptr<LabMachine> lab_;
+};
+
+// Runs body in a forked child and waits for it. The child starts with the parent's state
+// but anything it loads or changes (a library opened with dlopen there, its caches) dies
+// with it, so each call meets a fresh library. The child's gtest failures are printed as
+// they happen; the result tells whether it passed.
+bool runInChild(const std::function<void()>& body,
+                std::chrono::seconds timeout = std::chrono::seconds(120));
+
+}  // namespace ulvo::test

@@ -1,0 +1,67 @@
+// ulvo-probe: prints what the card answers through Kavrel, call by call, as the programs
+// of the suite see it.
+#include <cstdio>
+#include <cstring>
+
+#include "kavrel.h"
+
+namespace {
+
+const char* qualityName(int32_t quality) {
+    switch (quality) {
+    case -1: return "no card";
+    case 0: return "out of range";
+    case 1: return "poor";
+    case 2: return "acceptable";
+    case 3: return "good";
+    default: return "?";
+    }
+}
+
+void printScan() {
+    ScanSsidEntry entries[32];
+    const int32_t count = ScanSSID(entries);
+    std::printf("scan:           %d\n", count);
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t length = entries[i].ssidLength < 32 ? entries[i].ssidLength : 32;
+        std::printf("  %2d  %.*s\n", i + 1, static_cast<int>(length), entries[i].ssid);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: ulvo-probe [--no-scan]\n"
+                    "  prints the card's quality class, rate, channel, BSSID, network name, the\n"
+                    "  access point's station ID, the port status and the networks in range, as\n"
+                    "  the card of the machine folder ($ULVO_MACHINE) answers them.\n");
+        return 0;
+    }
+    const bool scan = !(argc > 1 && std::strcmp(argv[1], "--no-scan") == 0);
+
+    int32_t quality = 0, rate = 0, channel = 0;
+    const int32_t result = CommunicationQuality(&quality, &rate, &channel);
+    std::printf("quality:        %d %s (result %d)\n", quality, qualityName(quality), result);
+    std::printf("rate:           %d.%d Mbit/s\n", rate / 10, rate % 10);
+    if (result == 0) std::printf("channel:        %d\n", channel);
+
+    uint8_t bssid[6] = {};
+    if (GetCurrentBSSID(bssid) == 0) {
+        std::printf("bssid:          %02x:%02x:%02x:%02x:%02x:%02x\n", bssid[0], bssid[1], bssid[2],
+                    bssid[3], bssid[4], bssid[5]);
+    } else {
+        std::printf("bssid:          (failed)\n");
+    }
+    char name[33] = {};
+    std::printf("network name:   %s\n", GetCurrentSSID(name) == 0 ? name : "(failed)");
+    char id[7] = {};
+    std::printf("station ID:     %s\n", GetCurSSID(id) == 0 ? id : "(failed)");
+    int32_t status = -1;
+    const int32_t portResult = GetPortStatus(&status);
+    std::printf("port status:    %d (result %d)\n", status, portResult);
+    int32_t flag = -1;
+    if (GetEncryption(&flag) == 0) std::printf("encryption:     %s\n", flag ? "on" : "off");
+    if (scan) printScan();
+    return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,90 @@
+#include "ui/automation.h"
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/machine.h"
+#include "platform/registry.h"
+#include "platform/winerror.h"
+
+extern "C" char __executable_start;  // the start of the program's image, from the linker
+
+namespace ulvo::ui {
+namespace {
+
+namespace reg = plat::reg;
+
+constexpr char kClassesKey[] = "SOFTWARE\\Classes\\CLSID\\";
+
+bool classRegistered(const std::string& classId) {
+    reg::Key key = nullptr;
+    if (reg::openKey(reg::kLocalMachine, kClassesKey + classId, reg::kQueryValue, &key) != plat::kErrorSuccess) {
+        return false;
+    }
+    reg::closeKey(key);
+    return true;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c == '\n' ? ' ' : c;
+    }
+    return out + "\"";
+}
+
+// One write per line, so the lines of programs that run at once never mix.
+void journal(const std::string& line) {
+    const std::string path = automationJournal().string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string text = line + "\n";
+    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<AutomationObject> AutomationObject::create(const std::string& classId) {
+    if (!classRegistered(classId)) return nullptr;
+    std::unique_ptr<AutomationObject> object(new AutomationObject(classId));
+    journal("create " + classId);
+    return object;
+}
+
+AutomationObject::~AutomationObject() { journal("release " + classId_); }
+
+int32_t AutomationObject::invoke(int32_t dispatchId, const std::vector<AutomationArgument>& arguments) {
+    std::string line = "invoke " + classId_ + " " + std::to_string(dispatchId);
+    for (const AutomationArgument& argument : arguments) {
+        line += ' ';
+        if (const auto* number = std::get_if<int32_t>(&argument)) {
+            line += std::to_string(*number);
+        } else {
+            line += quoted(std::get<std::string>(argument));
+        }
+    }
+    journal(line);
+    return 0;
+}
+
+std::filesystem::path automationJournal() { return plat::machineFolder() / "automation.log"; }
+
+bool registerAutomationClass(const std::string& classId) {
+    reg::Key key = nullptr;
+    if (reg::createKey(reg::kLocalMachine, kClassesKey + classId, reg::kWrite, &key) != plat::kErrorSuccess) {
+        return false;
+    }
+    reg::closeKey(key);
+    return true;
+}
+
+int32_t programInstanceHandle() {
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(&__executable_start));
+}
+
+int32_t currentThreadId() { return static_cast<int32_t>(::syscall(SYS_gettid)); }
+
+}  // namespace ulvo::ui

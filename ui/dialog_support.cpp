@@ -1,0 +1,62 @@
+#include "ui/dialog_support.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "ui/qt_text.h"
+
+namespace ulvo::ui {
+namespace {
+
+// The characters Windows averages to find a font's dialog-unit width.
+constexpr char kAverageSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+QString controlName(int controlId) { return QString::number(controlId); }
+
+QSize dialogUnits(const QWidget* widget, int width, int height) {
+    const QFontMetrics metrics(widget->font());
+    const QString sample = QString::fromLatin1(kAverageSample);
+    const int baseX = (metrics.horizontalAdvance(sample) / (static_cast<int>(sample.size()) / 2) + 1) / 2;
+    const int baseY = metrics.height();
+    return QSize(width * baseX / 4, height * baseY / 8);
+}
+
+void addSystemMenuItem(QWidget* window, int command, const QString& text, std::function<void()> handler) {
+    if (text.isEmpty()) return;
+    window->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* separator = new QAction(window);
+    separator->setSeparator(true);
+    window->addAction(separator);
+    auto* item = new QAction(text, window);
+    item->setObjectName(controlName(command));
+    QObject::connect(item, &QAction::triggered, window, [handler = std::move(handler)] { handler(); });
+    window->addAction(item);
+}
+
+void bindInputRule(QLineEdit* edit, InputRule rule, InputRuleBinding binding) {
+    auto apply = [edit, rule = std::move(rule), binding] {
+        const std::optional<std::string> restore = rule(toAnsi(edit->text()));
+        if (!restore) return;
+        int caret = edit->cursorPosition();
+        if (!binding.keepCaret && caret > 0) {
+            // A character outside the basic plane takes two positions.
+            caret -= caret >= 2 && edit->text().at(caret - 1).isLowSurrogate() ? 2 : 1;
+        }
+        const QString text = fromAnsi(*restore);
+        edit->setText(text);
+        edit->setCursorPosition(std::clamp(caret, 0, static_cast<int>(text.size())));
+    };
+    if (binding.userEditsOnly) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, apply);
+    } else {
+        QObject::connect(edit, &QLineEdit::textChanged, edit, apply);
+    }
+}
+
+}  // namespace ulvo::ui

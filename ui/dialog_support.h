@@ -1,0 +1,49 @@
+// The convention of the suite's windows: a core without Qt holds the rules (what a field
+// accepts, when a button is enabled, what a button does) and the texts by string number;
+// a thin Qt class builds the controls, names each one after its control identifier
+// (objectName "1000" for control 1000, or the symbolic name where one is given), and
+// forwards the controls' events to the core. Tests find the controls by those names.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLineEdit;
+class QWidget;
+
+namespace ulvo::ui {
+
+QString controlName(int controlId);
+// Sets the object name and returns the widget, for use while building a dialog.
+template <typename Widget>
+Widget* named(Widget* widget, int controlId) {
+    widget->setObjectName(controlName(controlId));
+    return widget;
+}
+
+// Dialog units of the widget's font: a quarter of the average character width across and
+// an eighth of the character height down.
+QSize dialogUnits(const QWidget* widget, int width, int height);
+
+// The window's system menu: on this desktop its items live in the window's context menu.
+// Adds a separator and the item (named after its command) unless the text is empty.
+void addSystemMenuItem(QWidget* window, int command, const QString& text, std::function<void()> handler);
+
+// An edit whose changes go through a core's input rule: the rule gets the new ANSI text
+// and gives back nothing to accept it or the text to put back.
+using InputRule = std::function<std::optional<std::string>(const std::string& text)>;
+struct InputRuleBinding {
+    // Every change, also those the program makes (an edit control's change notice), or
+    // only what the user types and pastes (a combo box's edit part).
+    bool userEditsOnly = false;
+    // Where the caret goes when a change is refused: one character before where the
+    // change left it, or where it was.
+    bool keepCaret = false;
+};
+void bindInputRule(QLineEdit* edit, InputRule rule, InputRuleBinding binding = {});
+
+}  // namespace ulvo::ui
