@@ -52,7 +52,7 @@ std::string worldKeys() {
 
 int init(const std::vector<std::string>& args) {
     ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
-    ulvo::plat::factsForWindows("xp", &facts);
+    ulvo::plat::factsForWindows("2000", &facts);
     lab::World& w = lab::world();
     w.reset();
     std::vector<std::pair<std::string, std::string>> sets;
