@@ -232,8 +232,7 @@ bool nextObject(AccessPoint& ap, ApSnmp& state, Access access, const Oid& after,
     return false;
 }
 
-int checkWrite(AccessPoint& ap, ApSnmp& state, Access access, const Oid& name, const Value& value) {
-    (void)ap;
+int checkWrite(ApSnmp& state, Access access, const Oid& name, const Value& value) {
     long n = 0;
     if (scanCell(state, name) != nullptr) {
         if (access == Access::None) return SNMP_ERR_NOSUCHNAME;

@@ -268,7 +268,7 @@ int handleRequests(netsnmp_mib_handler*, netsnmp_handler_registration* registrat
                 if (const Fault* f = findFault(state, Fault::Kind::Status, name)) {
                     status = static_cast<int>(f->value);
                 } else {
-                    status = checkWrite(ap, state, access, name, valueOf(*r->requestvb));
+                    status = checkWrite(state, access, name, valueOf(*r->requestvb));
                 }
                 if (status != SNMP_ERR_NOERROR) netsnmp_set_request_error(reqinfo, r, status);
                 break;

@@ -93,7 +93,7 @@ bool nextObject(AccessPoint& ap, ApSnmp& state, Access access, const Oid& after,
                 const Oid& within, Oid* name, Value* out);
 // A SET's check of one variable, and its effect once every variable passed; both give an
 // SNMPv1 error status (0: none).
-int checkWrite(AccessPoint& ap, ApSnmp& state, Access access, const Oid& name, const Value& value);
+int checkWrite(ApSnmp& state, Access access, const Oid& name, const Value& value);
 void applyWrite(AccessPoint& ap, ApSnmp& state, const Oid& name, const Value& value);
 
 // The type and length faults on an answered value.

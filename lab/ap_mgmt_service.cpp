@@ -52,6 +52,25 @@ bool sameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+// A datagram with room for its packet info (the destination it came to, or the source
+// address it leaves from).
+struct PacketInfoMessage {
+    PacketInfoMessage(sockaddr_in* peer, uint8_t* data, size_t length) : iov{data, length} {
+        header.msg_name = peer;
+        header.msg_namelen = sizeof *peer;
+        header.msg_iov = &iov;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof control;
+    }
+    PacketInfoMessage(const PacketInfoMessage&) = delete;
+    PacketInfoMessage& operator=(const PacketInfoMessage&) = delete;
+
+    iovec iov;
+    char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr header{};
+};
+
 class MgmtService {
 public:
     void start() {
@@ -108,20 +127,12 @@ private:
     void receiveOne() {
         std::vector<uint8_t> buffer(kMaxDatagram);
         sockaddr_in source{};
-        char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        iovec iov{buffer.data(), buffer.size()};
-        msghdr message{};
-        message.msg_name = &source;
-        message.msg_namelen = sizeof source;
-        message.msg_iov = &iov;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t length = ::recvmsg(main_.get(), &message, MSG_TRUNC | MSG_DONTWAIT);
+        PacketInfoMessage message(&source, buffer.data(), buffer.size());
+        const ssize_t length = ::recvmsg(main_.get(), &message.header, MSG_TRUNC | MSG_DONTWAIT);
         if (length < 0) return;
         buffer.resize(std::min(static_cast<size_t>(length), kMaxDatagram));
         in_addr_t destination = INADDR_ANY;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message.header); c != nullptr; c = CMSG_NXTHDR(&message.header, c)) {
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
                 in_pktinfo info;
                 std::memcpy(&info, CMSG_DATA(c), sizeof info);
@@ -154,24 +165,16 @@ private:
 
     // Sends from the chosen source address: the kernel takes it from the packet info.
     void send(const Outgoing& out) {
-        iovec iov{const_cast<uint8_t*>(out.bytes.data()), out.bytes.size()};
-        char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
         sockaddr_in to = out.to;
-        message.msg_name = &to;
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &iov;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        PacketInfoMessage message(&to, const_cast<uint8_t*>(out.bytes.data()), out.bytes.size());
+        cmsghdr* c = CMSG_FIRSTHDR(&message.header);
         c->cmsg_level = IPPROTO_IP;
         c->cmsg_type = IP_PKTINFO;
         c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
         in_pktinfo info{};
         info.ipi_spec_dst.s_addr = out.from;
         std::memcpy(CMSG_DATA(c), &info, sizeof info);
-        ::sendmsg(out.otherPort ? other_.get() : main_.get(), &message, MSG_NOSIGNAL);
+        ::sendmsg(out.otherPort ? other_.get() : main_.get(), &message.header, MSG_NOSIGNAL);
     }
 
     static int floodInterval() {

@@ -323,15 +323,8 @@ void pppoeScript(AccessPoint& ap, WanSide& wan, std::vector<PppoeState> states) 
 
 // ---- Control commands ----
 
-int toInt(const std::string& text) {
-    size_t used = 0;
-    const long long v = std::stoll(text, &used, 0);
-    if (used != text.size() || v < INT32_MIN || v > INT32_MAX) throw std::runtime_error("bad number " + text);
-    return static_cast<int>(v);
-}
-
 AccessPoint& apOf(World& w, const std::string& id) {
-    AccessPoint* ap = w.ap(toInt(id));
+    AccessPoint* ap = w.ap(parseInt(id));
     if (ap == nullptr) throw std::runtime_error("no access point " + id);
     return *ap;
 }
@@ -384,13 +377,13 @@ std::string modemSet(const std::vector<std::string>& args) {
         if (key == "number") {
             wan.number = value;
         } else if (key == "speed") {
-            wan.speed = toInt(value);
+            wan.speed = parseInt(value);
         } else if (key == "result") {
-            wan.result = value == "connect" ? 0 : toInt(value);
+            wan.result = value == "connect" ? 0 : parseInt(value);
         } else if (key == "step") {
-            wan.step = std::chrono::milliseconds(std::max(0, toInt(value)));
+            wan.step = std::chrono::milliseconds(std::max(0, parseInt(value)));
         } else if (key == "idle") {
-            wan.idleSeconds = std::max(0, toInt(value));
+            wan.idleSeconds = std::max(0, parseInt(value));
             wan.lastTraffic = Clock::now();
         } else {
             throw std::runtime_error("unknown modem key " + key);

@@ -62,13 +62,6 @@ void frameSent(World& world, const std::vector<uint8_t>& frame) {
     }
 }
 
-int number(const std::string& text) {
-    size_t used = 0;
-    const int value = std::stoi(text, &used, 0);
-    if (used != text.size()) throw std::runtime_error("not a number: " + text);
-    return value;
-}
-
 std::string addStation(const std::vector<std::string>& args) {
     if (args.size() < 3 || args.size() > 5) throw std::runtime_error("usage: linktest station MAC NAME [ANSWERS [MARKER]]");
     Station station;
@@ -76,8 +69,8 @@ std::string addStation(const std::vector<std::string>& args) {
     station.name = args[2];
     if (station.name.size() > sizeof(LinkTestReply::stationName))
         throw std::runtime_error("a station name has at most 54 bytes");
-    if (args.size() > 3) station.answers = number(args[3]);
-    if (args.size() > 4) station.marker = number(args[4]) & 0xFF;
+    if (args.size() > 3) station.answers = parseInt(args[3]);
+    if (args.size() > 4) station.marker = parseInt(args[4]) & 0xFF;
     std::lock_guard lock(world().lock);
     stations.push_back(station);
     return {};
@@ -85,7 +78,7 @@ std::string addStation(const std::vector<std::string>& args) {
 
 std::string fill(const std::vector<std::string>& args) {
     if (args.size() < 2 || args.size() > 3) throw std::runtime_error("usage: linktest fill N [PREFIX]");
-    const int n = number(args[1]);
+    const int n = parseInt(args[1]);
     const std::string prefix = args.size() > 2 ? args[2] : "station";
     std::lock_guard lock(world().lock);
     for (int i = 1; i <= n; ++i) {

@@ -32,9 +32,10 @@ std::string encodeToken(const std::string& token);
 std::string encodeCommand(const std::vector<std::string>& args);
 std::vector<std::string> decodeCommand(const std::string& line);  // throws on a bad escape
 
-// Arguments of commands: a decimal or 0x-prefixed number, and hex bytes ("0a0b"). Both
-// throw std::runtime_error with a message fit for the reply.
+// Arguments of commands: a decimal or 0x-prefixed number, the same within int's range, and
+// hex bytes ("0a0b"). All throw std::runtime_error with a message fit for the reply.
 long parseNumber(const std::string& text);
+int parseInt(const std::string& text);
 std::vector<uint8_t> parseHex(const std::string& text);
 
 std::filesystem::path controlSocketPath();

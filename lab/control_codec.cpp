@@ -1,5 +1,6 @@
 #include "lab/control.h"
 
+#include <climits>
 #include <cstdio>
 #include <stdexcept>
 
@@ -99,6 +100,12 @@ long parseNumber(const std::string& text) {
     }
     if (text.empty() || used != text.size()) throw std::runtime_error("not a number: '" + text + "'");
     return value;
+}
+
+int parseInt(const std::string& text) {
+    const long value = parseNumber(text);
+    if (value < INT_MIN || value > INT_MAX) throw std::runtime_error("number out of range: '" + text + "'");
+    return static_cast<int>(value);
 }
 
 std::vector<uint8_t> parseHex(const std::string& text) {

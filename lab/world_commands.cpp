@@ -18,13 +18,16 @@ std::string show(const std::vector<std::string>& args) {
     return out;
 }
 
+// Tells the services of a change once the command has let go of the world lock.
+struct NotifyOnLeave {
+    ~NotifyOnLeave() { notifyWorldChanged(); }
+};
+
 std::string set(const std::vector<std::string>& args) {
     if (args.size() < 3 || args.size() % 2 == 0) throw std::runtime_error("usage: world set KEY VALUE...");
     World& w = world();
     // The pairs before a bad one stay set, and the services hear of them either way.
-    struct Notify {
-        ~Notify() { notifyWorldChanged(); }
-    } notify;
+    NotifyOnLeave notify;
     std::lock_guard lock(w.lock);
     for (size_t i = 1; i + 1 < args.size(); i += 2) {
         try {
@@ -41,6 +44,7 @@ std::string set(const std::vector<std::string>& args) {
 std::string removeAp(const std::vector<std::string>& args) {
     if (args.size() != 2) throw std::runtime_error("usage: world ap-remove ID");
     World& w = world();
+    NotifyOnLeave notify;  // its agent and sockets close at once
     std::lock_guard lock(w.lock);
     const int id = std::stoi(args[1]);
     if (w.ap(id) == nullptr) throw std::runtime_error("no access point " + args[1]);

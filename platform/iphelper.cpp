@@ -127,11 +127,17 @@ long fillEntries(const std::vector<T>& all, T* entries, uint32_t* count, long to
     return kErrorSuccess;
 }
 
-const AdapterConfig* dhcpAdapter(const std::vector<AdapterConfig>& adapters, uint32_t index) {
+// The request line of a DHCP adapter's client ("renew 3 00:02:2d:11:22:33").
+long dhcpRequest(const char* verb, uint32_t index, std::string* request) {
+    std::vector<AdapterConfig> adapters;
+    if (!readAdapterConfig(&adapters)) return kErrorInvalidData;
     for (const AdapterConfig& adapter : adapters) {
-        if (adapter.index == index) return adapter.dhcp ? &adapter : nullptr;
+        if (adapter.index != index) continue;
+        if (!adapter.dhcp) break;
+        *request = std::string(verb) + " " + std::to_string(index) + " " + macText(adapter.mac);
+        return kErrorSuccess;
     }
-    return nullptr;
+    return kErrorInvalidParameter;
 }
 
 // Closes the descriptor on every way out.
@@ -264,25 +270,19 @@ long getInterfaceInfo(InterfaceEntry* entries, uint32_t* count) {
 }
 
 long ipReleaseAddress(uint32_t interfaceIndex) {
-    std::vector<AdapterConfig> config;
-    if (!readAdapterConfig(&config)) return kErrorInvalidData;
-    const AdapterConfig* adapter = dhcpAdapter(config, interfaceIndex);
-    if (adapter == nullptr) return kErrorInvalidParameter;
+    std::string request;
+    if (const long error = dhcpRequest("release", interfaceIndex, &request)) return error;
     std::string reply;
     // The client gives its address up whether or not the server hears the release.
-    askDhcpServer("release " + std::to_string(interfaceIndex) + " " + macText(adapter->mac), &reply);
+    askDhcpServer(request, &reply);
     return storeLease(interfaceIndex, std::nullopt) ? kErrorSuccess : kErrorGenFailure;
 }
 
 long ipRenewAddress(uint32_t interfaceIndex) {
-    std::vector<AdapterConfig> config;
-    if (!readAdapterConfig(&config)) return kErrorInvalidData;
-    const AdapterConfig* adapter = dhcpAdapter(config, interfaceIndex);
-    if (adapter == nullptr) return kErrorInvalidParameter;
+    std::string request;
+    if (const long error = dhcpRequest("renew", interfaceIndex, &request)) return error;
     std::string reply;
-    if (!askDhcpServer("renew " + std::to_string(interfaceIndex) + " " + macText(adapter->mac), &reply)) {
-        return kErrorGenFailure;
-    }
+    if (!askDhcpServer(request, &reply)) return kErrorGenFailure;
     std::istringstream in(reply);
     std::string word;
     AddressEntry lease;

@@ -26,7 +26,11 @@ else
   echo "ULVO_BROADCAST=127.255.255.255" > "$ULVO_MACHINE/settings.conf"
 fi
 
-"$bin/ulvo-lab" init --windows 2000
+init=(--windows 2000)
+# A factory-fresh access point's key is the last five characters of its station ID; with
+# it set, the card joins once Brissa has registered the access point.
+[ "${1:-}" = "brissa" ] && init+=(--set ap.1.key=a0b07)
+"$bin/ulvo-lab" init "${init[@]}"
 "$bin/ulvo-lab" serve > "$ULVO_MACHINE/lab.log" 2>&1 &
 lab_pid=$!
 trap 'kill $lab_pid 2>/dev/null; wait $lab_pid 2>/dev/null || true' EXIT

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libsqlite3-dev libsnmp-dev snmp
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   xvfb xauth fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core
 )
 missing=()

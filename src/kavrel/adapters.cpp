@@ -12,6 +12,7 @@
 
 #include "kavrel/card_channel.h"
 #include "kavrel/card_keys.h"
+#include "kavrel/export_guard.h"
 #include "kavrel/kavrel.h"
 #include "platform/card_driver.h"
 #include "platform/iphelper.h"
@@ -66,16 +67,6 @@ public:
 private:
     reg::Key key_ = nullptr;
 };
-
-// No exception leaves an export: anything unexpected is the export's failure value.
-template <typename Body>
-int32_t guarded(int32_t failure, Body body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
-}
 
 bool describesCard(const std::string& description, int cardType) {
     const bool corvane = cardType == 2 || cardType == 4;
@@ -182,15 +173,15 @@ bool tavoCardRegistered() {
 using namespace kavrel;
 
 KAVREL_API int32_t LocalIPAddress(char* address) {
-    return guarded(-1, [&] { return cardAddress(address, nullptr); });
+    return guardedExport(-1, [&] { return cardAddress(address, nullptr); });
 }
 
 KAVREL_API int32_t LocalIPAddressWithNetmask(char* address, char* mask) {
-    return guarded(-1, [&] { return mask == nullptr ? -1 : cardAddress(address, mask); });
+    return guardedExport(-1, [&] { return mask == nullptr ? -1 : cardAddress(address, mask); });
 }
 
 KAVREL_API int32_t RenewIPAddress(int32_t action) {
-    return guarded(-1, [&] {
+    return guardedExport(-1, [&] {
         std::optional<iphlp::AdapterInfo> adapter;
         {
             CardKeysScope keys;
@@ -205,25 +196,25 @@ KAVREL_API int32_t RenewIPAddress(int32_t action) {
 
 // Both checks are answered once per process: the answer stays whatever changes later.
 KAVREL_API int32_t CheckRegistryAccess(void) {
-    return guarded(-1, [] {
+    return guardedExport(-1, [] {
         static const int32_t answer = mayWriteSystemKey() ? 0 : -1;
         return answer;
     });
 }
 
 KAVREL_API int32_t CheckRegistryTVRAK290(void) {
-    return guarded(0, [] {
+    return guardedExport(0, [] {
         static const int32_t answer = tavoCardRegistered() ? 1 : 0;
         return answer;
     });
 }
 
 KAVREL_API int32_t GetAdapterList(char* slots) {
-    return guarded(kSizeQueryFailed, [&] { return slots == nullptr ? kSizeQueryFailed : listAdapters(slots, kMaxSlots); });
+    return guardedExport(kSizeQueryFailed, [&] { return slots == nullptr ? kSizeQueryFailed : listAdapters(slots, kMaxSlots); });
 }
 
 KAVREL_API int32_t CheckAdapterTVRAK290(void) {
-    return guarded(0, [] {
+    return guardedExport(0, [] {
         char slots[kMaxSlots * kSlotBytes] = {};
         const int32_t count = listAdapters(slots, kMaxSlots);
         for (int32_t i = 0; i < count; ++i) {
@@ -234,7 +225,7 @@ KAVREL_API int32_t CheckAdapterTVRAK290(void) {
 }
 
 KAVREL_API int32_t CheckZeroConfig(void) {
-    return guarded(-1, [] {
+    return guardedExport(-1, [] {
         const OsFacts& os = osFacts();
         if (os.major < 5 || (os.major == 5 && os.minor < 1)) return 0;
         KeyHold key;

@@ -1,5 +1,10 @@
 /* Kavrel: the card and access point service library.
- * Plain C functions over fixed-layout records; every buffer is the caller's. */
+ * Plain C functions over fixed-layout records; every buffer is the caller's.
+ *
+ * Kavrel and Pellin import from each other; libpellin.so links against this library,
+ * while this library links against no Pellin: it looks up Pellin's ScanTessalStationRunning
+ * among the objects loaded in the process when it needs it, and without Pellin no station
+ * scan is running. */
 #ifndef KAVREL_H
 #define KAVREL_H
 

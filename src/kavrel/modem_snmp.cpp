@@ -22,9 +22,7 @@ constexpr long kAdminUp = 1;
 
 // A column of the interface table at the modem's row.
 apoid::Ids modemRow(const char* column) {
-    apoid::Ids ids = apoid::parse(column);
-    ids.ids[ids.len++] = static_cast<unsigned long>(modemevent::kModemInterface);
-    return ids;
+    return oidRow(column, static_cast<unsigned long>(modemevent::kModemInterface));
 }
 
 bool named(const netsnmp_variable_list* v, const apoid::Ids& name) {

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
+#include "kavrel/export_guard.h"
 #include "pellin/pellin.h"
 
 namespace pellin {
@@ -42,14 +44,11 @@ void lowerCase(char* text, size_t room);
 // Whether the name (at most 32 bytes, maybe without a NUL) contains the key.
 bool nameContains(const char* name, const char* key);
 
-// No exception leaves an export: anything unexpected is the export's failure value.
+// No exception leaves an export: anything unexpected is the export's failure value (the
+// guard both libraries use).
 template <typename Body>
-int32_t guarded(int32_t failure, Body body) noexcept {
-    try {
-        return body();
-    } catch (...) {
-        return failure;
-    }
+int32_t guarded(int32_t failure, Body&& body) noexcept {
+    return kavrel::guardedExport(failure, std::forward<Body>(body));
 }
 
 }  // namespace pellin

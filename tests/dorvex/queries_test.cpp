@@ -9,20 +9,18 @@
 
 namespace {
 
-using ulvo::test::LabTest;
+using ulvo::test::AccessPointTest;
 
-class QueriesTest : public LabTest {
+class QueriesTest : public AccessPointTest {
 protected:
     void SetUp() override {
-        startLab();
-        address = lab().address(1);
+        AccessPointTest::SetUp();
         std::memset(name, 'N', sizeof name);
         std::memset(descr, 'D', sizeof descr);
     }
 
     std::string log() { return lab().ctl("snmp log 1 clear"); }
 
-    std::string address;
     char name[257];  // one byte more than the library may write, to see that it does not
     char descr[257];
 };

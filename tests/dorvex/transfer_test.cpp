@@ -12,22 +12,14 @@
 #include "dorvex/ap_oids.h"
 #include "dorvex/config_image.h"
 #include "dorvex/dorvex.h"
+#include "lab/control.h"
 #include "tests/support/lab_test.h"
 
 namespace {
 
-using ulvo::test::LabTest;
+using ulvo::test::AccessPointTest;
 
 const std::string kCommunity = "ravelk";  // the lab's factory setup password
-
-std::vector<uint8_t> fromHex(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        if (hex[i] == '\n') break;
-        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    }
-    return out;
-}
 
 // The object names of one logged PDU line, in order.
 std::vector<std::string> namesOf(const std::string& line) {
@@ -40,12 +32,8 @@ std::vector<std::string> namesOf(const std::string& line) {
     return names;
 }
 
-class TransferTest : public LabTest {
+class TransferTest : public AccessPointTest {
 protected:
-    void SetUp() override {
-        startLab();
-        address = lab().address(1);
-    }
 
     // The PDUs the access point received since the last call, one line each.
     std::vector<std::string> received() {
@@ -66,7 +54,8 @@ protected:
     }
 
     std::vector<uint8_t> apImage(size_t offset, size_t length) {
-        return fromHex(lab().ctl("ap image 1 " + std::to_string(offset) + " " + std::to_string(length)));
+        const std::string reply = lab().ctl("ap image 1 " + std::to_string(offset) + " " + std::to_string(length));
+        return lab::parseHex(reply.substr(0, reply.find('\n')));
     }
 
     AccessPointConfig record() {
@@ -91,8 +80,6 @@ protected:
     int32_t load(const std::string& community = kCommunity) {
         return LoadAccessPointConfigComm(address.c_str(), community.c_str());
     }
-
-    std::string address;
 };
 
 TEST_F(TransferTest, LoadAndSaveRoundTripChangesTheNetworkName) {

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "firstrun/brissa_dialog.h"
@@ -113,25 +112,9 @@ protected:
     std::vector<int> shown() const { return recorder_->textNumbers(); }
     std::string text(int number) const { return strings_->text(number); }
     // A fact of what the card reports now.
-    std::string cardFact(const std::string& name) const {
-        std::istringstream in(lab_->ctl("card show"));
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind(name + "=", 0) == 0) return line.substr(name.size() + 1);
-        }
-        return {};
-    }
+    std::string cardFact(const std::string& name) const { return ulvo::test::cardShows(*lab_, name).value_or(""); }
     // The driver's class key of the card, as the lab's installation wrote it.
-    static std::string classKeyPath() {
-        namespace reg = ulvo::plat::reg;
-        const std::string enumPath =
-            std::string(ulvo::card::kEnumPrefixNt) + "Tavo_Corporation-TVRA-K290-FFBF" + ulvo::card::kEnumInstanceNt;
-        reg::Key enumKey = nullptr;
-        EXPECT_EQ(reg::openKey(reg::kLocalMachine, enumPath, reg::kQueryValue, &enumKey), 0);
-        std::string driver;
-        EXPECT_EQ(reg::readText(enumKey, ulvo::card::kValueDriver, &driver), 0);
-        reg::closeKey(enumKey);
-        return ulvo::card::kClassRootNt + driver;
-    }
+    static std::string classKeyPath() { return ulvo::test::cardClassKeyPath(true); }
     std::vector<AccessPointProfile> profiles() const {
         std::vector<AccessPointProfile> list(KAVREL_PROFILE_COUNT);
         EXPECT_EQ(GetAccessPointList(list.data()), 0);

@@ -1,7 +1,8 @@
 #include "tests/kavrel_card/kavrel_card.h"
 
 #include <chrono>
-#include <sstream>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace kavrel_card {
@@ -34,10 +35,7 @@ std::vector<std::map<std::string, std::string>> CardTest::log(const std::string&
 }
 
 std::string CardTest::cardValue(const std::string& key) {
-    std::istringstream in(lab().ctl("card show"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-    }
+    if (std::optional<std::string> value = ulvo::test::cardShows(lab(), key)) return *value;
     throw std::runtime_error("card show has no " + key);
 }
 

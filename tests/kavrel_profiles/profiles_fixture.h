@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lab/control.h"
 #include "platform/card_driver.h"
 #include "platform/registry.h"
 #include "platform/winerror.h"
@@ -73,23 +72,7 @@ struct Value {
 // the key itself or "Config01"... for a profile.
 class ClassKey {
 public:
-    explicit ClassKey(bool ntFamily) {
-        const std::string id = "Tavo_Corporation-TVRA-K290-FFBF";
-        std::string enumPath;
-        if (ntFamily) {
-            enumPath = std::string(ulvo::card::kEnumPrefixNt) + id + ulvo::card::kEnumInstanceNt;
-        } else {
-            std::string upper = id;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            enumPath = std::string(ulvo::card::kEnumPrefix9x) + upper + ulvo::card::kEnumInstance9x;
-        }
-        reg::Key enumKey = nullptr;
-        EXPECT_EQ(reg::openKey(reg::kLocalMachine, enumPath, reg::kQueryValue, &enumKey), 0);
-        std::string driver;
-        EXPECT_EQ(reg::readText(enumKey, ulvo::card::kValueDriver, &driver), 0);
-        reg::closeKey(enumKey);
-        path_ = std::string(ntFamily ? ulvo::card::kClassRootNt : ulvo::card::kClassRoot9x) + driver;
-    }
+    explicit ClassKey(bool ntFamily) : path_(ulvo::test::cardClassKeyPath(ntFamily)) {}
 
     std::optional<Value> get(const std::string& sub, const std::string& name) const {
         reg::Key key = open(sub);
@@ -169,12 +152,6 @@ struct CardRequest {
     }
 };
 
-inline std::vector<uint8_t> fromHex(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // The writes and actions since the log was last cleared.
 inline std::vector<CardRequest> cardWrites(const ulvo::test::LabMachine& lab) {
     std::vector<CardRequest> writes;
@@ -186,7 +163,7 @@ inline std::vector<CardRequest> cardWrites(const ulvo::test::LabMachine& lab) {
         if (request.code != ulvo::card::kCmdPutRecord && request.code != ulvo::card::kCmdAction) continue;
         request.type = static_cast<uint16_t>(std::stoul(entry.at("type"), nullptr, 16));
         request.length = static_cast<uint16_t>(std::stoul(entry.at("len")));
-        request.value = fromHex(entry.count("value") ? entry.at("value") : "");
+        request.value = lab::parseHex(entry.count("value") ? entry.at("value") : "");
         writes.push_back(request);
     }
     return writes;
@@ -194,11 +171,7 @@ inline std::vector<CardRequest> cardWrites(const ulvo::test::LabMachine& lab) {
 
 // A fact of what the card reports now ("card show").
 inline std::string cardFact(const ulvo::test::LabMachine& lab, const std::string& name) {
-    const std::string prefix = name + "=";
-    std::istringstream in(lab.ctl("card show"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
-    }
+    if (std::optional<std::string> value = ulvo::test::cardShows(lab, name)) return *value;
     ADD_FAILURE() << "card show has no " << name;
     return {};
 }

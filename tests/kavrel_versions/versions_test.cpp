@@ -11,13 +11,12 @@
 
 namespace {
 
-using ulvo::test::LabTest;
+using ulvo::test::AccessPointTest;
 
-class VersionsTest : public LabTest {
+class VersionsTest : public AccessPointTest {
 protected:
     void SetUp() override {
-        startLab();
-        address = lab().address(1);
+        AccessPointTest::SetUp();
         lab().ctl("ap set 1 mac=00:0a:1b:2c:3d:4e");
     }
 
@@ -27,8 +26,6 @@ protected:
         std::memset(&info, 0x5A, sizeof info);
         return info;
     }
-
-    std::string address;
 };
 
 struct DescriptionCase {

@@ -57,12 +57,7 @@ private:
 class CardDriverTest : public ulvo::test::LabTest {
 protected:
     void SetUp() override { startLab({.windows = "xp", .set = {}}); }
-    std::string show(const std::string& key) {
-        for (const auto& line : ulvo::test::splitWords(lab().ctl("card show"))) {
-            if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
-        }
-        return "?";
-    }
+    std::string show(const std::string& key) { return ulvo::test::cardShows(lab(), key).value_or("?"); }
 };
 
 TEST_F(CardDriverTest, AnswersTheRecordsFromTheWorld) {

@@ -151,16 +151,7 @@ TEST_F(ApLabTest, BadFaultCommandsAreRefused) {
         "snmp fault 1 jam",
         "snmp fault 9 silence",
     };
-    for (const char* command : bad) {
-        SCOPED_TRACE(command);
-        EXPECT_FALSE(lab().command([&] {
-                                   std::vector<std::string> words;
-                                   std::istringstream in(command);
-                                   for (std::string w; in >> w;) words.push_back(w);
-                                   return words;
-                               }())
-                         .ok);
-    }
+    for (const char* command : bad) EXPECT_THROW(lab().ctl(command), std::runtime_error) << command;
     EXPECT_EQ(lab().ctl("snmp faults 1"), "");
 }
 

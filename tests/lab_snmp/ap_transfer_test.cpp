@@ -42,7 +42,7 @@ void putText(Image& image, size_t offset, size_t width, const std::string& text)
     std::copy(text.begin(), text.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-// The image of access point `ap` read over SNMP, checked for its two sums.
+// The image read through peer, checked for its two sums.
 Image readImage(SnmpPeer& peer) {
     const std::vector<uint8_t> stream = readStream(peer);
     EXPECT_EQ(stream.size(), dorvex::kImageStreamSize);

@@ -16,17 +16,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ulvo::test::LabTest;
+using ulvo::test::AccessPointTest;
 using ulvo::test::ScanResult;
 using ulvo::test::waitForScan;
 
-class StationScanTest : public LabTest {
+class StationScanTest : public AccessPointTest {
 protected:
-    void SetUp() override {
-        startLab();
-        address = lab().address(1);
-    }
-
     void hears(const std::vector<std::string>& names) {
         std::vector<std::string> command{"ap", "stations", "1"};
         command.insert(command.end(), names.begin(), names.end());
@@ -51,8 +46,6 @@ protected:
         }
         return out;
     }
-
-    std::string address;
 };
 
 TEST_F(StationScanTest, StartsTheAccessPointsScanAndReadsTheNamesUpToNoSuchName) {

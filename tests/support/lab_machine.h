@@ -33,7 +33,7 @@ struct LabOptions {
     std::vector<std::string> set;  // world.conf KEY=VALUE given to ulvo-lab init
     bool serve = true;             // start `ulvo-lab serve` at once
     // Net-SNMP's client configuration for this machine: a silent peer costs 1 s, not 6.
-    std::string snmpConf = "timeout 1\nretries 0\n";
+    std::string snmpConf = "timeout 1\nretries 0\nmibs :\n";  // no MIB files: numeric names only
 };
 
 class LabMachine {

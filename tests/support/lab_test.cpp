@@ -4,9 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <thread>
+
+#include "platform/card_driver.h"
+#include "platform/registry.h"
 
 namespace ulvo::test {
 
@@ -31,6 +36,34 @@ void LabTest::TearDown() {
     }
     if (HasFailure()) std::cout << "---- lab output ----\n" << lab_->labOutput() << "--------------------\n";
     lab_.reset();
+}
+
+std::string cardClassKeyPath(bool ntFamily) {
+    namespace reg = ulvo::plat::reg;
+    const std::string id = "Tavo_Corporation-TVRA-K290-FFBF";
+    std::string enumPath;
+    if (ntFamily) {
+        enumPath = std::string(ulvo::card::kEnumPrefixNt) + id + ulvo::card::kEnumInstanceNt;
+    } else {
+        std::string upper = id;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        enumPath = std::string(ulvo::card::kEnumPrefix9x) + upper + ulvo::card::kEnumInstance9x;
+    }
+    reg::Key enumKey = nullptr;
+    EXPECT_EQ(reg::openKey(reg::kLocalMachine, enumPath, reg::kQueryValue, &enumKey), 0);
+    std::string driver;
+    EXPECT_EQ(reg::readText(enumKey, ulvo::card::kValueDriver, &driver), 0);
+    reg::closeKey(enumKey);
+    return std::string(ntFamily ? ulvo::card::kClassRootNt : ulvo::card::kClassRoot9x) + driver;
+}
+
+std::optional<std::string> cardShows(const LabMachine& lab, const std::string& key) {
+    const std::string prefix = key + "=";
+    std::istringstream in(lab.ctl("card show"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+    }
+    return std::nullopt;
 }
 
 bool runInChild(const std::function<void()>& body, std::chrono::seconds timeout) {

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "tests/support/lab_machine.h"
 
@@ -22,6 +24,25 @@ protected:
 
     std::unique_ptr<LabMachine> lab_;
 };
+
+// A test against the lab's first access point: the lab starts in SetUp, and address is
+// where that access point answers.
+class AccessPointTest : public LabTest {
+protected:
+    void SetUp() override {
+        startLab();
+        address = lab().address(1);
+    }
+
+    std::string address;
+};
+
+// The registry path of the driver's class key of the suite's card, as the lab's
+// installation wrote it on an NT-family or a 9x machine.
+std::string cardClassKeyPath(bool ntFamily);
+
+// What `card show` reports now under key; nothing when it does not list the key.
+std::optional<std::string> cardShows(const LabMachine& lab, const std::string& key);
 
 // Runs body in a forked child and waits for it. The child starts with the parent's state
 // but anything it loads or changes (a library opened with dlopen there, its caches) dies

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("usage: ulvo-probe [--no-scan]\n"
                     "  prints the card's quality class, rate, channel, BSSID, network name, the\n"
-                    "  access point's station ID, the port status and the networks in range, as\n"
+                    "  access point's station ID, the port status, the PC's address on the card's\n"
+                    "  adapter and the networks in range, as\n"
                     "  the card of the machine folder ($ULVO_MACHINE) answers them.\n");
         return 0;
     }
@@ -62,6 +63,12 @@ int main(int argc, char** argv) {
     std::printf("port status:    %d (result %d)\n", status, portResult);
     int32_t flag = -1;
     if (GetEncryption(&flag) == 0) std::printf("encryption:     %s\n", flag ? "on" : "off");
+    char address[16] = {}, mask[16] = {};
+    if (LocalIPAddressWithNetmask(address, mask) == 0) {
+        std::printf("pc address:     %s / %s\n", address, mask);
+    } else {
+        std::printf("pc address:     (no card adapter)\n");
+    }
     if (scan) printScan();
     return result == 0 ? 0 : 1;
 }
