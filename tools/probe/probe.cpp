@@ -1,9 +1,12 @@
 // ulvo-probe: prints what the card answers through Kavrel, call by call, as the programs
 // of the suite see it.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "kavrel.h"
+#include "pellin/pellin.h"
 
 namespace {
 
@@ -28,6 +31,39 @@ void printScan() {
     }
 }
 
+// Finds the access point the card is linked to by its station ID, as the wizards do,
+// then reads its versions and MAC address over SNMP.
+void printAccessPoint(const char* stationId) {
+    int32_t error = 0;
+    if (PingAccessPointThread(&error) != 1) {
+        std::printf("access point:   (ping could not start, error %d)\n", error);
+        return;
+    }
+    char key[7] = {}, address[16] = {}, version[32] = {};
+    int32_t status = 1;
+    while (status == 1) {
+        std::snprintf(key, sizeof key, "%s", stationId);
+        status = PingAccessPointStatusWithVersion(key, address, version, &error);
+        if (status == 1) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (status < 0) {
+        std::printf("access point:   %s not found (error %d)\n", stationId, error);
+        return;
+    }
+    std::printf("access point:   %s at %s, firmware %s\n", stationId, address, version);
+    SystemVersionInfo info{};
+    const int32_t versions = GetSystemVersion(address, &info);
+    if (versions == -1) {
+        std::printf("versions:       (failed)\n");
+        return;
+    }
+    std::printf("versions:       driver %d.%d, card firmware %d.%02d, access point %d.%02d (result %d)\n",
+                info.driverMajor, info.driverMinor, info.firmwareMajor, info.firmwareMinor, info.apMajor,
+                info.apMinor, versions);
+    char mac[18] = {};
+    if (GetMacAddress(address, mac) == 0) std::printf("ap mac:         %s\n", mac);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,8 +71,9 @@ int main(int argc, char** argv) {
         std::printf("usage: ulvo-probe [--no-scan]\n"
                     "  prints the card's quality class, rate, channel, BSSID, network name, the\n"
                     "  access point's station ID, the port status, the PC's address on the card's\n"
-                    "  adapter and the networks in range, as\n"
-                    "  the card of the machine folder ($ULVO_MACHINE) answers them.\n");
+                    "  adapter, the linked access point found by its station ID with its versions,\n"
+                    "  and the networks in range, as the card and access points of the machine\n"
+                    "  folder ($ULVO_MACHINE) answer them.\n");
         return 0;
     }
     const bool scan = !(argc > 1 && std::strcmp(argv[1], "--no-scan") == 0);
@@ -69,6 +106,7 @@ int main(int argc, char** argv) {
     } else {
         std::printf("pc address:     (no card adapter)\n");
     }
+    if (portResult >= 0 && status == 4 && id[0] != '\0') printAccessPoint(id);
     if (scan) printScan();
     return result == 0 ? 0 : 1;
 }
