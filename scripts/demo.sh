@@ -3,6 +3,7 @@
 # point) in a machine folder of its own and runs the suite against it.
 #   scripts/demo.sh            the probe: what the card and the access point answer
 #   scripts/demo.sh brissa     also the first-run utility's dialog (needs a display)
+#   scripts/demo.sh brissa ja  the same on a Japanese machine (system locale 1041)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -30,6 +31,7 @@ init=(--windows 2000)
 # A factory-fresh access point's key is the last five characters of its station ID; with
 # it set, the card joins once Brissa has registered the access point.
 [ "${1:-}" = "brissa" ] && init+=(--set ap.1.key=a0b07)
+[ "${2:-}" = "ja" ] && init+=(--locale 1041)
 "$bin/ulvo-lab" init "${init[@]}"
 "$bin/ulvo-lab" serve > "$ULVO_MACHINE/lab.log" 2>&1 &
 lab_pid=$!
