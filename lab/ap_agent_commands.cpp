@@ -1,8 +1,6 @@
 // Control commands of the access points: add, remove and change them, the stations they
 // hear, their image and firmware, and the SNMP agents' faults and logs.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "dorvex/config_image.h"
@@ -17,11 +15,13 @@ using namespace apsnmp;
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
 
+// The reply names the argument that is not a number.
 long number(const std::string& text, const std::string& what) {
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0') fail("bad " + what + " '" + text + "'");
-    return value;
+    try {
+        return parseNumber(text);
+    } catch (const std::runtime_error&) {
+        fail("bad " + what + " '" + text + "'");
+    }
 }
 
 bool flag(const std::string& text, const std::string& what) {
@@ -40,23 +40,13 @@ AccessPoint& apArg(const std::string& text) {
     return *ap;
 }
 
-std::string hexOf(std::span<const uint8_t> bytes) {
-    std::string out;
-    char pair[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", b);
-        out += pair;
-    }
-    return out;
-}
-
 // OFFSET and LENGTH arguments of a dump, checked against the data.
 std::string dump(const std::vector<uint8_t>& data, const std::vector<std::string>& args, size_t first) {
     const long offset = args.size() > first ? number(args[first], "offset") : 0;
     const long length = args.size() > first + 1 ? number(args[first + 1], "length")
                                                   : static_cast<long>(data.size()) - offset;
     if (offset < 0 || length < 0 || offset + length > static_cast<long>(data.size())) fail("range outside the data");
-    return hexOf(std::span<const uint8_t>(data).subspan(static_cast<size_t>(offset), static_cast<size_t>(length)));
+    return hexText(std::span<const uint8_t>(data).subspan(static_cast<size_t>(offset), static_cast<size_t>(length)));
 }
 
 // One KEY=VALUE of `ap set`; true when the address changed.
@@ -194,11 +184,13 @@ Fault faultArgs(const std::vector<std::string>& args) {
         return Fault{Fault::Kind::Length, target(4, true), bytes};
     }
     if (kind == "extra") return Fault{Fault::Kind::Extra, target(3, true), 0};
+    if (kind == "omit") return Fault{Fault::Kind::Omit, target(3, true), 0};
+    if (kind == "checksum") return Fault{Fault::Kind::Checksum, oidOf(apoid::kApReadChunk), 0};
     fail("unknown fault '" + kind + "'");
 }
 
 std::string faultText(const Fault& f) {
-    static const char* const names[] = {"silence", "delay", "status", "type", "length", "extra"};
+    static const char* const names[] = {"silence", "delay", "status", "type", "length", "extra", "omit", "checksum"};
     return std::string(names[static_cast<int>(f.kind)]) + " value=" + std::to_string(f.value) +
            " object=" + (f.target.empty() ? "*" : oidText(f.target));
 }
@@ -299,7 +291,9 @@ void registerApCommands() {
 
     registerCommand("snmp fault",
                     "ID silence [OBJ] | delay MS [OBJ] | status STATUS OBJ | type TYPE OBJ | length BYTES OBJ | "
-                    "extra OBJ | clear  injects a fault into the agent's answers (OBJ: apReadChunk.5, sysDescr, "
+                    "extra OBJ | omit OBJ | checksum | clear  injects a fault into the agent's answers (omit: a GET's "
+                    "answer leaves OBJ out; checksum: chunk reads serve the image with a wrong checksum; OBJ: "
+                    "apReadChunk.5, sysDescr, "
                     ".1.3...; STATUS: tooBig noSuchName badValue readOnly genErr or a number; TYPE: integer "
                     "string oid ipaddress counter gauge timeticks opaque)",
                     [](const auto& args) {

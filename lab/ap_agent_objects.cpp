@@ -82,12 +82,26 @@ std::vector<Oid> readableNames(const AccessPoint& ap, Access access) {
     return names;
 }
 
-std::vector<uint8_t> readChunk(AccessPoint& ap, long n) {
-    storeApValues(ap);  // the image says what the access point runs with now
-    std::vector<uint8_t> chunk(dorvex::kChunkSize);
-    dorvex::chunkOfStream(ap.image, static_cast<int>(n),
-                          std::span<uint8_t, dorvex::kChunkSize>(chunk.data(), chunk.size()));
-    return chunk;
+bool servedStreamIsCurrent(const AccessPoint& ap, const ServedStream& s, bool wrongChecksum) {
+    return !s.stream.empty() && s.wrongChecksum == wrongChecksum && s.ssid == ap.ssid && s.key == ap.key &&
+           s.channel == ap.channel && s.mode == ap.mode && s.image == ap.image;
+}
+
+std::vector<uint8_t> readChunk(AccessPoint& ap, ApSnmp& state, long n) {
+    const bool wrongChecksum = findFault(state, Fault::Kind::Checksum, withIndex(apoid::kApReadChunk, n)) != nullptr;
+    ServedStream& s = state.served;
+    if (!servedStreamIsCurrent(ap, s, wrongChecksum)) {
+        storeApValues(ap);  // the image says what the access point runs with now
+        std::vector<uint8_t> served = ap.image;
+        if (wrongChecksum) {
+            const size_t at = dorvex::img::kChecksum;
+            dorvex::putWord(served, at, static_cast<uint16_t>(dorvex::getWord(served, at) + 1));
+        }
+        s = ServedStream{ap.ssid, ap.key, ap.channel, ap.mode, wrongChecksum, ap.image,
+                         dorvex::buildChunkStream(served)};
+    }
+    const auto begin = s.stream.begin() + static_cast<std::ptrdiff_t>(dorvex::kChunkSize) * (n - 1);
+    return std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(dorvex::kChunkSize));
 }
 
 // The stream of dataBytes that the written chunks carry, or the reason there is none.
@@ -209,7 +223,7 @@ bool readObject(AccessPoint& ap, ApSnmp& state, Access access, const Oid& name, 
     }
     if (rowOf(name, apoid::kApReadChunk, &i)) {
         if (access != Access::Full || i < 1 || i > dorvex::kImageChunks) return false;
-        *out = Value::octets(readChunk(ap, i));
+        *out = Value::octets(readChunk(ap, state, i));
         return true;
     }
     if (rowOf(name, apoid::kApStationName, &i)) {

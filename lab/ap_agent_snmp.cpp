@@ -184,6 +184,23 @@ private:
     std::vector<Delayed> delayed_;
 };
 
+// The omit fault: the variables it names leave the request before the agent sees it, so
+// the answer carries only the others.
+void omitVariables(netsnmp_session* session, netsnmp_pdu* pdu) {
+    withAp(session, [pdu](AccessPoint&, ApSnmp& state) {
+        for (netsnmp_variable_list** link = &pdu->variables; *link != nullptr;) {
+            netsnmp_variable_list* v = *link;
+            if (findFault(state, Fault::Kind::Omit, Oid(v->name, v->name + v->name_length))) {
+                *link = v->next_variable;
+                v->next_variable = nullptr;
+                snmp_free_var(v);
+            } else {
+                link = &v->next_variable;
+            }
+        }
+    });
+}
+
 // Every request reaches the agent through here first: the PDU is logged, a community
 // that may do nothing and any version but SNMPv1 get no answer, and the silence and
 // delay faults act.
@@ -207,6 +224,7 @@ int onPacket(int op, netsnmp_session* session, int reqid, netsnmp_pdu* pdu, void
         }
     });
     if (!answer) return 1;  // the library frees the PDU
+    if (pdu->command == SNMP_MSG_GET) omitVariables(session, pdu);
     // The community is checked; the library's view-based access control (unconfigured
     // here) would refuse everything.
     pdu->flags |= UCD_MSG_FLAG_ALWAYS_IN_VIEW;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,7 @@ struct Value {
 Value valueOf(const netsnmp_variable_list& var);
 void setValue(netsnmp_variable_list* var, const Value& value);
 std::string describe(const Value& value);  // "integer:17336", "string:e9b5...", "null"
+std::string hexText(std::span<const uint8_t> bytes);  // "e9b543"
 
 // What a community may do at one access point: the setup password everything; the default
 // community reading and the station scan, or everything while the access point has no
@@ -57,10 +59,22 @@ struct Fault {
         Type,     // the object is answered with ASN type value
         Length,   // an OCTET STRING answer is cut or zero-padded to value bytes
         Extra,    // the answer carries one more variable after the object's
+        Omit,     // a GET's answer leaves the object's variable out
+        Checksum, // chunk reads serve the image with a wrong checksum (its transfer sum right)
     };
     Kind kind;
     Oid target;
     long value = 0;
+};
+
+// The chunk stream that reads serve, kept while the access point's values and image are
+// the ones it was made from: building it sums the whole image twice.
+struct ServedStream {
+    std::string ssid, key;
+    int channel = 0, mode = 0;
+    bool wrongChecksum = false;
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> stream;
 };
 
 struct ApSnmp {
@@ -75,6 +89,8 @@ struct ApSnmp {
     std::vector<uint8_t> firmware;  // the last firmware accepted
 
     long scanValue[2] = {0, 0}, scanControl[2] = {0, 0};
+
+    ServedStream served;
 
     std::vector<Fault> faults;
     std::deque<std::string> log;     // one line per PDU received

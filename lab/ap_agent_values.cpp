@@ -57,7 +57,16 @@ constexpr StatusName kStatuses[] = {
     {SNMP_ERR_READONLY, "readOnly"}, {SNMP_ERR_GENERR, "genErr"},
 };
 
-std::string hex(const std::vector<uint8_t>& bytes) {
+bool parseNumber(const std::string& text, long* value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *value = std::strtol(text.c_str(), &end, 10);
+    return *end == '\0';
+}
+
+}  // namespace
+
+std::string hexText(std::span<const uint8_t> bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(bytes.size() * 2);
@@ -67,15 +76,6 @@ std::string hex(const std::vector<uint8_t>& bytes) {
     }
     return out;
 }
-
-bool parseNumber(const std::string& text, long* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    *value = std::strtol(text.c_str(), &end, 10);
-    return *end == '\0';
-}
-
-}  // namespace
 
 Oid oidOf(const char* text) {
     const apoid::Ids ids = apoid::parse(text);
@@ -193,7 +193,7 @@ std::string describe(const Value& value) {
     case ASN_COUNTER64:
         return std::string(name) + ":" + std::to_string(value.integer);
     default:
-        return std::string(name) + ":" + hex(value.bytes);
+        return std::string(name) + ":" + hexText(value.bytes);
     }
 }
 

@@ -225,28 +225,12 @@ MgmtService service;
 
 // ---- Control commands ----
 
-long number(const std::string& text) {
-    size_t used = 0;
-    const long value = std::stol(text, &used, 0);
-    if (used != text.size()) throw std::runtime_error("not a number: " + text);
-    return value;
-}
-
 std::string loopbackAddress(const std::string& text) {
     in_addr parsed{};
     if (inet_pton(AF_INET, text.c_str(), &parsed) != 1 || (ntohl(parsed.s_addr) >> 24) != 127) {
         throw std::runtime_error("not a loopback address: " + text);
     }
     return text;
-}
-
-std::vector<uint8_t> bytesOf(const std::string& text) {
-    if (text.size() % 2 != 0) throw std::runtime_error("odd hex length");
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
 }
 
 template <typename Body>
@@ -262,11 +246,11 @@ void setFault(ApFaults& f, const std::string& kind, const std::vector<std::strin
         return args[3];
     };
     if (kind == "silence") f.silent = true;
-    else if (kind == "delay") f.delayMs = static_cast<int>(number(value()));
-    else if (kind == "length") f.length = static_cast<int>(number(value()));
-    else if (kind == "command") f.command = static_cast<int>(number(value()) & 0xff);
-    else if (kind == "operation") f.operation = static_cast<int>(number(value()) & 0xff);
-    else if (kind == "flags") f.flags = static_cast<int>(number(value()) & 0xffff);
+    else if (kind == "delay") f.delayMs = parseInt(value());
+    else if (kind == "length") f.length = parseInt(value());
+    else if (kind == "command") f.command = parseInt(value()) & 0xff;
+    else if (kind == "operation") f.operation = parseInt(value()) & 0xff;
+    else if (kind == "flags") f.flags = parseInt(value()) & 0xffff;
     else if (kind == "announce") f.announce = loopbackAddress(value());
     else if (kind == "from") f.from = loopbackAddress(value());
     else if (kind == "other-port") f.otherPort = true;
@@ -274,14 +258,14 @@ void setFault(ApFaults& f, const std::string& kind, const std::vector<std::strin
         Mac mac{};
         if (!parseMac(value(), &mac)) throw std::runtime_error("not a MAC address: " + value());
         f.ackMac = mac;
-    } else if (kind == "ppp") f.ppp = bytesOf(value());
+    } else if (kind == "ppp") f.ppp = parseHex(value());
     else throw std::runtime_error("unknown fault " + kind);
 }
 
 std::string faultCommand(const std::vector<std::string>& args) {
     if (args.size() < 3) throw std::runtime_error("usage: mgmt fault ID KIND [VALUE]");
     return locked([&](World& w) {
-        const int id = static_cast<int>(number(args[1]));
+        const int id = parseInt(args[1]);
         if (w.ap(id) == nullptr) throw std::runtime_error("no access point " + args[1]);
         ApFaults faults = state().faults[id];
         setFault(faults, args[2], args);
@@ -292,7 +276,7 @@ std::string faultCommand(const std::vector<std::string>& args) {
 
 std::string faultClear(const std::vector<std::string>& args) {
     return locked([&](World&) {
-        if (args.size() > 1) state().faults.erase(static_cast<int>(number(args[1])));
+        if (args.size() > 1) state().faults.erase(parseInt(args[1]));
         else state().faults.clear();
         return std::string();
     });
@@ -302,7 +286,7 @@ std::string flood(const std::vector<std::string>& args) {
     if (args.size() != 2) throw std::runtime_error("usage: mgmt flood MS|off");
     locked([&](World&) {
         MgmtState& s = state();
-        s.floodIntervalMs = args[1] == "off" ? 0 : static_cast<int>(number(args[1]));
+        s.floodIntervalMs = args[1] == "off" ? 0 : parseInt(args[1]);
         if (s.floodIntervalMs <= 0) s.floodTargets.clear();
         return std::string();
     });
@@ -311,7 +295,7 @@ std::string flood(const std::vector<std::string>& args) {
 }
 
 std::string logCommand(const std::vector<std::string>& args) {
-    const uint64_t since = args.size() > 1 ? static_cast<uint64_t>(number(args[1])) : 0;
+    const uint64_t since = args.size() > 1 ? static_cast<uint64_t>(parseNumber(args[1])) : 0;
     return locked([&](World&) {
         std::string out;
         for (const std::string& line : state().log) {

@@ -12,8 +12,6 @@ namespace {
 
 using namespace ulvo::card;
 
-int number(const std::string& text) { return static_cast<int>(parseNumber(text)); }
-
 void need(const std::vector<std::string>& args, size_t least, size_t most, const char* usage) {
     if (args.size() < least + 1 || args.size() > most + 1) {
         throw std::runtime_error(std::string("usage: ") + args[0] + " " + usage);
@@ -36,7 +34,7 @@ std::string ruleKind(const std::string& text) {
         throw std::runtime_error("unknown fault kind " + text);
     }
     char normal[8];
-    std::snprintf(normal, sizeof normal, "0x%04x", number(type) & 0xffff);
+    std::snprintf(normal, sizeof normal, "0x%04x", parseInt(type) & 0xffff);
     return prefix + normal;
 }
 
@@ -105,10 +103,10 @@ std::string fail(const std::vector<std::string>& args) {
     FailRule rule;
     if (args[2] == "off") rule.remaining = 0;
     else if (args[2] == "always") rule.remaining = -1;
-    else rule.remaining = number(args[2]);
+    else rule.remaining = parseInt(args[2]);
     if (args.size() > 3) {
         if (args.size() != 5 || args[3] != "after") throw std::runtime_error("expected: after N");
-        rule.skip = number(args[4]);
+        rule.skip = parseInt(args[4]);
     }
     return locked([&](World&, DriverState& s) {
         if (args[2] == "off") s.fails.erase(kind);
@@ -149,12 +147,12 @@ std::string scan(const std::vector<std::string>& args) {
             if (args.size() < 3) throw std::runtime_error("usage: card scan add SSID [LENGTH]");
             ScanEntryFault e;
             e.ssid = args[2];
-            if (args.size() > 3) e.ssidLength = number(args[3]);
+            if (args.size() > 3) e.ssidLength = parseInt(args[3]);
             s.scanInjected = true;
             s.scanEntries.push_back(e);
         } else if (what == "fill") {
             if (args.size() < 3) throw std::runtime_error("usage: card scan fill N [PREFIX]");
-            const int n = number(args[2]);
+            const int n = parseInt(args[2]);
             const std::string prefix = args.size() > 3 ? args[3] : "net";
             s.scanInjected = true;
             s.scanEntries.clear();
@@ -171,7 +169,7 @@ std::string scan(const std::vector<std::string>& args) {
             s.scanEntries.clear();
             s.scanDelay = 0;
         } else if (what == "delay" && args.size() == 3) {
-            s.scanDelay = args[2] == "never" ? -1 : number(args[2]);
+            s.scanDelay = args[2] == "never" ? -1 : parseInt(args[2]);
         } else {
             throw std::runtime_error("unknown scan command " + what);
         }
@@ -181,9 +179,9 @@ std::string scan(const std::vector<std::string>& args) {
 
 std::string push(const std::vector<std::string>& args) {
     need(args, 1, 3, "TYPE [HEX] [COUNT]");
-    const uint16_t type = static_cast<uint16_t>(number(args[1]));
+    const uint16_t type = static_cast<uint16_t>(parseInt(args[1]));
     const std::vector<uint8_t> value = args.size() > 2 ? parseHex(args[2]) : std::vector<uint8_t>{};
-    const int count = args.size() > 3 ? number(args[3]) : 1;
+    const int count = args.size() > 3 ? parseInt(args[3]) : 1;
     return locked([&](World& w, DriverState&) {
         for (int i = 0; i < count; ++i) w.pushRecord(type, value);
         return std::string();
@@ -192,10 +190,10 @@ std::string push(const std::vector<std::string>& args) {
 
 std::string answerLength(const std::vector<std::string>& args) {
     need(args, 2, 2, "TYPE N|auto");
-    const uint16_t type = static_cast<uint16_t>(number(args[1]));
+    const uint16_t type = static_cast<uint16_t>(parseInt(args[1]));
     return locked([&](World&, DriverState& s) {
         if (args[2] == "auto") s.answerLengths.erase(type);
-        else s.answerLengths[type] = number(args[2]) & 0xffff;
+        else s.answerLengths[type] = parseInt(args[2]) & 0xffff;
         return std::string();
     });
 }
@@ -203,7 +201,7 @@ std::string answerLength(const std::vector<std::string>& args) {
 std::string flood(const std::vector<std::string>& args) {
     need(args, 1, 1, "TYPE|off");
     return locked([&](World&, DriverState& s) {
-        s.floodType = args[1] == "off" ? -1 : (number(args[1]) & 0xffff);
+        s.floodType = args[1] == "off" ? -1 : (parseInt(args[1]) & 0xffff);
         return std::string();
     });
 }

@@ -9,10 +9,26 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "lab/control.h"
 #include "platform/machine.h"
 
 namespace lab {
 namespace {
+
+// A key text as the bytes it stands for: "0x" (or "0X") and pairs of hexadecimal digits
+// give those bytes, any other text its own characters. A key of five characters and its
+// hexadecimal form are one key, however a listing or world.conf spells either side.
+std::string keyBytes(const std::string& text) {
+    const bool hexForm =
+        text.size() >= 4 && text.size() % 2 == 0 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (!hexForm) return text;
+    try {
+        const std::vector<uint8_t> bytes = parseHex(text.substr(2));
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const std::runtime_error&) {
+        return text;  // not hexadecimal after all: its characters are the key
+    }
+}
 
 [[noreturn]] void bad(const std::string& key, const std::string& value) {
     throw std::runtime_error("bad value for " + key + ": '" + value + "'");
@@ -216,7 +232,7 @@ void World::associate() {
     for (const AccessPoint& a : aps) {
         if (!a.inRange) continue;
         if (!card.desiredSsid.empty() && card.desiredSsid != a.ssid) continue;
-        if (card.key != a.key) continue;
+        if (keyBytes(card.key) != keyBytes(a.key)) continue;
         card.associatedAp = a.id;
         break;
     }

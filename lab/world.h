@@ -41,7 +41,7 @@ struct AccessPoint {
     Mac mac{};
     std::string ssid;            // network name
     int channel = 11;
-    std::string key;             // encryption key text; empty: encryption off
+    std::string key;             // encryption key text, 5 characters or "0x" and hex; empty: off
     std::string firmware = "V3.80";
     int mode = 1;                // connection mode 1..5
     bool inRange = true;
@@ -135,7 +135,7 @@ struct World {
     AccessPoint& addAp(int id = 0);
     const AccessPoint* linkedAp() const;  // the access point the card is linked to
     // Recomputes the card's association: a desired name that is empty or equal to an
-    // access point's name in range, with a matching key, links the card to it.
+    // access point's name in range, with a key of the same bytes, links the card to it.
     void associate();
     void pushRecord(uint16_t type, std::vector<uint8_t> value);
 

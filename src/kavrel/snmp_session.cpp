@@ -29,7 +29,10 @@ std::string sharedPeer;
 
 // Pellin links against this library, not the other way round: its station-scan state is
 // looked up among the objects loaded in the process at each use (a program may load Pellin
-// later). Without Pellin no station scan can run.
+// later). Without Pellin no station scan can run. RTLD_DEFAULT searches this library's own
+// lookup scope, and a Pellin opened with RTLD_LOCAL after it still lands there: the dynamic
+// loader adds a new object's group to the scope of every already loaded object it depends
+// on, and Pellin depends on this library.
 int32_t stationScanRunning() {
     using Running = int32_t (*)();
     const auto running = reinterpret_cast<Running>(dlsym(RTLD_DEFAULT, "ScanTessalStationRunning"));

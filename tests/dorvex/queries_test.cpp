@@ -43,6 +43,8 @@ TEST_F(QueriesTest, AnswerWithoutTheWantedObjectsFailsAndLeavesTheBuffers) {
         const char* fault;
         const char* why;
     } cases[] = {
+        {"omit sysDescr", "the answer carries only the name"},
+        {"omit sysName", "the answer carries only the description"},
         {"type integer sysDescr", "the description has another type"},
         {"type oid sysName", "the name has another type"},
         {"status noSuchName sysName", "an error status"},
@@ -81,6 +83,11 @@ TEST_F(QueriesTest, MissingInterfaceFails) {
     EXPECT_EQ(descr[0], 'D');
     lab().ctl("snmp fault 1 type integer ifDescr.1");
     EXPECT_EQ(GetInterfaceDescr(address.c_str(), 1, descr), -1);
+    EXPECT_EQ(descr[0], 'D');
+    // An answer without any variable.
+    lab().ctl("snmp fault 1 clear");
+    lab().ctl("snmp fault 1 omit ifDescr.3");
+    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 3, descr), -1);
     EXPECT_EQ(descr[0], 'D');
 }
 

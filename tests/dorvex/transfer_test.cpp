@@ -172,6 +172,8 @@ TEST_F(TransferTest, AnswersThatAreNotExactlyTheChunksFailAndKeepTheImage) {
         "length 300 apReadChunk.3",   // oversized
         "extra apReadChunk.68",       // one variable more than asked for
         "extra apReadChunk.33",
+        "omit apReadChunk.33",        // one variable fewer, the others in their places
+        "omit apReadChunk.66",        // the first of an answer missing
         "type integer apReadChunk.12",
         "type opaque apReadChunk.1",
         "status genErr apReadChunk.20",
@@ -182,6 +184,19 @@ TEST_F(TransferTest, AnswersThatAreNotExactlyTheChunksFailAndKeepTheImage) {
         EXPECT_STREQ(record().ssid, "kept") << fault;
         lab().ctl("snmp fault 1 clear");
     }
+    ASSERT_EQ(load(), 0);
+    EXPECT_STREQ(record().ssid, "served");
+}
+
+TEST_F(TransferTest, AnImageWhoseChecksumIsWrongIsNotTaken) {
+    lab().ctl("ap set 1 ssid=kept");
+    ASSERT_EQ(load(), 0);
+    lab().ctl("ap set 1 ssid=served");
+    // Every chunk arrives whole and the transfer sum is right: only the checksum is not.
+    lab().ctl("snmp fault 1 checksum");
+    EXPECT_EQ(load(), -1);
+    EXPECT_STREQ(record().ssid, "kept");
+    lab().ctl("snmp fault 1 clear");
     ASSERT_EQ(load(), 0);
     EXPECT_STREQ(record().ssid, "served");
 }

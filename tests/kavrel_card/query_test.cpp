@@ -1,4 +1,5 @@
 // The card queries' results as the status panel and the wizards read them.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/kavrel_card/kavrel_card.h"
@@ -76,12 +77,17 @@ TEST_F(QueryTest, NoCardAndFailedReadsAreTold) {
         }
         EXPECT_EQ(quality(k).result, 0);
     });
-    // Each failed read closed the card before the call returned.
+    // Each failed read closed the card before the call returned. The lab logs the end of
+    // an earlier handle whenever it notices it, so only this handle's next line counts.
     const auto entries = log();
-    for (size_t i = 0; i + 1 < entries.size(); ++i) {
-        if (entries[i].count("ok") && entries[i].at("ok") == "0") {
-            EXPECT_EQ(entries[i + 1].at("code"), "1") << "after seq " << entries[i].at("seq");
-        }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].count("ok") == 0 || entries[i].at("ok") != "0") continue;
+        const std::string& conn = entries[i].at("conn");
+        auto next = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end(),
+                                 [&](const auto& e) { return e.count("conn") != 0 && e.at("conn") == conn; });
+        ASSERT_NE(next, entries.end()) << "after seq " << entries[i].at("seq");
+        EXPECT_EQ(next->count("code") != 0 ? next->at("code") : next->at("event"), "1")
+            << "after seq " << entries[i].at("seq");
     }
 }
 

@@ -2,6 +2,7 @@
 // interface, as the ModemLogStatus record and ModemLogChanged show them.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/winerror.h"
+#include "src/kavrel/snmp_session.h"
 #include "tests/kavrel_modem/modem_fixture.h"
 
 namespace {
@@ -259,6 +261,47 @@ TEST_F(ModemLoggerTest, ASyslogPortAlreadyTakenIsTheStatusCallsError) {
     EXPECT_EQ(ModemLoggingStatus(&record), 0);
     syslog("1", "<30>1f 208 no dial tone");
     awaitEvent(208);
+}
+
+// A poll that cannot even be made (the shared session moved to another access point and
+// no socket is left for reopening it) ends the worker as failed: the status call then gives
+// an error, never a success without a record, and the next start runs again.
+TEST_F(ModemLoggerTest, APollThatCannotBeMadeFailsTheWorker) {
+    // One worker ends before the test runs out of descriptors: the undefined-behaviour
+    // checker validates a thread's end once per type, through a pipe that it could not
+    // make while no descriptor is left.
+    startModemLogger(ap);
+    ASSERT_EQ(ModemLoggingThreadStop(), 0);
+    startModemLogger(ap);
+    {
+        kavrel::SessionTemplate other(lab().address(2).c_str());
+        LockSharedSnmpSession();
+        EXPECT_NE(snmp_open2(other.get()), nullptr);
+        UnlockSharedSnmpSession();
+    }
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Not even the number the reopening frees by closing the other session.
+    rlimit noMore = limit;
+    noMore.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &noMore), 0);
+    ulvo::plat::moveClock(61s);
+    ModemLogStatus record{};
+    record.eventCode = 4242;
+    int32_t r = 0;
+    for (int i = 0; i < 2000 && (r = ModemLoggingStatus(&record)) == 0; ++i) {
+        record.eventCode = 4242;
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_NE(r, 0) << "the failed poll is the worker's failure";
+    EXPECT_EQ(record.eventCode, 4242) << "a failed worker copies no record";
+    EXPECT_EQ(GetModemTrafficValuesRunning(), 0) << "the session is given back";
+
+    ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);
+    awaitPoll(61s);
+    EXPECT_EQ(ModemLoggingStatus(&record), 0);
 }
 
 TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {

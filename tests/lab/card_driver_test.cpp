@@ -105,6 +105,44 @@ TEST_F(CardDriverTest, ConfigurationWaitsForApplyAndDecidesTheLink) {
     EXPECT_FALSE(card.request(kCmdPutRecord, 2, kRecCurrentBSSID)) << "a read-only record";
 }
 
+TEST_F(CardDriverTest, KeysMatchByTheirBytesNotTheirSpelling) {
+    struct Case {
+        const char* apKey;
+        const char* cardKey;
+        const char* portStatus;
+    };
+    const Case cases[] = {
+        {"abcde", "0x6162636465", "4"},
+        {"0X6162636465", "abcde", "4"},
+        {"0x6162636465", "0X6162636465", "4"},
+        {"0x00ff7f2001", "0x00FF7F2001", "4"},
+        {"abcde", "0x6162636466", "2"},
+        {"abcde", "ABCDE", "2"},
+        {"", "0x", "2"},
+    };
+    for (const Case& c : cases) {
+        lab().ctl({"world", "set", "ap.1.key", c.apKey, "card.key", c.cardKey});
+        EXPECT_EQ(show("portStatus"), c.portStatus) << c.apKey << " / " << c.cardKey;
+    }
+}
+
+TEST_F(CardDriverTest, KnobValuesOutsideIntAreRefused) {
+    // Each would have wrapped to a small number the lab then acted on.
+    const std::vector<std::vector<std::string>> commands = {
+        {"card", "fail", "0xfd40", "4294967297"},
+        {"card", "fail", "0xfd40", "1", "after", "4294967296"},
+        {"card", "scan", "fill", "4294967298"},
+        {"card", "scan", "delay", "-4294967295"},
+    };
+    for (const auto& command : commands) {
+        const lab::Reply reply = lab().command(command);
+        EXPECT_FALSE(reply.ok) << command[3];
+        EXPECT_NE(reply.text.find("out of range"), std::string::npos) << reply.text;
+    }
+    RawCard card(kInstanceId);
+    EXPECT_TRUE(card.get(kRecPortStatus, 3)) << "no fault rule was set";
+}
+
 TEST_F(CardDriverTest, DesiredSsidEmptyMeansAnyNetwork) {
     lab().ctl("world set card.desiredSsid nothing");
     EXPECT_EQ(show("portStatus"), "2");

@@ -139,6 +139,53 @@ TEST_F(ApLabTest, ChunkReadsCanComeShortEmptyOversizedOrWithAnExtraVariable) {
     EXPECT_EQ(extra.vars[3].bytes, plain.vars[2].bytes);
 }
 
+TEST_F(ApLabTest, AnOmittedObjectIsLeftOutOfTheAnswer) {
+    startTwoAps();
+    auto p = peer(1);
+    lab().ctl("snmp fault 1 omit apReadChunk.2");
+    const SnmpAnswer a = p->get({chunkOid(apoid::kApReadChunk, 1), chunkOid(apoid::kApReadChunk, 2),
+                                 chunkOid(apoid::kApReadChunk, 3)});
+    ASSERT_TRUE(a.answered);
+    EXPECT_EQ(a.status, 0);
+    ASSERT_EQ(a.vars.size(), 2u);
+    EXPECT_EQ(a.vars[0].oid, chunkOid(apoid::kApReadChunk, 1));
+    EXPECT_EQ(a.vars[1].oid, chunkOid(apoid::kApReadChunk, 3));
+
+    // The only variable omitted: an answer without any.
+    lab().ctl("snmp fault 1 omit sysName");
+    const SnmpAnswer empty = p->get({apoid::kSysName});
+    ASSERT_TRUE(empty.answered);
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_TRUE(empty.vars.empty());
+    // The log shows the request as it came.
+    EXPECT_NE(lab().ctl("snmp log 1").find("GET community=ravelk " + std::string(apoid::kSysName) + "=null"),
+              std::string::npos);
+}
+
+TEST_F(ApLabTest, TheChecksumFaultServesAWrongChecksumWithARightTransferSum) {
+    startTwoAps();
+    auto p = peer(1);
+    const std::vector<uint8_t> plain = readStream(*p);
+    ASSERT_EQ(plain.size(), dorvex::kImageStreamSize);
+    lab().ctl("snmp fault 1 checksum");
+    const std::vector<uint8_t> wrong = readStream(*p);
+    ASSERT_EQ(wrong.size(), dorvex::kImageStreamSize);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + dorvex::img::kChecksum, wrong.begin()));
+    EXPECT_EQ(dorvex::getWord(wrong, dorvex::img::kChecksum),
+              static_cast<uint16_t>(dorvex::getWord(plain, dorvex::img::kChecksum) + 1));
+    EXPECT_TRUE(dorvex::streamSumValid(wrong, dorvex::kImageSize));
+    EXPECT_FALSE(dorvex::imageChecksumValid(
+        std::span<const uint8_t, dorvex::kImageSize>(wrong.data(), dorvex::kImageSize)));
+    // The access point itself keeps its right image, and the other one serves its own.
+    EXPECT_EQ(show(1).at("imageChecksumValid"), "1");
+    const std::vector<uint8_t> second = readStream(*peer(2));
+    ASSERT_EQ(second.size(), dorvex::kImageStreamSize);
+    EXPECT_TRUE(dorvex::imageChecksumValid(
+        std::span<const uint8_t, dorvex::kImageSize>(second.data(), dorvex::kImageSize)));
+    lab().ctl("snmp fault 1 clear");
+    EXPECT_EQ(readStream(*p), plain);
+}
+
 TEST_F(ApLabTest, BadFaultCommandsAreRefused) {
     startTwoAps();
     const char* const bad[] = {
@@ -149,6 +196,7 @@ TEST_F(ApLabTest, BadFaultCommandsAreRefused) {
         "snmp fault 1 delay -5",
         "snmp fault 1 length 10 noSuchObject",
         "snmp fault 1 jam",
+        "snmp fault 1 omit",               // no object
         "snmp fault 9 silence",
     };
     for (const char* command : bad) EXPECT_THROW(lab().ctl(command), std::runtime_error) << command;

@@ -69,6 +69,27 @@ TEST_F(ApLabTest, AReadServesTheImageWithItsChecksumAndTransferSum) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[img::kSysName])), "TVRA-M470 3a0b08");
 }
 
+TEST_F(ApLabTest, AKeySetInTheLabIsInTheImageInTheFormTheRecordReads) {
+    startTwoAps();
+    struct Case {
+        const char* key;
+        uint16_t length;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"abcde", 5, {'a', 'b', 'c', 'd', 'e'}},
+        {"abcdefghijkl", 12, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'}},  // twelve, not hex
+        {"0x01020304ff", 5, {0x01, 0x02, 0x03, 0x04, 0xff}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        lab().ctl(std::string("ap set 1 key=") + c.key);
+        const Image image = readImage(*peer(1));
+        ASSERT_FALSE(image.empty());
+        EXPECT_EQ(dorvex::getWord(image, img::kKeyLength), c.length);
+        EXPECT_EQ(Image(image.begin() + img::kKeyBytes, image.begin() + img::kKeyBytes + c.length), c.bytes);
+    }
+}
+
 TEST_F(ApLabTest, AnUploadWithRightSumsIsTakenAndTheAccessPointRunsWithIt) {
     startTwoAps();
     lab().ctl({"world", "set", "card.desiredSsid", "renamed net", "card.key", "abcde"});

@@ -17,6 +17,17 @@ namespace {
 using namespace pellintest;
 using ulvo::test::LabTest;
 
+// GetPPPStat waits 200 ms for the answer and a late one gives -1; its callers simply ask
+// again at their next poll. A test that expects an answer asks as they do, a few times,
+// so that a lab held up on a loaded machine does not read as a wrong result.
+int32_t answeredPppStat(std::string address, size_t* calls = nullptr) {
+    int32_t result = -1;
+    size_t made = 0;
+    for (; made < 5 && result == -1; ++made) result = GetPPPStat(address.data());
+    if (calls != nullptr) *calls = made;
+    return result;
+}
+
 class AddressChangeTest : public LabTest {
 protected:
     void SetUp() override {
@@ -43,7 +54,7 @@ TEST_F(AddressChangeTest, TheAcknowledgedAccessPointMovesAndAnswersAtItsNewAddre
     EXPECT_EQ(requests[0].at("to"), "127.255.255.255");
 
     EXPECT_EQ(ping(id).address, newAddress);
-    EXPECT_EQ(GetPPPStat(newAddress.data()), 0) << "the PPP status is served at the new address";
+    EXPECT_EQ(answeredPppStat(newAddress), 0) << "the PPP status is served at the new address";
     std::string old = lab().address(2);
     EXPECT_EQ(GetPPPStat(old.data()), -1) << "and no longer at the old one";
 }
@@ -100,6 +111,7 @@ protected:
         address = lab().address(1);
     }
     int32_t stat() { return GetPPPStat(address.data()); }
+    int32_t answered(size_t* calls = nullptr) { return answeredPppStat(address, calls); }
     std::string address;
 };
 
@@ -115,7 +127,7 @@ class PppReplyTest : public PppStatusTest, public ::testing::WithParamInterface<
 
 TEST_P(PppReplyTest, GivesKindAndState) {
     lab().ctl(std::string("mgmt fault 1 ppp ") + GetParam().reply);
-    EXPECT_EQ(stat(), GetParam().result);
+    EXPECT_EQ(GetParam().result == -1 ? stat() : answered(), GetParam().result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,15 +142,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PppStatusTest, TheRequestIsFourBytesAndTheLinkStateComesFromTheAccessPoint) {
-    EXPECT_EQ(stat(), 0) << "a link that never came up, not PPPoE";
+    size_t calls = 0;
+    EXPECT_EQ(answered(&calls), 0) << "a link that never came up, not PPPoE";
     const auto log = mgmtLog(lab());
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].at("hex"), "08010310");
-    EXPECT_EQ(log[0].at("ap"), "1");
+    ASSERT_EQ(log.size(), calls) << "one request per call";
+    for (const Fields& request : log) {
+        EXPECT_EQ(request.at("hex"), "08010310");
+        EXPECT_EQ(request.at("ap"), "1");
+    }
 
     lab().ctl("ap set 1 mode=5");
     lab().ctl("pppoe 1 up");
-    EXPECT_EQ(stat() >> 16, 2) << "PPPoE";
+    EXPECT_EQ(answered() >> 16, 2) << "PPPoE";
 }
 
 TEST_F(PppStatusTest, AnAnswerFromAnotherPortOrTooLongOrTooLateIsAFailure) {

@@ -5,12 +5,25 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "src/pellin/pellin.h"
 
 namespace ulvo::test {
+
+// The name prefix of apStationName.i as the access point's SNMP log shows it.
+inline constexpr char kStationNameOid[] = ".1.3.6.1.4.1.59876.2.5.2.1.3.";
+
+// The lines of a log the lab gave, one per PDU.
+inline std::vector<std::string> logLines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
 
 struct ScanResult {
     int32_t status = 1;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <future>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,14 +22,8 @@ using namespace std::chrono_literals;
 using ulvo::test::LabTest;
 
 constexpr char kModemQuery[] = ".1.3.6.1.2.1.2.2.1.3.3=";  // ifType.3, as GetModemConfigure asks
-constexpr char kStationName[] = ".1.3.6.1.4.1.59876.2.5.2.1.3.";
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+using ulvo::test::kStationNameOid;
+using ulvo::test::logLines;
 
 class SharedSessionRaceTest : public LabTest {};
 
@@ -81,11 +74,11 @@ TEST_F(SharedSessionRaceTest, TheScanHasTheSharedSessionToItselfFromItsSetToItsL
     EXPECT_EQ(scan.name(2), "gamma");
 
     // From the scan's SET to its last name, no modem query reached the access point.
-    const std::vector<std::string> log = lines(lab().ctl("snmp log 1"));
+    const std::vector<std::string> log = logLines(lab().ctl("snmp log 1"));
     size_t set = log.size(), lastName = 0, modemQueries = 0;
     for (size_t i = 0; i < log.size(); ++i) {
         if (log[i].rfind("SET ", 0) == 0) set = std::min(set, i);
-        if (log[i].find(kStationName) != std::string::npos) lastName = i;
+        if (log[i].find(kStationNameOid) != std::string::npos) lastName = i;
     }
     ASSERT_LT(set, lastName);
     for (size_t i = 0; i < log.size(); ++i) {

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +31,10 @@ using namespace std::chrono_literals;
 
 constexpr auto kStartTimeout = 30s;  // sanitizer builds start slowly
 constexpr auto kStopGrace = 10s;
+// Below the kernel's ephemeral range (32768 up): a port that another test's client socket
+// took between our check and the lab's bind would end the lab at its start.
 constexpr int kPortLow = 20000;
-constexpr int kPortHigh = 60000;
+constexpr int kPortHigh = 32000;
 
 std::mt19937& random() {
     static std::mt19937 engine(std::random_device{}());
@@ -38,6 +42,25 @@ std::mt19937& random() {
 }
 
 int randomIn(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random()); }
+
+// Tests that run side by side pick their labs' ports at random, and between one lab's check
+// and its bind another could pick the same ones. So each aligned block of four ports is
+// reserved by a lock on a file of its own, held while the lab lives (and dropped by the
+// kernel when the process ends). -1 when another process holds the block.
+constexpr int kPortBlock = 4;
+constexpr char kPortLockFolder[] = "/tmp/ulvo-ports";
+
+int reservePortBlock(int base) {
+    ::mkdir(kPortLockFolder, 0777);
+    const std::string path = std::string(kPortLockFolder) + "/" + std::to_string(base);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 bool udpPortFree(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -116,14 +139,18 @@ LabMachine::LabMachine(const LabOptions& options) {
     folder_ = folderTemplate;
     subnet_ = "127." + std::to_string(randomIn(1, 254)) + "." + std::to_string(randomIn(1, 254));
     for (int attempt = 0;; ++attempt) {
-        const int base = randomIn(kPortLow, kPortHigh - 3);
+        if (attempt > 100) throw std::runtime_error("no free ports");
+        const int base = kPortLow + kPortBlock * randomIn(0, (kPortHigh - kPortLow) / kPortBlock - 1);
+        portLock_ = reservePortBlock(base);
+        if (portLock_ < 0) continue;
         bool free = true;
         for (int i = 0; i < 3; ++i) {
             ports_[i] = static_cast<uint16_t>(base + i);
             free = free && udpPortFree(ports_[i]);
         }
         if (free) break;
-        if (attempt > 100) throw std::runtime_error("no free ports");
+        close(portLock_);
+        portLock_ = -1;
     }
 
     const std::string settings = "ULVO_SNMP_PORT=" + std::to_string(ports_[0]) + "\n" +
@@ -169,6 +196,8 @@ void LabMachine::release() {
         std::filesystem::remove_all(folder_, ignored);
     }
     folder_.clear();
+    if (portLock_ >= 0) close(portLock_);
+    portLock_ = -1;
 }
 
 void LabMachine::runInit(const LabOptions& options) {

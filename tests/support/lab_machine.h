@@ -82,6 +82,7 @@ private:
     std::filesystem::path folder_;
     std::string subnet_;
     uint16_t ports_[3] = {};
+    int portLock_ = -1;  // the lock that reserves the ports for this lab
     pid_t pid_ = -1;
     std::vector<std::pair<std::string, std::optional<std::string>>> savedEnv_;
 };
