@@ -143,12 +143,6 @@ int32_t pingStatus(char* key, char* addressOut, char* versionOut, int32_t* error
     return PELLIN_STATUS_FAILED;
 }
 
-// The start calls' convention: 1 when started, else -1, with the error in *error.
-int32_t started(int error, int32_t* errorOut) {
-    *errorOut = error;
-    return error == 0 ? 1 : -1;
-}
-
 }  // namespace
 }  // namespace pellin
 

@@ -48,8 +48,7 @@ using namespace pellin;
 PELLIN_API int32_t LinkTestAccessPointThread(int32_t* error) {
     return guarded(-1, [&] {
         if (error == nullptr) return -1;
-        *error = startOperation([] { linkScore.store(0); }, linkTestWorker);
-        return *error == 0 ? 1 : -1;
+        return started(startOperation([] { linkScore.store(0); }, linkTestWorker), error);
     });
 }
 

@@ -36,6 +36,12 @@ OperationState& state();
 // ends the operation as failed with the system's error, which the result gives.
 int startOperation(const std::function<void()>& prepare, std::function<void()> worker);
 
+// The start calls' convention: 1 when started, else -1, with the error in *errorOut.
+inline int32_t started(int error, int32_t* errorOut) {
+    *errorOut = error;
+    return error == 0 ? 1 : -1;
+}
+
 // The worker's last act: the error value, then running := 0.
 void finish(int32_t error);
 
