@@ -46,7 +46,7 @@ std::string dump(const std::vector<uint8_t>& data, const std::vector<std::string
     const long length = args.size() > first + 1 ? number(args[first + 1], "length")
                                                   : static_cast<long>(data.size()) - offset;
     if (offset < 0 || length < 0 || offset + length > static_cast<long>(data.size())) fail("range outside the data");
-    return hexText(std::span<const uint8_t>(data).subspan(static_cast<size_t>(offset), static_cast<size_t>(length)));
+    return lab::hexText(data.data() + offset, static_cast<size_t>(length));
 }
 
 // One KEY=VALUE of `ap set`; true when the address changed.

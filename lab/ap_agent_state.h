@@ -41,7 +41,6 @@ struct Value {
 Value valueOf(const netsnmp_variable_list& var);
 void setValue(netsnmp_variable_list* var, const Value& value);
 std::string describe(const Value& value);  // "integer:17336", "string:e9b5...", "null"
-std::string hexText(std::span<const uint8_t> bytes);  // "e9b543"
 
 // What a community may do at one access point: the setup password everything; the default
 // community reading and the station scan, or everything while the access point has no

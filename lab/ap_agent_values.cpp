@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lab/ap_agent_state.h"
+#include "lab/control.h"
 
 namespace lab::apsnmp {
 namespace {
@@ -66,16 +67,6 @@ bool parseNumber(const std::string& text, long* value) {
 
 }  // namespace
 
-std::string hexText(std::span<const uint8_t> bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 Oid oidOf(const char* text) {
     const apoid::Ids ids = apoid::parse(text);
@@ -193,7 +184,7 @@ std::string describe(const Value& value) {
     case ASN_COUNTER64:
         return std::string(name) + ":" + std::to_string(value.integer);
     default:
-        return std::string(name) + ":" + hexText(value.bytes);
+        return std::string(name) + ":" + lab::hexText(value.bytes.data(), value.bytes.size());
     }
 }
 

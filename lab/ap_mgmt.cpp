@@ -11,6 +11,7 @@
 #include "lab/ap_agent.h"
 #include "lab/ap_agent_state.h"
 #include "lab/ap_modem.h"
+#include "lab/control.h"
 #include "pellin/pellin.h"
 #include "platform/settings.h"
 
@@ -171,17 +172,6 @@ void logLine(const std::string& text) {
     while (s.log.size() > kMaxLogLines) s.log.pop_front();
 }
 
-std::string hex(const uint8_t* bytes, size_t length) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (size_t i = 0; i < length; ++i) {
-        text.push_back(digits[bytes[i] >> 4]);
-        text.push_back(digits[bytes[i] & 0xf]);
-    }
-    return text;
-}
-
 std::string endpointText(const sockaddr_in& endpoint) {
     return dottedOf(endpoint.sin_addr.s_addr) + ":" + std::to_string(ntohs(endpoint.sin_port));
 }
@@ -196,7 +186,7 @@ std::vector<Outgoing> handleDatagram(World& w, const std::vector<uint8_t>& datag
     }
     std::string target = broadcast ? "broadcast" : reached.empty() ? "none" : std::to_string(reached.front()->id);
     logLine("from=" + endpointText(source) + " to=" + to + " ap=" + target + " len=" + std::to_string(datagram.size()) +
-            " hex=" + hex(datagram.data(), datagram.size()));
+            " hex=" + hexText(datagram.data(), datagram.size()));
 
     std::vector<Outgoing> answers;
     for (AccessPoint* ap : reached) {

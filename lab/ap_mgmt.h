@@ -58,7 +58,6 @@ void logLine(const std::string& text);
 std::vector<Outgoing> handleDatagram(World& w, const std::vector<uint8_t>& datagram, const sockaddr_in& source,
                                      in_addr_t destination, bool* moved);
 
-std::string hex(const uint8_t* bytes, size_t length);
 std::string endpointText(const sockaddr_in& endpoint);
 // Tells the service thread that the flood setting changed.
 void wakeService();

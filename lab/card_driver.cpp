@@ -2,6 +2,7 @@
 // interface, served from the world. Every request goes to the log, so tests can check
 // what the library asked for.
 #include "lab/card_driver.h"
+#include "lab/control.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -257,7 +258,7 @@ std::string requestText(const DriverRequest& r) {
                        " len=" + std::to_string(r.recordLength);
     if (r.requestTag != kRequestTag) text += " tag=" + typeText(r.requestTag);
     text += std::string(" zero=") + (allZero(r.value, kDriverValueBytes) ? "1" : "0");
-    text += " value=" + hex(r.value, shown);
+    text += " value=" + hexText(r.value, shown);
     return text;
 }
 
@@ -266,17 +267,6 @@ std::string requestText(const DriverRequest& r) {
 DriverState& state() {
     static DriverState s;
     return s;
-}
-
-std::string hex(const uint8_t* data, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(size * 2);
-    for (size_t i = 0; i < size; ++i) {
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 15];
-    }
-    return text;
 }
 
 void log(std::string line) {
@@ -323,7 +313,7 @@ bool handleIoctl(int conn, const std::string& dev, bool refusing, uint32_t code,
     std::string answer = std::string(" -> ok=") + (ok ? "1" : "0");
     if (ok && r.requestCode == kCmdGetRecord) {
         answer += " atype=" + typeText(r.recordType) + " alen=" + std::to_string(r.recordLength) +
-                  " avalue=" + hex(r.value, recordBytes(r.recordLength));
+                  " avalue=" + hexText(r.value, recordBytes(r.recordLength));
     }
     log(who + request + answer);
     if (ok) std::memcpy(out.data(), &r, sizeof r);

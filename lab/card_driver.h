@@ -83,6 +83,5 @@ void startDevices();
 void stopDevices();
 void refreshDevices();
 
-std::string hex(const uint8_t* data, size_t size);
 
 }  // namespace lab::card

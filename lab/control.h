@@ -37,6 +37,8 @@ std::vector<std::string> decodeCommand(const std::string& line);  // throws on a
 long parseNumber(const std::string& text);
 int parseInt(const std::string& text);
 std::vector<uint8_t> parseHex(const std::string& text);
+// The other way, for logs and replies: lower-case hex digits, two a byte ("0a0b").
+std::string hexText(const uint8_t* bytes, size_t length);
 
 std::filesystem::path controlSocketPath();
 

@@ -108,6 +108,17 @@ int parseInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::string hexText(const uint8_t* bytes, size_t length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (size_t i = 0; i < length; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
 std::vector<uint8_t> parseHex(const std::string& text) {
     if (text.size() % 2 != 0) throw std::runtime_error("odd hex length: '" + text + "'");
     std::vector<uint8_t> bytes;
