@@ -65,6 +65,11 @@ ClockWaiter::~ClockWaiter() {
     }
 }
 
+void ClockWaiter::drainMoved() {
+    uint64_t count = 0;
+    if (moved_ >= 0) (void)!::read(moved_, &count, sizeof count);
+}
+
 int ClockWaiter::wait(std::initializer_list<int> fds, std::chrono::milliseconds timeout) {
     // The wait ends when the machine's clock passes the deadline, and in any case after
     // timeout of real time, so that the host's clock stepping back cannot stretch it.
@@ -91,10 +96,7 @@ int ClockWaiter::wait(std::initializer_list<int> fds, std::chrono::milliseconds 
         for (size_t i = 0; i < movedIndex; ++i) {
             if (polled[i].fd >= 0 && polled[i].revents != 0) return static_cast<int>(i);
         }
-        if (moved_ >= 0 && polled[movedIndex].revents != 0) {
-            uint64_t count = 0;
-            (void)!::read(moved_, &count, sizeof count);
-        }
+        if (moved_ >= 0 && polled[movedIndex].revents != 0) drainMoved();
     }
 }
 

@@ -38,6 +38,11 @@ public:
     // Negative descriptors are skipped.
     int wait(std::initializer_list<int> fds, std::chrono::milliseconds timeout);
 
+    // The descriptor that becomes readable when moveClock runs, for an event loop that
+    // watches it itself (ui/clock_timer.h); drainMoved() makes it quiet again.
+    int movedDescriptor() const { return moved_; }
+    void drainMoved();
+
 private:
     int moved_ = -1;  // eventfd that moveClock writes; -1: only host time ends a wait
 };
