@@ -1,0 +1,184 @@
+// The status panel's core: start-up, the status poll and the refreshes, the tray icons and
+// their tips, the two tray menus and every menu command. It talks to the card and the
+// access point only through Kavrel and Pellin, to the desktop only through PanelDesktop,
+// and to the panel's windows through the hooks of panel_state.h.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "panel/core/panel_state.h"
+#include "ui/string_table.h"
+
+namespace wlumora {
+
+enum class PanelTimer { kPoll = 8052, kAddress = 8053, kCollapse = 8054 };
+constexpr int kPollPeriodMs = 1000;
+constexpr int kAddressPeriodMs = 10000;
+constexpr int kCollapsePeriodMs = 300000;
+
+// The tray icons: 1 the link, 2 the modem.
+enum class TrayIconId { kMain = 1, kModem = 2 };
+enum class TrayOperation { kAdd = 0, kModify = 1, kDelete = 2 };
+enum class TrayEvent { kDoubleClick, kRightButtonUp, kOther };
+constexpr size_t kTrayTipMax = 63;
+
+// Icon numbers of the tray icons.
+constexpr int kStateIconBase = 133;  // 133..137: WirelessState 0..4
+constexpr int kDialIconBase = 130;   // 130..132: DialState 0..2
+constexpr int kPeerIcon = 215;
+
+struct TrayIconRecord {
+    TrayIconId id = TrayIconId::kMain;
+    int icon = 0;
+    std::string tip;  // at most kTrayTipMax characters
+};
+
+// One item of a tray menu, as the menu shows it when it opens.
+struct MenuItem {
+    int command = 0;      // 0 for a separator
+    std::string text;     // "&" marks the access key, "&&" shows one "&"
+    bool enabled = true;
+    bool checked = false;
+    bool separator() const { return command == 0; }
+};
+
+// Menu commands.
+enum Command : int {
+    kCmdDisconnect = 101,
+    kCmdHelp = 102,
+    kCmdVersion = 103,
+    kCmdExit = 104,
+    kCmdVendeloSetup = 107,
+    kCmdConnect = 109,
+    kCmdProfileBase = 110,  // 111..118: profile 1..8
+    kCmdIspBase = 211,      // 211..214: ISP entry 0..3
+};
+
+// Session changes of the console.
+enum class SessionChange { kConsoleConnect = 1, kConsoleDisconnect = 2, kOther = 0 };
+
+// What the core asks of the desktop. The program gives the Qt tray and timers, tests a
+// recording stand-in (tests/panel/panel_fixture.h).
+class PanelDesktop {
+public:
+    virtual ~PanelDesktop() = default;
+    virtual void tray(TrayOperation operation, const TrayIconRecord& record) = 0;
+    virtual void startTimer(PanelTimer timer, int periodMs) = 0;
+    virtual void stopTimer(PanelTimer timer) = 0;
+    // Opens a help page (a path under the program's help folder).
+    virtual void openHelp(const std::string& page) = 0;
+    // Starts the desktop's network connections settings; false when none is configured
+    // or it could not start.
+    virtual bool openNetworkConnections() = 0;
+    // A message box, shown after the running tick; the box's text and title numbers.
+    virtual void message(int textNumber, int titleNumber, bool information) = 0;
+    // Ends the program's event loop (the Exit command).
+    virtual void quit() = 0;
+};
+
+class Panel {
+public:
+    Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    void setWindowParts(PanelWindowParts* parts);
+    void setIspParts(IspParts* parts);
+    void setShareParts(ShareParts* parts);
+
+    PanelState& state() { return state_; }
+    const PanelState& state() const { return state_; }
+    const ulvo::ui::StringTable& strings() const { return strings_; }
+
+    // The main window's creation: the first reads, the tray icons, the timers.
+    void create();
+    // The main window's end: dialogs ended, icons deleted. Nothing is touched afterwards.
+    void destroy();
+    bool destroyed() const { return destroyed_; }
+
+    // Timer ticks. A tick never re-enters: one that comes while another runs is dropped.
+    void pollTick();
+    void addressTick();
+    void collapseTick();
+    void timerFired(PanelTimer timer);
+
+    // The refreshes.
+    void fullRefresh();
+    void refreshStationList();
+    void refreshOwnAddress();
+    void refreshAndRestart();
+    // Stops the poll and waits, with a bound, until a running tick has ended.
+    void stopPolling();
+    bool takeModemRecord();
+
+    // Tray icons and their tips.
+    void updateTrayIcon(TrayIconId which, TrayOperation operation);
+    std::string mainTip() const;
+    std::string modemTip() const;
+    int mainIcon() const;
+    int modemIcon() const;
+
+    // A click on a tray icon. A right click asks showMenu for the chosen command (0 none).
+    void trayMessage(TrayIconId which, TrayEvent event);
+    void setMenuRunner(std::function<int(TrayIconId, const std::vector<MenuItem>&)> runner) {
+        menuRunner_ = std::move(runner);
+    }
+
+    // The two menus as they show when they open (their items rebuilt each time).
+    std::vector<MenuItem> wirelessMenu();
+    std::vector<MenuItem> modemMenu();
+    void command(int command);
+    int openIspFromMenu(int command);
+
+    // The panel window's connect and disconnect buttons.
+    void connectButton();
+    void disconnectButton();
+    // The Tool Box button of the panel window on a system that leaves profiles to itself.
+    void openNetworkConnections();
+
+    // The console session leaving or coming back.
+    void sessionChange(SessionChange change);
+
+    // The operating-system class of the machine now.
+    static int osIndex();
+
+    // A text of the string table.
+    const std::string& text(int number) const { return strings_.text(number); }
+
+private:
+    class TickGuard;
+    void pollTickBody();
+    void applyConnectedRecord(const ModemLogStatus& record);
+    void modemEvents(DialState* previousDial);
+    void linkGone();
+    void modemIconAgain();
+    void releaseIspOnError();
+    void menuFinished();
+    void endIspDialogs();
+    void showQueuedMessages();
+    void postMessage(int textNumber, int titleNumber, bool information);
+
+    const ulvo::ui::StringTable& strings_;
+    PanelDesktop& desktop_;
+    PanelState state_;
+    PanelWindowParts defaultWindow_;
+    IspParts defaultIsp_;
+    ShareParts defaultShare_;
+    PanelWindowParts* window_ = &defaultWindow_;
+    IspParts* isp_ = &defaultIsp_;
+    ShareParts* share_ = &defaultShare_;
+    std::unique_ptr<IspListLink> ispHolder_;  // the menu's list holder, when one exists
+    std::function<int(TrayIconId, const std::vector<MenuItem>&)> menuRunner_;
+    struct Queued { int text; int title; bool information; };
+    std::vector<Queued> queued_;
+    int tickDepth_ = 0;
+    bool created_ = false;
+    bool destroyed_ = false;
+    bool aboutOpen_ = false;
+};
+
+}  // namespace wlumora
