@@ -1,0 +1,59 @@
+// The field scrambler: round trips, the row a key and field choose, and every way it fails.
+#include <gtest/gtest.h>
+
+#include "wizard/core/scrambler.h"
+
+namespace ulvo::wizard {
+namespace {
+
+class Scrambler : public ::testing::Test {
+protected:
+    const ScrambleTable table = BuildFieldScrambleTable();
+};
+
+TEST_F(Scrambler, RoundTripsEveryFieldAndLength) {
+    std::string text;
+    for (int c = 32; c < 32 + 70; ++c) text += static_cast<char>(c);  // longer than one row of 32
+    for (int16_t index = 0; index <= 10; ++index) {
+        for (const std::string key : {"", "home", "office-2", "\xE9t\xE9"}) {
+            const auto scrambled = ScrambleText(table, index, text, key);
+            ASSERT_TRUE(scrambled);
+            EXPECT_EQ(scrambled->size(), text.size());
+            EXPECT_NE(*scrambled, text);
+            EXPECT_EQ(UnscrambleText(table, index, *scrambled, key), text);
+        }
+    }
+    EXPECT_EQ(ScrambleText(table, 3, "", "key"), "");
+}
+
+TEST_F(Scrambler, ShiftsByTheRowOfKeySumPlusIndex) {
+    // "ab" sums to 195: with index 0 it uses row 5, as the empty key does with index 5.
+    EXPECT_EQ(ScrambleText(table, 0, "secret", "ab"), ScrambleText(table, 5, "secret", ""));
+    EXPECT_EQ(ScrambleText(table, 0, "secret", "k"), ScrambleText(table, 10, "secret", "k"));
+    const auto one = ScrambleText(table, 0, "A", "");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(static_cast<unsigned char>((*one)[0]), 'A' + table[0][1]);  // position 1 is class 1
+    const std::string row(33, 'A');
+    const auto wrapped = ScrambleText(table, 0, row, "");
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(static_cast<unsigned char>((*wrapped)[31]), 'A' + table[0][0]);  // position 32
+    EXPECT_EQ((*wrapped)[32], (*wrapped)[0]);                                 // position 33
+}
+
+TEST_F(Scrambler, FailsOutsideItsRanges) {
+    EXPECT_FALSE(ScrambleText(table, 0, "\xFF", "key"));            // shifted past 255
+    EXPECT_FALSE(UnscrambleText(table, 0, std::string(1, '\0'), "key"));  // below the shift
+    EXPECT_FALSE(ScrambleText(table, 0, "text", std::string(129, '\xFF')));  // key sum past 32767
+    EXPECT_TRUE(ScrambleText(table, 0, "text", std::string(128, '\xFF')));   // 32640 still fits
+    EXPECT_FALSE(ScrambleText(table, 200, "text", std::string(128, '\xFF')));  // with the index
+}
+
+TEST_F(Scrambler, KeysWithoutSingleByteCodesAreRefused) {
+    EXPECT_EQ(ScrambleKeyFromUtf8("office"), "office");
+    EXPECT_EQ(ScrambleKeyFromUtf8("caf\xC3\xA9"), "caf\xE9");
+    EXPECT_FALSE(ScrambleKeyFromUtf8("\xE8\xA8\xAD\xE5\xAE\x9A"));  // 設定
+    EXPECT_FALSE(ScrambleKeyFromUtf8("\xC4\x80"));                  // U+0100
+}
+
+}  // namespace
+}  // namespace ulvo::wizard

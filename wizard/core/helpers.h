@@ -1,0 +1,54 @@
+// Small procedures that the wizards' pages and operations share: the access point's code
+// for phone numbers, dotted addresses and four octets, the channel list, firmware version
+// texts, the station ID in an announced name, the record-length probe of a configuration
+// file and the form of a hexadecimal key.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wizard/core/ap_data.h"
+
+namespace ulvo::wizard {
+
+// The decimal number at the start of text, leading blanks skipped; 0 without digits.
+// Numbers too large for 32 bits read as INT32_MAX.
+int32_t LeadingNumber(std::string_view text);
+// Blanks removed at both ends.
+std::string TrimBlanks(std::string_view text);
+// Blanks removed at both ends, then cut at the first NUL: every text from a library record.
+std::string TrimAtNull(std::string_view text);
+
+// Phone numbers as the access point keeps them: digits and the letters A to F.
+std::string EncodeDialString(std::string_view text);
+std::string DecodeDialString(std::string_view text);
+
+std::string IpArrayToString(const IpOctets& octets);
+// Parts after the fourth are ignored; an octet outside 0..255 reads 0.
+IpOctets IpStringToArray(std::string_view text);
+// The address as one signed 32-bit value, first octet in the high byte.
+int32_t IpArrayToLong(const IpOctets& octets);
+
+// Writes the entries of the access point's channel list text into list; entries after
+// the last one written keep their values.
+void SplitChannelList(std::string_view text, std::array<int16_t, kChannelListEntries>& list);
+
+// Sets FirmwareVersion (times 100) and FirmwareVersionText from a version text or a
+// system description, reading its last version word ("V3.83", "3.83").
+void ParseFirmwareVersion(std::string_view text, AP_data& data);
+// The firmware the wizards can configure: FirmwareVersion up to this.
+constexpr int16_t kNewestFirmware = 383;
+
+// ApId := the six characters after a known model prefix of name; otherwise unchanged.
+void ExtractApIdFromName(std::string_view name, AP_data& data);
+
+// Whether a configuration file holds 130-byte records; nothing when it cannot be read.
+std::optional<bool> IsLongRecordCfg(const std::filesystem::path& file);
+
+// False for a 12-character key that is not "0x" and ten hex digits, or is all zeros.
+bool CheckHexKey(std::string_view key);
+
+}  // namespace ulvo::wizard
