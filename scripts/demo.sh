@@ -1,36 +1,71 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite, starts the lab (the emulated card and access
-# point) in a machine folder of its own and runs the suite against it.
-#   scripts/demo.sh            the probe: what the card and the access point answer
-#   scripts/demo.sh brissa     also the first-run utility's dialog (needs a display)
-#   scripts/demo.sh brissa ja  the same on a Japanese machine (system locale 1041)
+# Installs what is missing, builds what the road needs, starts the lab (the emulated card
+# and access point) in a machine folder of its own and runs one program of the suite
+# against it, with the probe's view of the card and the access point before and after.
+#   scripts/demo.sh                 the probe only: what the card and the access point answer
+#   scripts/demo.sh ROAD [ja]       the road's program (needs a display; ja: a Japanese
+#                                   machine, system locale 1041)
+#   scripts/demo.sh --list          the roads
+#
+# A road is one line in the table below: its name, the build target (the program in
+# build/.../bin of that name), and the lab's world for it (options of `ulvo-lab init`).
+# Add yours there; CI (scripts/test-all.sh) then runs it in English and Japanese under
+# Xvfb with ULVO_CLOSE_AFTER_MS set, which makes every program built on ui/ close its
+# windows and answer its message boxes by itself, so a road that does not reach its
+# program, or a program that does not end, fails CI.
+#
+# ULVO_DEMO_BUILD names an existing build folder to use as it is (CI passes its own);
+# without it the demo configures build/demo without tests and builds only the road.
 set -euo pipefail
+
+declare -A road_target road_world
+road() { road_target[$1]=$2; road_world[$1]=${3:-}; }
+#    name     target    lab world
+road probe    ""        ""
+# A factory-fresh access point's key is the last five characters of its station ID; with
+# it set, the card joins once Brissa has registered the access point.
+road brissa   Brissa    "--set ap.1.key=a0b07"
+
+name=${1:-probe}
+if [ "$name" = "--list" ]; then
+  printf '%s\n' "${!road_target[@]}" | sort
+  exit 0
+fi
+if [ -z "${road_target[$name]+set}" ]; then
+  echo "demo.sh: no road '$name' (the roads: $("$0" --list | tr '\n' ' '))" >&2
+  exit 2
+fi
+target=${road_target[$name]}
+
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)"
+if [ -n "${ULVO_DEMO_BUILD:-}" ]; then
+  build=$ULVO_DEMO_BUILD
+else
+  "$root/scripts/install-deps.sh"
+  build="$root/build/demo"
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVO_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target ulvo-lab ulvo-probe $target
 bin="$build/bin"
 
 export ULVO_MACHINE="${ULVO_MACHINE:-$root/build/demo-machine}"
 rm -rf "$ULVO_MACHINE"
 mkdir -p "$ULVO_MACHINE"
-# The access point's fixed ports need root; the demo moves them above 1024.
-if [ "$(id -u)" -ne 0 ]; then
+# The access point's fixed ports need root; the demo moves them above 1024 (or where the
+# environment says).
+if [ "$(id -u)" -ne 0 ] || [ -n "${ULVO_SNMP_PORT:-}" ]; then
   cat > "$ULVO_MACHINE/settings.conf" <<CONF
-ULVO_SNMP_PORT=16161
-ULVO_MGMT_PORT=16192
-ULVO_SYSLOG_PORT=16514
+ULVO_SNMP_PORT=${ULVO_SNMP_PORT:-16161}
+ULVO_MGMT_PORT=${ULVO_MGMT_PORT:-16192}
+ULVO_SYSLOG_PORT=${ULVO_SYSLOG_PORT:-16514}
 ULVO_BROADCAST=127.255.255.255
 CONF
 else
   echo "ULVO_BROADCAST=127.255.255.255" > "$ULVO_MACHINE/settings.conf"
 fi
 
-init=(--windows 2000)
-# A factory-fresh access point's key is the last five characters of its station ID; with
-# it set, the card joins once Brissa has registered the access point.
-[ "${1:-}" = "brissa" ] && init+=(--set ap.1.key=a0b07)
+read -r -a world <<< "${road_world[$name]}"
+init=(--windows 2000 "${world[@]}")
 [ "${2:-}" = "ja" ] && init+=(--locale 1041)
 "$bin/ulvo-lab" init "${init[@]}"
 "$bin/ulvo-lab" serve > "$ULVO_MACHINE/lab.log" 2>&1 &
@@ -41,11 +76,12 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-"$bin/ulvo-probe"
+# The probe ends with 1 while the card has no link: that is what it shows, not a failure.
+probe() { "$bin/ulvo-probe" "$@" || [ $? -eq 1 ]; }
+probe
+[ -z "$target" ] && exit 0
 
-if [ "${1:-}" = "brissa" ]; then
-  "$bin/Brissa"
-  echo
-  echo "After Brissa:"
-  "$bin/ulvo-probe"
-fi
+"$bin/$target"
+echo
+echo "After $target:"
+probe --no-scan

@@ -20,6 +20,20 @@ build() {  # folder, cmake options... [-- targets...]
 build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -LE tsan
 
+# Every road of the demo, in English and Japanese, under Xvfb, each program closing its
+# windows by itself (see scripts/demo.sh).
+for road in $("$root/scripts/demo.sh" --list); do
+  for language in en ja; do
+    echo "== demo road: $road $language"
+    machine=$(mktemp -d)
+    base=$((20000 + RANDOM % 40000))
+    ULVO_DEMO_BUILD="$root/build/release" ULVO_MACHINE="$machine" ULVO_CLOSE_AFTER_MS=300 \
+      ULVO_SNMP_PORT=$base ULVO_MGMT_PORT=$((base + 1)) ULVO_SYSLOG_PORT=$((base + 2)) \
+      timeout 300 xvfb-run -a "$root/scripts/demo.sh" "$road" "$language"
+    rm -rf "$machine"
+  done
+done
+
 build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE tsan
