@@ -20,20 +20,22 @@ const char* nonEmptyEnv(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+std::filesystem::path homeFolder() {
+    if (const char* env = nonEmptyEnv("HOME")) return env;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
+    return "/tmp";
+}
+
+// An XDG base folder: the variable when it holds an absolute path (the base directory rules
+// ignore a relative one), else its default under the home folder.
+std::filesystem::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
+    if (const char* value = nonEmptyEnv(variable); value != nullptr && value[0] == '/') return value;
+    return homeFolder() / fallbackUnderHome;
+}
+
 std::filesystem::path folderFromEnvironment() {
     if (const char* machine = nonEmptyEnv("ULVO_MACHINE")) return machine;
-    if (const char* state = nonEmptyEnv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-        return std::filesystem::path(state) / "ulvo" / "machine";
-    }
-    std::filesystem::path home;
-    if (const char* env = nonEmptyEnv("HOME")) {
-        home = env;
-    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-        home = pw->pw_dir;
-    } else {
-        home = "/tmp";
-    }
-    return home / ".local" / "state" / "ulvo" / "machine";
+    return xdgFolder("XDG_STATE_HOME", ".local/state") / "ulvo" / "machine";
 }
 
 // Creating the folder once per path keeps the many calls of the registry and the device
@@ -84,6 +86,12 @@ std::filesystem::path machineFolder() { return ensureFolder(folderFromEnvironmen
 
 std::filesystem::path programFolder() {
     std::filesystem::path folder = machineFolder() / "Program Files" / "Ulvo";
+    detail::makeFolders(folder, kPrivateFolderMode);
+    return folder;
+}
+
+std::filesystem::path userDataFolder() {
+    std::filesystem::path folder = xdgFolder("XDG_DATA_HOME", ".local/share") / "ulvo";
     detail::makeFolders(folder, kPrivateFolderMode);
     return folder;
 }

@@ -16,6 +16,10 @@ ULVO_PLAT_API std::filesystem::path machineFolder();
 // Where the small settings files of the programs live.
 ULVO_PLAT_API std::filesystem::path programFolder();
 
+// The current user's own data, which Windows keeps beside a program or in the user's
+// profile: $XDG_DATA_HOME/ulvo, else ~/.local/share/ulvo. Created (mode 0700) on first use.
+ULVO_PLAT_API std::filesystem::path userDataFolder();
+
 // The facts a Windows program would learn from the system. Kept in machine.conf of the
 // machine folder as key=value lines; missing keys take the defaults below.
 struct MachineFacts {

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libsqlite3-dev libsnmp-dev snmp
+  libsqlite3-dev libsnmp-dev snmp libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   xvfb xauth fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core

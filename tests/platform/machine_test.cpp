@@ -9,34 +9,12 @@
 #include "machine_folder.h"
 #include "platform/settings.h"
 #include "platform/winerror.h"
+#include "tests/support/env_var.h"
 
 using namespace ulvo::plat;
+using ulvo::test::EnvVar;
 
 namespace {
-
-// Sets or clears an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const char* value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~EnvVar() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 void writeFile(const std::filesystem::path& file, const std::string& content) {
     std::ofstream(file) << content;
@@ -60,6 +38,21 @@ TEST_F(MachineTest, TheFolderComesFromTheEnvironmentAndIsPrivate) {
     EnvVar state("XDG_STATE_HOME", nullptr);
     EnvVar home("HOME", (folder() / "home").c_str());
     EXPECT_EQ(machineFolder(), folder() / "home" / ".local" / "state" / "ulvo" / "machine");
+}
+
+TEST_F(MachineTest, TheUsersDataFolderFollowsTheBaseDirectoryRules) {
+    EnvVar home("HOME", (folder() / "home").c_str());
+    {
+        EnvVar data("XDG_DATA_HOME", (folder() / "data").c_str());
+        EXPECT_EQ(userDataFolder(), folder() / "data" / "ulvo");
+        struct stat st {};
+        ASSERT_EQ(stat((folder() / "data" / "ulvo").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    for (const char* ignored : {"", "relative/data"}) {
+        EnvVar data("XDG_DATA_HOME", ignored);
+        EXPECT_EQ(userDataFolder(), folder() / "home" / ".local" / "share" / "ulvo") << ignored;
+    }
 }
 
 TEST_F(MachineTest, FactsDefaultToWindows2000AndTheUsersLanguage) {

@@ -1,0 +1,145 @@
+#include "platform/data_protection.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+
+#include "platform/machine.h"
+#include "platform/text_file.h"
+
+namespace ulvo::plat {
+namespace {
+
+constexpr uint8_t kFormatVersion = 1;
+constexpr int kPrivateFolderMode = 0700;
+constexpr size_t kHeaderSize = 1 + crypto_secretbox_NONCEBYTES;
+
+// The key lives only as long as one seal or unseal and is wiped afterwards.
+class Key {
+public:
+    Key() = default;
+    ~Key() { sodium_memzero(bytes_.data(), bytes_.size()); }
+    Key(const Key&) = delete;
+    Key& operator=(const Key&) = delete;
+    unsigned char* data() { return bytes_.data(); }
+    static constexpr size_t size() { return crypto_secretbox_KEYBYTES; }
+
+private:
+    std::array<unsigned char, crypto_secretbox_KEYBYTES> bytes_{};
+};
+
+enum class KeyRead { kRead, kMissing, kUnusable };
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+std::filesystem::path keyFolder() { return userDataFolder() / "protect"; }
+std::filesystem::path keyFile() { return keyFolder() / "user.key"; }
+
+bool readAll(int fd, unsigned char* out, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::read(fd, out, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const unsigned char* in, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, in, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        in += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Only a key that is the user's own and that nobody else can read or replace is used: a
+// key others could read would seal nothing.
+KeyRead readKey(Key* key) {
+    const int fd = ::open(keyFile().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kUnusable;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+              (st.st_mode & 077) == 0 && st.st_size == static_cast<off_t>(Key::size());
+    ok = ok && readAll(fd, key->data(), Key::size());
+    ::close(fd);
+    return ok ? KeyRead::kRead : KeyRead::kUnusable;
+}
+
+// Writes a new key beside the place and links it there, so that two programs that make the
+// user's first key at once end up with the same one.
+KeyRead makeKey(Key* key) {
+    const std::filesystem::path folder = keyFolder();
+    if (!detail::makeFolders(folder, kPrivateFolderMode)) return KeyRead::kUnusable;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return KeyRead::kUnusable;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), kPrivateFolderMode) != 0) return KeyRead::kUnusable;
+
+    std::string temp = (folder / "user.key.XXXXXX").string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return KeyRead::kUnusable;
+    randombytes_buf(key->data(), Key::size());
+    bool ok = writeAll(fd, key->data(), Key::size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    const bool linked = ok && ::link(temp.c_str(), keyFile().c_str()) == 0;
+    const bool taken = ok && !linked && errno == EEXIST;
+    ::unlink(temp.c_str());
+    if (linked) return KeyRead::kRead;
+    return taken ? readKey(key) : KeyRead::kUnusable;
+}
+
+}  // namespace
+
+std::optional<std::string> sealForUser(std::string_view data) {
+    if (!sodiumReady()) return std::nullopt;
+    Key key;
+    KeyRead read = readKey(&key);
+    if (read == KeyRead::kMissing) read = makeKey(&key);
+    if (read != KeyRead::kRead) return std::nullopt;
+
+    std::string sealed(kHeaderSize + crypto_secretbox_MACBYTES + data.size(), '\0');
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    out[0] = kFormatVersion;
+    randombytes_buf(out + 1, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(out + kHeaderSize, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                          out + 1, key.data());
+    return sealed;
+}
+
+Unsealed unsealForUser(std::string_view sealed) {
+    Unsealed result;
+    if (!sodiumReady()) return result;
+    const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+    if (sealed.size() < kHeaderSize + crypto_secretbox_MACBYTES || in[0] != kFormatVersion) return result;
+    Key key;
+    switch (readKey(&key)) {
+        case KeyRead::kMissing: result.status = UnsealStatus::kNoKey; return result;
+        case KeyRead::kUnusable: result.status = UnsealStatus::kUnusableKey; return result;
+        case KeyRead::kRead: break;
+    }
+    std::string data(sealed.size() - kHeaderSize - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(data.data()), in + kHeaderSize,
+                                   sealed.size() - kHeaderSize, in + 1, key.data()) != 0) {
+        return result;
+    }
+    result.status = UnsealStatus::kOpened;
+    result.data = std::move(data);
+    return result;
+}
+
+}  // namespace ulvo::plat
