@@ -1,0 +1,94 @@
+// The dial-up ISP entries the status panel keeps for the access point's modem, and their file
+// spInfo: up to four entries, kept compact (positions 0..count-1).
+//
+// The file, read and written as bytes: the format digit "5" and 0x00, the entry count as one
+// digit and 0x00, then each entry's five fields (name, user, password, phone 1, phone 2),
+// each its text and one 0x00. No field holds 0x0A or 0xFF. The password field holds the
+// password sealed for the current user (platform/data_protection.h) as "S:" and the
+// block in base64; a field in any other form is the older one, every byte complemented.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wlumora::isp {
+
+constexpr int kIspCount = 4;
+
+#pragma pack(push, 1)
+struct IspEntry {
+    char ispName[9];
+    char ispUser[32];
+    char ispPassword[32];  // in the clear in memory; empty when no password is saved
+    char ispPhone1[32];
+    char ispPhone2[32];
+};
+
+struct IspList {
+    int32_t format;
+    int32_t count;  // 0..4
+    IspEntry entries[kIspCount];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(IspEntry) == 137, "IspEntry");
+static_assert(offsetof(IspEntry, ispUser) == 9, "ispUser");
+static_assert(offsetof(IspEntry, ispPassword) == 41, "ispPassword");
+static_assert(offsetof(IspEntry, ispPhone1) == 73, "ispPhone1");
+static_assert(offsetof(IspEntry, ispPhone2) == 105, "ispPhone2");
+static_assert(sizeof(IspList) == 556, "IspList");
+static_assert(offsetof(IspList, entries) == 8, "entries");
+
+// Longest text each field keeps: its width less the NUL.
+constexpr size_t kNameLimit = sizeof(IspEntry::ispName) - 1;
+constexpr size_t kTextLimit = sizeof(IspEntry::ispUser) - 1;
+
+enum IspEntryState : int32_t { IspEmpty = 0, IspInUse = 1, IspStored = 2 };
+
+constexpr char kListFileName[] = "spInfo";
+// The rewrite's temporary file is made beside the list under a unique name with this prefix.
+constexpr char kTemporaryPrefix[] = "tmpFile.dat";
+constexpr char kFormatDigit = '5';
+
+// An entry's fields as texts (the dialog's and the file's view of it).
+struct IspTexts {
+    std::string name, user, password, phone1, phone2;
+};
+IspTexts textsOf(const IspEntry& entry);
+IspEntry entryOf(const IspTexts& texts);  // each text cut to its field
+bool isEmpty(const IspEntry& entry);
+
+// The password field of the file for a password; nothing when it cannot be sealed. An empty
+// password is an empty field.
+std::optional<std::string> passwordField(std::string_view password);
+// The password a field holds: unsealed, or complemented back; cut to 31 characters. A field
+// sealed for another user, or damaged, gives nothing.
+std::optional<std::string> passwordFromField(std::string_view field);
+
+// The file's bytes for these entries, every password sealed; nothing when a password could
+// not be sealed (no password is ever written in the clear).
+std::optional<std::string> encodeIspFile(const IspEntry* entries, int count);
+
+// The list a file holds. A malformed header gives an empty list. Reading stops at a 0x0A, a
+// 0xFF or the end of the file inside the entries; the list then holds the entries read whole
+// before it, and its count is theirs. A count above four reads four entries.
+IspList parseIspFile(std::string_view bytes);
+
+// The list file's place: the current user's data folder.
+std::filesystem::path defaultListFolder();
+
+enum class WriteResult {
+    kWritten,
+    kNoTemporary,  // no temporary file could be made: nothing changed
+    kFailed,       // it could not be written whole or take the list's place: nothing changed
+};
+// Writes bytes to a unique temporary file in folder and renames it over spInfo, so that the
+// folder always holds the old list or the new one whole. On failure the temporary is removed.
+WriteResult writeIspFile(const std::filesystem::path& folder, std::string_view bytes);
+
+}  // namespace wlumora::isp

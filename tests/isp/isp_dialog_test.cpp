@@ -1,0 +1,269 @@
+// The ISP dialog's rules: its filters, buttons and caption, SAVE, and CONNECT against the lab.
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "src/pellin/pellin.h"
+#include "tests/isp/isp_fixture.h"
+#include "tests/pellin/pellin_support.h"
+#include "tests/support/lab_test.h"
+
+namespace {
+
+using namespace isptest;
+using namespace std::string_literals;
+using Outcome = IspDialog::Outcome;
+
+class IspDialogTest : public IspTest {
+protected:
+    // The dialog as the list window opens it: an edit of the selected row, or a new entry
+    // for the first free position.
+    std::unique_ptr<IspDialog> dialogFor(CISPListFrm& window, bool isNew, int position) {
+        window.selectedRegion = isNew ? 0 : kRegionFirstRow + position;
+        const IspTexts texts = isNew ? IspTexts{} : textsOf(window.list.entries[position]);
+        auto dialog = std::make_unique<IspDialog>(window, isNew, position, texts);
+        dialog->initialize();
+        return dialog;
+    }
+};
+
+TEST_F(IspDialogTest, FieldsAcceptOnlyTheirCharactersAndPutBackTheLastGoodText) {
+    auto window = openWindow();
+    auto dialog = dialogFor(*window, true, 0);
+    const struct Case {
+        IspField field;
+        std::string before, typed;
+        bool accepted;
+    } cases[] = {
+        {IspField::kName, "", "Ulvo net", true},
+        {IspField::kName, "Ulvo", "Ulvo\x7f", false},
+        {IspField::kUser, "ann", "ann\xe9", false},  // a pasted e-acute is refused whole
+        {IspField::kUser, "", " !~", true},
+        {IspField::kPassword, "pw", "pw\t", false},
+        {IspField::kPassword, "", "p w~!", true},
+        {IspField::kPhone1, "123", "123a", false},
+        {IspField::kPhone1, "", "0123456789#()*,-", true},
+        {IspField::kPhone2, "9", "9 ", false},
+        {IspField::kPhone2, "9", "9+", false},
+    };
+    for (const Case& c : cases) {
+        dialog->edited(c.field, c.before);
+        dialog->focused(c.field);
+        boxes.clear();
+        const std::optional<std::string> restore = dialog->edited(c.field, c.typed);
+        EXPECT_EQ(restore.has_value(), !c.accepted) << c.typed;
+        EXPECT_EQ(dialog->text(c.field), c.accepted ? c.typed : c.before) << c.typed;
+        if (!c.accepted) EXPECT_EQ(*restore, c.before) << c.typed;
+        EXPECT_EQ(boxes.beeps, c.accepted ? 0 : 1) << c.typed;
+    }
+}
+
+TEST_F(IspDialogTest, SaveNeedsANameAndAFirstNumberAndConnectAnIdleModem) {
+    auto window = openWindow();
+    auto fresh = dialogFor(*window, true, 0);
+    EXPECT_FALSE(fresh->saveEnabled());
+    EXPECT_FALSE(fresh->connectEnabled());
+    fresh->edited(IspField::kName, "net");
+    fresh->edited(IspField::kPhone2, "1");
+    EXPECT_FALSE(fresh->saveEnabled());
+    fresh->edited(IspField::kPhone1, "1");
+    EXPECT_TRUE(fresh->saveEnabled());
+    EXPECT_TRUE(fresh->connectEnabled());
+    panel.dialState = wlumora::DialState::kDialling;
+    fresh->edited(IspField::kPhone1, "12");
+    EXPECT_TRUE(fresh->saveEnabled());
+    EXPECT_FALSE(fresh->connectEnabled());
+    fresh->edited(IspField::kName, "");
+    EXPECT_FALSE(fresh->saveEnabled());
+
+    // An edit starts with SAVE off until something changes, and CONNECT on while idle.
+    writeEntries(1);
+    window->loadIspList();
+    for (auto state : {wlumora::DialState::kIdle, wlumora::DialState::kConnected}) {
+        panel.dialState = state;
+        auto edit = dialogFor(*window, false, 0);
+        EXPECT_FALSE(edit->saveEnabled());
+        EXPECT_EQ(edit->connectEnabled(), state == wlumora::DialState::kIdle);
+        edit->edited(IspField::kUser, "other");
+        EXPECT_TRUE(edit->saveEnabled());
+    }
+}
+
+TEST_F(IspDialogTest, TheCaptionNamesTheEntryBeingEdited) {
+    writeEntries(1);
+    auto window = openWindow();
+    const IspDialog::Caption fresh = dialogFor(*window, true, 1)->caption();
+    EXPECT_EQ(fresh.name, "");
+    EXPECT_EQ(strings.text(fresh.textNumber), "New Connection");
+    const IspDialog::Caption edit = dialogFor(*window, false, 0)->caption();
+    EXPECT_EQ(edit.name + strings.text(edit.textNumber), "isp0") << "the English caption is the name alone";
+    const auto japanese = panelStrings(ulvo::ui::Language::kJapanese);
+    EXPECT_EQ(edit.name + japanese.text(edit.textNumber), "isp0 のプロパティ");
+}
+
+TEST_F(IspDialogTest, SaveWritesTheEntryInItsPlaceByteForByte) {
+    writeEntries(2, "pw");
+    auto window = openWindow();
+
+    auto added = dialogFor(*window, true, 2);
+    EXPECT_FALSE(added->savePassword());
+    for (auto [field, text] : {std::pair{IspField::kName, "newisp"}, {IspField::kUser, "nu"},
+                               {IspField::kPassword, "npw"}, {IspField::kPhone1, "99"}}) {
+        added->edited(field, text);
+    }
+    added->setSavePassword(true);
+    EXPECT_EQ(added->save(), Outcome::kClose);
+    EXPECT_EQ(view.redisplays, 1) << "the open list shows the new entry";
+    EXPECT_EQ(window->list.count, 3);
+    const std::vector<std::string> first = {"isp0", "user0", "<sealed:pw>", "5550", "7770"};
+    const std::vector<std::string> second = {"isp1", "user1", "<sealed:pw>", "5551", "7771"};
+    auto file = [&](std::vector<std::string> last, char count) {
+        std::vector<std::string> fields = first;
+        fields.insert(fields.end(), second.begin(), second.end());
+        fields.insert(fields.end(), last.begin(), last.end());
+        return fileOf(fields, count);
+    };
+    EXPECT_EQ(openedFile(readBytes(listFile())), file({"newisp", "nu", "<sealed:npw>", "99", ""}, '3'));
+
+    // Editing without touching the password keeps the stored one.
+    auto kept = dialogFor(*window, false, 2);
+    EXPECT_TRUE(kept->savePassword());
+    EXPECT_EQ(kept->text(IspField::kPassword), "**********");
+    EXPECT_FALSE(kept->passwordChanged());
+    kept->edited(IspField::kPhone2, "88");
+    EXPECT_EQ(kept->save(), Outcome::kClose);
+    EXPECT_EQ(openedFile(readBytes(listFile())), file({"newisp", "nu", "<sealed:npw>", "99", "88"}, '3'));
+
+    // A typed password replaces it; an untouched box keeps nothing.
+    auto typed = dialogFor(*window, false, 2);
+    typed->edited(IspField::kPassword, "typed");
+    EXPECT_EQ(typed->save(), Outcome::kClose);
+    EXPECT_EQ(openedFile(readBytes(listFile())), file({"newisp", "nu", "<sealed:typed>", "99", "88"}, '3'));
+    auto unticked = dialogFor(*window, false, 2);
+    unticked->setSavePassword(false);
+    EXPECT_EQ(unticked->save(), Outcome::kClose);
+    EXPECT_EQ(openedFile(readBytes(listFile())), file({"newisp", "nu", "", "99", "88"}, '3'));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(IspDialogTest, SaveWithoutATemporaryFileKeepsTheDialogAndTheList) {
+    writeEntries(1);
+    auto window = openWindow();
+    auto dialog = dialogFor(*window, false, 0);
+    dialog->edited(IspField::kUser, "changed");
+    const std::string before = readBytes(listFile());
+    // The folder taken away while the dialog runs: no temporary file can be made there.
+    const std::filesystem::path moved = folder.string() + ".moved";
+    std::filesystem::rename(folder, moved);
+    EXPECT_EQ(dialog->save(), Outcome::kStayOpen);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(readBytes(moved / kListFileName), before);
+    EXPECT_TRUE(boxes.shown.empty());
+    std::filesystem::rename(moved, folder);
+
+    // A list that cannot take the new file says so, and the dialog stays.
+    std::filesystem::remove(listFile());
+    std::filesystem::create_directories(listFile() / "in the way");
+    EXPECT_EQ(dialog->save(), Outcome::kStayOpen);
+    EXPECT_EQ(boxes.textNumbers(), std::vector<int>{61901});
+}
+
+// CONNECT against the lab's access point 1, found by the search the panel runs.
+class IspConnectTest : public IspTestOf<ulvo::test::LabTest> {
+protected:
+    void SetUp() override {
+        IspTestOf::SetUp();
+        startLab();
+    }
+
+    // The panel's search for the access point whose name holds key.
+    void startSearch(const std::string& key) {
+        std::strncpy(key_, key.c_str(), sizeof key_ - 1);
+        int32_t error = 0;
+        ASSERT_EQ(SearchAccessPointThread(key_, &error), 1);
+    }
+
+    Outcome connect(IspDialog& dialog) {
+        Outcome outcome = dialog.connect();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (outcome == Outcome::kSearching) {
+            EXPECT_FALSE(dialog.connectEnabled()) << "no second CONNECT while it waits";
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the search never ended";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            outcome = dialog.connect();
+        }
+        return outcome;
+    }
+
+    // The modem datagrams (command 7) that access point 1 received, as hex.
+    std::vector<std::string> modemDatagrams() {
+        std::vector<std::string> out;
+        for (const pellintest::Fields& f : pellintest::mgmtLog(lab())) {
+            const auto hex = f.find("hex");
+            if (hex != f.end() && f.count("ap") && f.at("ap") == "1" && hex->second.rfind("07", 0) == 0) {
+                out.push_back(hex->second);
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::string> awaitDatagrams(size_t count) {
+        std::vector<std::string> got;
+        for (int i = 0; i < 400 && (got = modemDatagrams()).size() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return got;
+    }
+
+    char key_[64] = {};
+};
+
+TEST_F(IspConnectTest, ConnectDialsWithTheStoredAccountAndMarksTheEntryInUse) {
+    IspEntry entries[2] = {entryOf({"first", "bo", "", "12", ""}), entryOf({"second", "ann", "pw", "5551", "77"})};
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten);
+    auto window = openWindow();
+    window->selectedRegion = 8;
+    IspDialog dialog(*window, false, 1, textsOf(window->list.entries[1]));
+    dialog.initialize();
+    // Not saving the password any more still dials with it.
+    dialog.setSavePassword(false);
+    startSearch(pellintest::stationId(lab(), 1));
+    EXPECT_EQ(connect(dialog), Outcome::kClose);
+
+    // 07 | 01 len=08 04 "5551" 02 "77" | 02 len=0b 03 "ann" 02 "pw" 01 00 00 00
+    EXPECT_EQ(awaitDatagrams(1),
+              std::vector<std::string>{"07" "0108" "0435353531" "023737" "020b" "03616e6e" "027077" "01000000"});
+    EXPECT_EQ(panel.currentIsp, 1);
+    EXPECT_EQ(panel.connectedIspName, "second");
+    EXPECT_EQ(window->inUseIndex, 1);
+    EXPECT_EQ(window->entryState[1], IspInUse);
+    EXPECT_EQ(openedFile(readBytes(listFile())),
+              fileOf({"first", "bo", "", "12", "", "second", "ann", "", "5551", "77"}, '2'));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(IspConnectTest, AConnectWhoseSearchFailedSendsAndMarksNothing) {
+    writeEntries(2, "pw");
+    const std::string before = readBytes(listFile());
+    auto window = openWindow();
+    window->selectedRegion = 7;
+    IspDialog dialog(*window, false, 0, textsOf(window->list.entries[0]));
+    dialog.initialize();
+    startSearch("no-such-station");
+    EXPECT_EQ(connect(dialog), Outcome::kStayOpen);
+    EXPECT_EQ(boxes.textNumbers(), std::vector<int>{61902});
+    EXPECT_TRUE(dialog.connectEnabled()) << "the user may try again";
+    EXPECT_EQ(panel.currentIsp, -1);
+    EXPECT_EQ(panel.connectedIspName, "");
+    EXPECT_EQ(window->inUseIndex, -1);
+    EXPECT_EQ(window->entryState[0], IspStored);
+    EXPECT_EQ(readBytes(listFile()), before);
+    // Anything sent would have arrived by the time a later datagram does.
+    ASSERT_EQ(ForcedModemConnect(lab().address(1).c_str(), 1), 0);
+    EXPECT_EQ(awaitDatagrams(1), std::vector<std::string>{"07"});
+}
+
+}  // namespace
