@@ -3,7 +3,8 @@
 // gives the lines). Only the card's adapter, known by its MAC address, reaches a server,
 // and only while the card is linked to an access point: the lease is an address of that
 // access point's network. When the lab starts with the card linked, the card's adapter
-// gets its lease, as Windows' DHCP client gets one when the link comes up at boot.
+// gets its lease, as Windows' DHCP client gets one when the link comes up at boot, and
+// asks again whenever the card's association changes.
 #include <arpa/inet.h>
 #include <poll.h>
 
@@ -105,18 +106,26 @@ std::optional<uint32_t> cardAdapterIndex(const World& w) {
     return std::nullopt;
 }
 
+// The card's adapter asks for a lease when its link comes up, moves to another access
+// point or is lost, as Windows' DHCP client does when the medium changes. Under the world
+// lock.
+void leaseOnLinkChange(World& w) {
+    const auto index = cardAdapterIndex(w);
+    if (!index) return;
+    const auto lease = leaseFor(w);
+    iphlp::storeLease(*index, lease);
+    note(std::string(w.linkedAp() ? "link-up" : "link-lost") + " index=" + std::to_string(*index) + " -> " +
+         (lease ? "lease " + lease->address + "/" + lease->mask : std::string("none")));
+}
+
 class DhcpServer {
 public:
     void start() {
         {
             World& w = world();
             std::lock_guard lock(w.lock);
-            if (const auto index = cardAdapterIndex(w)) {
-                const auto lease = leaseFor(w);
-                iphlp::storeLease(*index, lease);
-                note("link-up index=" + std::to_string(*index) + " -> " +
-                     (lease ? "lease " + lease->address + "/" + lease->mask : std::string("none")));
-            }
+            if (w.linkedAp()) leaseOnLinkChange(w);
+            w.onAssociationChanged = leaseOnLinkChange;
         }
         listener_ = listenUnix(ulvo::plat::machineFolder() / iphlp::kDhcpSocketName);
         stopping_ = false;
@@ -125,6 +134,11 @@ public:
 
     void stop() {
         if (!thread_.joinable()) return;
+        {
+            World& w = world();
+            std::lock_guard lock(w.lock);
+            w.onAssociationChanged = nullptr;
+        }
         stopping_ = true;
         ::shutdown(listener_.get(), SHUT_RDWR);
         thread_.join();
@@ -201,7 +215,7 @@ void registerDhcp() {
     registerInitStep("adapters", writeAdapters);
     registerService(Service{"dhcp", [] { server.start(); }, [] { server.stop(); }});
     registerCommand("dhcp log",
-                    "  prints the DHCP server's requests: link-up|renew|release index=N mac=MAC -> "
+                    "  prints the DHCP server's requests: link-up|link-lost index=N, renew|release index=N mac=MAC -> "
                     "lease ADDRESS/MASK|none|ok",
                     logCommand);
     registerCommand("dhcp log-clear", "  empties the DHCP log", logClear);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "lab/control.h"
 #include "platform/machine.h"
@@ -219,24 +220,28 @@ const AccessPoint* World::linkedAp() const {
     return nullptr;
 }
 
-void World::associate() {
-    card.associatedAp = -1;
-    if (!card.present) {
-        card.portStatus = 2;
-        return;
-    }
-    if (card.peerToPeer || card.createIbss == 1) {
-        card.portStatus = 3;
-        return;
-    }
-    for (const AccessPoint& a : aps) {
+namespace {
+
+// The access point the card links to (AccessPoint::id, or -1) and its port status.
+std::pair<int, uint16_t> associationOf(const World& w) {
+    const Card& card = w.card;
+    if (!card.present) return {-1, 2};
+    if (card.peerToPeer || card.createIbss == 1) return {-1, 3};
+    for (const AccessPoint& a : w.aps) {
         if (!a.inRange) continue;
         if (!card.desiredSsid.empty() && card.desiredSsid != a.ssid) continue;
         if (keyBytes(card.key) != keyBytes(a.key)) continue;
-        card.associatedAp = a.id;
-        break;
+        return {a.id, 4};
     }
-    card.portStatus = card.associatedAp >= 0 ? 4 : 2;
+    return {-1, 2};
+}
+
+}  // namespace
+
+void World::associate() {
+    const int before = card.associatedAp;
+    std::tie(card.associatedAp, card.portStatus) = associationOf(*this);
+    if (card.associatedAp != before && onAssociationChanged) onAssociationChanged(*this);
 }
 
 void World::pushRecord(uint16_t type, std::vector<uint8_t> value) {

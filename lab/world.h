@@ -128,6 +128,9 @@ struct World {
     std::function<std::string(const std::string& encryptionText)> descrambleKey;
     // Receives every raw frame the card is asked to send (CmdSendFrame).
     std::function<void(World& world, const std::vector<uint8_t>& frame)> onSendFrame;
+    // Told when associate() links the card to another access point, links it anew or
+    // loses its link (the card's adapter then asks for a lease, as a real one does).
+    std::function<void(World& world)> onAssociationChanged;
 
     AccessPoint* ap(int id);
     // A factory-fresh access point with the given id (0: the next free one) at address

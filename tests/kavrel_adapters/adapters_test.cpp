@@ -167,6 +167,28 @@ TEST_F(AdapterTest, ARenewWithoutTheCardsLinkBringsNoAddress) {
     }));
 }
 
+// The card's adapter asks for a lease itself whenever the card's association changes: the
+// PC has an address of the network it is linked to, with nobody calling RenewIPAddress.
+TEST_F(AdapterTest, TheAdapterAsksForALeaseWheneverTheLinkChanges) {
+    LabMachine& machine = startLab();
+    // A second access point on a network of its own, which the card does not want yet.
+    machine.ctl({"world", "set", "ap.2.ssid", "second", "ap.2.address", "127.254.253.2"});
+    EXPECT_TRUE(runInChild([&] {
+        Library kavrel(KAVREL_LIBRARY);
+        EXPECT_EQ(localAddress(kavrel), machine.address(100));
+        machine.ctl({"world", "set", "card.desiredSsid", "second"});
+        EXPECT_EQ(localAddress(kavrel), "127.254.253.100") << "another access point, another network";
+        machine.ctl({"world", "set", "ap.2.inRange", "0"});
+        EXPECT_EQ(localAddress(kavrel), "0.0.0.0") << "the link is lost";
+        machine.ctl({"world", "set", "card.desiredSsid", ""});
+        EXPECT_EQ(localAddress(kavrel), machine.address(100)) << "the link is back";
+    }));
+    const std::string log = dhcpLog(machine);
+    EXPECT_NE(log.find("link-up index=3 -> lease 127.254.253.100/255.255.255.0"), std::string::npos) << log;
+    EXPECT_NE(log.find("link-lost index=3 -> none"), std::string::npos) << log;
+    EXPECT_EQ(log.find("renew"), std::string::npos) << "no one asked through the library\n" << log;
+}
+
 TEST_F(AdapterTest, AnAdapterOutsideTheInterfaceTableCannotBeRenewed) {
     LabMachine& machine = startLab(machineOf("xp", {}, false));
     iphlp::AdapterConfig card = dhcpAdapter("Tavo TVRA-K290 Wireless PC Card", 3, kCardMac);
