@@ -1,0 +1,234 @@
+// The ID page's scans run through the wait dialog's operations against the lab: a world,
+// the user's input, what the access point saw and what the user sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/iphelper.h"
+#include "platform/machine.h"
+#include "tests/support/lab_test.h"
+#include "tests/wizard_core/wizard_strings.h"
+#include "ui/message_recorder.h"
+#include "wizard/core/change_ip_page.h"
+#include "wizard/core/id_page.h"
+#include "wizard/core/wait_operation.h"
+
+namespace ulvo::wizard {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One run of the wizard's first pages, bound to the built libraries.
+struct Wizard {
+    ui::StringTable strings = wizardTable();
+    ui::Messages messages{strings};
+    ui::MessageRecorder recorder{messages};
+    AP_data data;
+    ApLibraries libraries{{KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY}};
+    IdPage idPage{data, libraries, messages, strings, machineStartFacts(kCustomTitle)};
+
+    // The wait dialog for CurrentOperation, its timer ticking until the operation ends.
+    void runWaitDialog() {
+        WaitOperation operation(data, libraries);
+        operation.load();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!operation.tick()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the operation did not end";
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    IdPage::Next scan(const std::string& id, const std::string& password = "ravelk") {
+        EXPECT_EQ(idPage.load(), IdPage::Load::kShow);
+        idPage.idChanged(id);
+        idPage.passwordChanged(password);
+        EXPECT_TRUE(idPage.scanEnabled());
+        idPage.scan();
+        runWaitDialog();
+        return idPage.afterScan();
+    }
+};
+
+// The card's adapter with a fixed address, in place of its lease.
+void givePcAddress(const std::string& address, const std::string& mask) {
+    std::vector<plat::iphlp::AdapterConfig> adapters;
+    ASSERT_TRUE(plat::iphlp::readAdapterConfig(&adapters));
+    bool found = false;
+    for (plat::iphlp::AdapterConfig& adapter : adapters) {
+        if (plat::iphlp::macText(adapter.mac) != plat::iphlp::macText({0x00, 0x02, 0x2d, 0x11, 0x22, 0x33})) continue;
+        adapter.dhcp = false;
+        adapter.addresses = {{address, mask}};
+        found = true;
+    }
+    ASSERT_TRUE(found);
+    ASSERT_TRUE(plat::iphlp::writeAdapterConfig(adapters));
+}
+
+class IdPageScan : public ulvo::test::LabTest {
+protected:
+    void SetUp() override { startLab(); }
+};
+
+TEST_F(IdPageScan, FindsTheCardsAccessPointByIdAndDownloads) {
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        ASSERT_EQ(wizard.idPage.load(), IdPage::Load::kShow);
+        EXPECT_EQ(wizard.idPage.idText(), "3a0b07");  // the card's access point
+        EXPECT_EQ(wizard.idPage.passwordText(), "ravelk");
+        EXPECT_TRUE(wizard.idPage.scanEnabled());
+        EXPECT_EQ(wizard.scan("3a0b07"), IdPage::Next::kModePage);
+        const AP_data& data = wizard.data;
+        EXPECT_EQ(data.ApAddress, lab().address(1));
+        EXPECT_EQ(data.FirmwareVersion, 380);
+        EXPECT_FALSE(data.ApMacAddress.empty());
+        EXPECT_EQ(data.ConnectionMode, 0);
+        EXPECT_EQ(data.LoadedConnectionMode, 0);
+        EXPECT_EQ(data.NetworkName, "3a0b07");
+        EXPECT_EQ(data.Channel, 11);
+        EXPECT_EQ(data.SetupPassword, "ravelk");
+        EXPECT_FALSE(data.WepKeyEdited);
+        EXPECT_TRUE(wizard.recorder.shown.empty());
+    }));
+}
+
+TEST_F(IdPageScan, FindsItByATypedAddressInOneForm) {
+    lab().ctl("ap set 1", "sysName=TVRA-M480 0a0b0c");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        EXPECT_EQ(wizard.scan(lab().subnet() + ".01"), IdPage::Next::kModePage);
+        EXPECT_EQ(wizard.data.CurrentOperation, OperationKind::ScanByIp);
+        EXPECT_EQ(wizard.data.ApAddress, lab().address(1));
+        EXPECT_EQ(wizard.data.ApId, "0a0b0c");
+        EXPECT_EQ(wizard.data.FirmwareVersion, 380);
+        EXPECT_EQ(wizard.data.NetworkName, "3a0b07");
+    }));
+    // Every exchange went to the one host the typed text names.
+    EXPECT_NE(lab().ctl("snmp log 1").find("GET"), std::string::npos);
+}
+
+TEST_F(IdPageScan, RefusesFirmwareNewerThanItKnowsBothWays) {
+    lab().ctl("ap set 1 firmware=V3.84");
+    lab().ctl("snmp log 1 clear");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        for (const std::string& id : std::vector<std::string>{"3a0b07", lab().address(1)}) {
+            Wizard wizard;
+            EXPECT_EQ(wizard.scan(id), IdPage::Next::kStay);
+            EXPECT_EQ(wizard.data.ErrorCode, 10);
+            EXPECT_EQ(wizard.data.FirmwareVersion, 384);
+            EXPECT_EQ(wizard.recorder.textNumbers(), (std::vector<int>{2044}));
+            EXPECT_EQ(wizard.recorder.shown[0].text.find("Error Code"), std::string::npos);
+            EXPECT_TRUE(wizard.data.NetworkName.empty()) << "downloaded";
+        }
+    }));
+    EXPECT_EQ(lab().ctl("snmp log 1").find("59876.2.2.1.1"), std::string::npos) << "a chunk was read";
+}
+
+TEST_F(IdPageScan, NoAccessPointAnswersTheId) {
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        EXPECT_EQ(wizard.scan("123456"), IdPage::Next::kStay);
+        ASSERT_EQ(wizard.recorder.shown.size(), 1u);
+        EXPECT_EQ(wizard.recorder.shown[0].textNumber, 2005);
+        EXPECT_NE(wizard.recorder.shown[0].text.find("\r\nError Code : 10060"), std::string::npos)
+            << wizard.recorder.shown[0].text;
+    }));
+}
+
+TEST_F(IdPageScan, AWrongPasswordFailsTheDownload) {
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard byId;
+        EXPECT_EQ(byId.scan("3a0b07", "wrong"), IdPage::Next::kStay);
+        EXPECT_EQ(byId.data.ErrorCode, 3);
+        ASSERT_EQ(byId.recorder.textNumbers(), (std::vector<int>{2043}));
+        EXPECT_NE(byId.recorder.shown[0].text.find("Entered Password is probably wrong.\r\nError Code : 3"),
+                  std::string::npos);
+        Wizard byAddress;
+        EXPECT_EQ(byAddress.scan(lab().address(1), "wrong"), IdPage::Next::kStay);
+        EXPECT_EQ(byAddress.data.ErrorCode, 4);
+        EXPECT_EQ(byAddress.recorder.textNumbers(), (std::vector<int>{2034}));
+        EXPECT_EQ(byAddress.recorder.shown[0].titleNumber, 34);
+    }));
+}
+
+TEST_F(IdPageScan, AnAccessPointOnAnotherSubnetGetsATemporaryAddress) {
+    givePcAddress(lab().address(200), "255.255.255.128");
+    lab().ctl("mgmt fault 1 flags 1");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        EXPECT_EQ(wizard.scan("3a0b07"), IdPage::Next::kChangeIpPage);
+        EXPECT_EQ(wizard.data.ErrorCode, 2);
+        EXPECT_TRUE(wizard.recorder.shown.empty());
+        EXPECT_EQ(wizard.data.PcSubnetMask, "255.255.255.128");
+
+        ChangeIpPage page(wizard.data, wizard.libraries, wizard.messages);
+        page.load();
+        EXPECT_EQ(page.octet(3), "201");
+        ASSERT_EQ(page.ok(), ChangeIpPage::Ok::kRunWait);
+        wizard.runWaitDialog();
+        EXPECT_EQ(page.afterChange(), ChangeIpPage::Next::kModePage);
+        EXPECT_EQ(wizard.data.ApAddress, lab().address(201));
+        EXPECT_EQ(wizard.data.NetworkName, "3a0b07");  // downloaded from the new address
+        EXPECT_TRUE(wizard.recorder.shown.empty());
+    }));
+    EXPECT_NE(lab().ctl("ap show 1").find("address=" + lab().address(201)), std::string::npos);
+    EXPECT_NE(lab().ctl("mgmt log").find("event=set-ip ap=1 from=" + lab().address(1) + " to=" + lab().address(201)),
+              std::string::npos);
+}
+
+TEST_F(IdPageScan, AnAccessPointOnThePcsSubnetKeepsItsAddress) {
+    givePcAddress(lab().address(200), "255.255.255.0");
+    lab().ctl("mgmt fault 1 flags 1");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        EXPECT_EQ(wizard.scan("3a0b07"), IdPage::Next::kModePage);
+        EXPECT_EQ(wizard.data.ApAddress, lab().address(1));
+    }));
+    EXPECT_EQ(lab().ctl("mgmt log").find("event=set-ip"), std::string::npos) << "the password went out";
+}
+
+TEST_F(IdPageScan, AFailedAddressChangeLeavesThePageWithItsBox) {
+    givePcAddress(lab().address(200), "255.255.255.128");
+    lab().ctl("mgmt fault 1 flags 1");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        EXPECT_EQ(wizard.scan("3a0b07"), IdPage::Next::kChangeIpPage);
+        wizard.data.CurrentSetupPassword = "wrong";  // refused by the access point
+        ChangeIpPage page(wizard.data, wizard.libraries, wizard.messages);
+        page.load();
+        ASSERT_EQ(page.ok(), ChangeIpPage::Ok::kRunWait);
+        wizard.runWaitDialog();
+        EXPECT_EQ(page.afterChange(), ChangeIpPage::Next::kStay);
+        EXPECT_EQ(wizard.recorder.textNumbers(), (std::vector<int>{2037}));
+        EXPECT_EQ(wizard.data.ApAddress, lab().address(1));
+    }));
+}
+
+struct AdministratorCase {
+    std::string windows;
+    bool ends;
+};
+
+class AdministratorCheck : public ulvo::test::LabTest, public ::testing::WithParamInterface<AdministratorCase> {};
+
+TEST_P(AdministratorCheck, EndsTheWizardFromWindows2000OnWithoutWriteAccess) {
+    startLab({.windows = GetParam().windows});
+    plat::MachineFacts facts = plat::machineFacts();
+    facts.localMachineWritable = false;
+    plat::writeMachineFacts(facts);
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        Wizard wizard;
+        const IdPage::Load load = wizard.idPage.load();
+        EXPECT_EQ(load == IdPage::Load::kEndProgram, GetParam().ends);
+        EXPECT_EQ(wizard.recorder.textNumbers(), GetParam().ends ? std::vector<int>{2064} : std::vector<int>{});
+        if (GetParam().ends) {
+            EXPECT_EQ(wizard.idPage.closeRequested(), IdPage::Close::kLeave);
+        }
+    }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, AdministratorCheck,
+                         ::testing::Values(AdministratorCase{"2000", true}, AdministratorCase{"xp", true},
+                                           AdministratorCase{"nt4", false}, AdministratorCase{"98", false}));
+
+}  // namespace
+}  // namespace ulvo::wizard
