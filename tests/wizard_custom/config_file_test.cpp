@@ -1,0 +1,385 @@
+// Configuration files written and read back in a temporary folder: every value of every
+// mode, the bytes as stored, files of the older 128-byte form, the firmware rules, and
+// files that must leave the wizard's values alone.
+#include "wizard/custom/config_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "wizard/core/scrambler.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ostrel::LoadConfigFile;
+using ostrel::SaveConfigFile;
+using ulvo::wizard::AP_data;
+
+AP_data started(int16_t firmware = 383) {
+    AP_data d;
+    d.FieldScrambleTable = ulvo::wizard::BuildFieldScrambleTable();
+    d.FirmwareVersion = firmware;
+    return d;
+}
+
+// A value in every field, none equal to another or to its start value.
+AP_data filled(int16_t mode) {
+    AP_data d = started();
+    d.ApId = "a0b1c2";
+    d.ConnectionMode = mode;
+    d.WepKey = "0x12ab34CD56";
+    d.Channel = 11;
+    d.ClosedSystem = true;
+    d.SystemAdministrator = "Ann Lee";
+    d.SystemLocation = std::string(127, 'L');
+    d.DialAccountId = "dial-user";
+    d.DialPassword = d.DialPasswordConfirm = "dial pw";
+    d.PhoneNumber1 = "D03E1234";
+    d.PhoneNumber2 = "9C5678";
+    d.Dns1 = {10, 0, 0, 53, 0};
+    d.Dns2 = {10, 0, 1, 53, 7};
+    d.WanIpAddress = {198, 51, 100, 7, 0};
+    d.WanSubnetMask = {255, 255, 255, 0, 0};
+    d.DefaultRouter = {198, 51, 100, 1, 0};
+    d.LocalIpAddress = {192, 168, 5, 1, 0};
+    d.LocalSubnetMask = {255, 255, 254, 0, 0};
+    d.DialingMode = 1;
+    d.DialHangupSeconds = 2550;
+    d.AutoConnect = true;
+    d.StaticWanIp = true;
+    d.StaticLanIp = true;
+    d.DhcpPoolSize = 49;
+    d.DhcpLeaseSeconds = 43200;
+    d.SetupPassword = "setup!";
+    d.DialToneDetect = 1;
+    d.NetworkName = "Office net";
+    d.DhcpClientId = " client id ";
+    d.PppoeAccountId = "pppoe@isp";
+    d.PppoePassword = d.PppoePasswordConfirm = "p p p";
+    d.PppoeConnectMode = 1;
+    d.PppoeHangupSeconds = 600;
+    d.PppoeServiceName = "svc";
+    d.EthernetDhcpServer = true;
+    return d;
+}
+
+#define EXPECT_SAME_VALUES(a, b)                                                                            \
+    do {                                                                                                    \
+        EXPECT_EQ((a).ApId, (b).ApId);                                                                      \
+        EXPECT_EQ((a).ConnectionMode, (b).ConnectionMode);                                                  \
+        EXPECT_EQ((a).WepKey, (b).WepKey);                                                                  \
+        EXPECT_EQ((a).Channel, (b).Channel);                                                                \
+        EXPECT_EQ((a).ClosedSystem, (b).ClosedSystem);                                                      \
+        EXPECT_EQ((a).SystemAdministrator, (b).SystemAdministrator);                                        \
+        EXPECT_EQ((a).SystemLocation, (b).SystemLocation);                                                  \
+        EXPECT_EQ((a).DialAccountId, (b).DialAccountId);                                                    \
+        EXPECT_EQ((a).DialPassword, (b).DialPassword);                                                      \
+        EXPECT_EQ((a).DialPasswordConfirm, (b).DialPasswordConfirm);                                        \
+        EXPECT_EQ((a).PhoneNumber1, (b).PhoneNumber1);                                                      \
+        EXPECT_EQ((a).PhoneNumber2, (b).PhoneNumber2);                                                      \
+        EXPECT_EQ((a).Dns1, (b).Dns1);                                                                      \
+        EXPECT_EQ((a).Dns2, (b).Dns2);                                                                      \
+        EXPECT_EQ((a).WanIpAddress, (b).WanIpAddress);                                                      \
+        EXPECT_EQ((a).WanSubnetMask, (b).WanSubnetMask);                                                    \
+        EXPECT_EQ((a).DefaultRouter, (b).DefaultRouter);                                                    \
+        EXPECT_EQ((a).LocalIpAddress, (b).LocalIpAddress);                                                  \
+        EXPECT_EQ((a).LocalSubnetMask, (b).LocalSubnetMask);                                                \
+        EXPECT_EQ((a).DialingMode, (b).DialingMode);                                                        \
+        EXPECT_EQ((a).DialHangupSeconds, (b).DialHangupSeconds);                                            \
+        EXPECT_EQ((a).AutoConnect, (b).AutoConnect);                                                        \
+        EXPECT_EQ((a).StaticWanIp, (b).StaticWanIp);                                                        \
+        EXPECT_EQ((a).StaticLanIp, (b).StaticLanIp);                                                        \
+        EXPECT_EQ((a).DhcpPoolSize, (b).DhcpPoolSize);                                                      \
+        EXPECT_EQ((a).DhcpLeaseSeconds, (b).DhcpLeaseSeconds);                                              \
+        EXPECT_EQ((a).SetupPassword, (b).SetupPassword);                                                    \
+        EXPECT_EQ((a).DialToneDetect, (b).DialToneDetect);                                                  \
+        EXPECT_EQ((a).NetworkName, (b).NetworkName);                                                        \
+        EXPECT_EQ((a).DhcpClientId, (b).DhcpClientId);                                                      \
+        EXPECT_EQ((a).PppoeAccountId, (b).PppoeAccountId);                                                  \
+        EXPECT_EQ((a).PppoePassword, (b).PppoePassword);                                                    \
+        EXPECT_EQ((a).PppoePasswordConfirm, (b).PppoePasswordConfirm);                                      \
+        EXPECT_EQ((a).PppoeConnectMode, (b).PppoeConnectMode);                                              \
+        EXPECT_EQ((a).PppoeHangupSeconds, (b).PppoeHangupSeconds);                                          \
+        EXPECT_EQ((a).PppoeServiceName, (b).PppoeServiceName);                                              \
+        EXPECT_EQ((a).EthernetDhcpServer, (b).EthernetDhcpServer);                                          \
+    } while (0)
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("ostrel-cfg-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::permissions(folder_, fs::perms::owner_all);
+        fs::remove_all(folder_);
+    }
+    fs::path path(const std::string& name) const { return folder_ / name; }
+    static std::string bytes(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void write(const fs::path& file, const std::string& content) {
+        std::ofstream(file, std::ios::binary) << content;
+    }
+    static uint16_t u16(const std::string& b, size_t at) {
+        return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    }
+    // The values data holds now, as a file would keep them.
+    std::string snapshot(const AP_data& data) {
+        const fs::path file = path("snapshot.cfg");
+        EXPECT_TRUE(SaveConfigFile(data, file, "snapshot.cfg"));
+        return bytes(file) + (data.WepKeyEdited ? "edited" : "");
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(ConfigFile, EveryValueOfEveryModeComesBack) {
+    for (int16_t mode = 0; mode < 5; ++mode) {
+        SCOPED_TRACE(mode);
+        const AP_data saved = filled(mode);
+        const fs::path file = path("office.cfg");
+        ASSERT_TRUE(SaveConfigFile(saved, file, "office.cfg"));
+        AP_data loaded = started();
+        ASSERT_TRUE(LoadConfigFile(loaded, file));
+        EXPECT_SAME_VALUES(loaded, saved);
+        EXPECT_TRUE(loaded.WepKeyEdited) << "a key from a file shows in clear";
+    }
+}
+
+TEST_F(ConfigFile, TheRecordsAsStored) {
+    const AP_data d = filled(4);
+    const fs::path file = path("office.cfg");
+    ASSERT_TRUE(SaveConfigFile(d, file, "office.cfg"));
+    const std::string b = bytes(file);
+    ASSERT_EQ(b.size(), 4810u);
+    auto record = [](int n) { return static_cast<size_t>(n - 1) * 130; };
+    EXPECT_EQ(u16(b, record(1)), 10);
+    EXPECT_EQ(b.substr(record(1) + 2, 10), "office.cfg");
+    EXPECT_EQ(b.substr(record(2), 6), "a0b1c2");
+    EXPECT_EQ(u16(b, record(3)), 4);
+    EXPECT_EQ(u16(b, record(6)), 0xFFFF) << "a true flag is -1";
+    EXPECT_EQ(u16(b, record(13)), 10);
+    EXPECT_EQ(u16(b, record(14) + 8), 7) << "the fifth element travels along";
+    EXPECT_EQ(u16(b, record(26)), 43200 & 0xFFFF);
+    EXPECT_EQ(u16(b, record(26) + 2), 0);
+    EXPECT_EQ(u16(b, record(29)), 2);
+    EXPECT_EQ(u16(b, record(29) + 2), 383);
+    EXPECT_EQ(u16(b, record(30)), 8);
+    EXPECT_EQ(u16(b, record(30) + 2), 10);
+    EXPECT_EQ(b.substr(record(30) + 4, 10), "Office net");
+    EXPECT_EQ(b.substr(record(36) + 2, 3), "svc") << "the service name is plain";
+
+    // Scrambled texts keep their length and are not the value.
+    const std::pair<int, const std::string*> scrambled[] = {
+        {4, &d.WepKey},         {7, &d.SystemAdministrator}, {8, &d.SystemLocation}, {9, &d.DialAccountId},
+        {10, &d.DialPassword},  {11, &d.PhoneNumber1},       {12, &d.PhoneNumber2},  {27, &d.SetupPassword},
+        {31, &d.DhcpClientId},  {32, &d.PppoeAccountId},     {33, &d.PppoePassword},
+    };
+    for (const auto& [n, value] : scrambled) {
+        EXPECT_EQ(u16(b, record(n)), value->size()) << n;
+        EXPECT_NE(b.substr(record(n) + 2, value->size()), *value) << n;
+    }
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the passwords";
+}
+
+TEST_F(ConfigFile, TheKeyComesFromTheFileNotItsCurrentName) {
+    const AP_data d = filled(1);
+    ASSERT_TRUE(SaveConfigFile(d, path("first.cfg"), "first.cfg"));
+    fs::rename(path("first.cfg"), path("renamed.cfg"));
+    AP_data loaded = started();
+    ASSERT_TRUE(LoadConfigFile(loaded, path("renamed.cfg")));
+    EXPECT_EQ(loaded.PppoePassword, d.PppoePassword);
+    EXPECT_EQ(loaded.SetupPassword, d.SetupPassword);
+}
+
+// A file of the older form: 128-byte records, and only the 28 records it knew.
+TEST_F(ConfigFile, AFileOfTheOlderFormLoadsWith128ByteRecords) {
+    const auto table = ulvo::wizard::BuildFieldScrambleTable();
+    const std::string key = "old.cfg";
+    std::string b(28 * 128, '\0');
+    auto text = [&](int n, const std::string& value) {
+        const size_t at = static_cast<size_t>(n - 1) * 128;
+        b[at] = static_cast<char>(value.size());
+        b.replace(at + 2, value.size(), value);
+    };
+    auto scrambled = [&](int n, int16_t field, const std::string& value) {
+        text(n, *ulvo::wizard::ScrambleText(table, field, value, key));
+    };
+    auto int16 = [&](int n, int16_t value) {
+        const size_t at = static_cast<size_t>(n - 1) * 128;
+        b[at] = static_cast<char>(value & 0xFF);
+        b[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    text(1, key);
+    b.replace(128, 6, "00c0ff");
+    int16(3, 2);
+    scrambled(4, 0, "ab3d5");
+    int16(5, 6);
+    scrambled(10, 4, "old pw");
+    int16(18, 192);
+    int16(25, 20);
+    scrambled(27, 7, "oldsetup");
+    ASSERT_EQ(b[3380], 0) << "offset 3380 lies in record 27 beyond its text";
+    write(path("old.cfg"), b);
+
+    AP_data loaded = filled(0);
+    const AP_data before = loaded;
+    ASSERT_TRUE(LoadConfigFile(loaded, path("old.cfg")));
+    EXPECT_EQ(loaded.ApId, "00c0ff");
+    EXPECT_EQ(loaded.ConnectionMode, 2);
+    EXPECT_EQ(loaded.WepKey, "ab3d5");
+    EXPECT_EQ(loaded.Channel, 6);
+    EXPECT_EQ(loaded.DialPassword, "old pw");
+    EXPECT_EQ(loaded.LocalIpAddress[0], 192);
+    EXPECT_EQ(loaded.DhcpPoolSize, 20);
+    EXPECT_EQ(loaded.SetupPassword, "oldsetup");
+    EXPECT_EQ(loaded.NetworkName, before.NetworkName) << "an empty record 30 keeps the name";
+    EXPECT_EQ(loaded.PppoePassword, before.PppoePassword) << "no record 29: no PPPoE values";
+}
+
+TEST_F(ConfigFile, FirmwareAndFormatVersionDecideWhatIsTaken) {
+    struct Case {
+        int16_t firmware;
+        int formatType;  // 0 empty, 2 the version below
+        int16_t format;
+        bool setupFromFile, nameFromFile, pppoeFromFile;
+    };
+    const Case cases[] = {
+        {371, 2, 383, false, false, false}, {372, 2, 383, true, true, false},  {376, 2, 383, true, true, false},
+        {377, 2, 383, true, true, true},    {383, 2, 376, true, true, false},  {383, 2, 377, true, true, true},
+        {383, 0, 0, true, true, false},     {377, 2, 377, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firmware) + " / " + std::to_string(c.format));
+        const fs::path file = path("m.cfg");
+        ASSERT_TRUE(SaveConfigFile(filled(1), file, "m.cfg"));
+        std::string b = bytes(file);
+        const size_t at = 28 * 130;
+        b[at] = static_cast<char>(c.formatType);
+        b[at + 1] = 0;
+        b[at + 2] = static_cast<char>(c.format & 0xFF);
+        b[at + 3] = static_cast<char>(c.format >> 8);
+        write(file, b);
+
+        AP_data loaded = started(c.firmware);
+        loaded.NetworkName = "current";
+        loaded.DhcpClientId = "current id";
+        loaded.PppoeAccountId = "current pppoe";
+        ASSERT_TRUE(LoadConfigFile(loaded, file));
+        EXPECT_EQ(loaded.SetupPassword, c.setupFromFile ? "setup!" : ostrel::defaultSetupPassword());
+        EXPECT_EQ(loaded.NetworkName, c.nameFromFile ? "Office net" : "current");
+        EXPECT_EQ(loaded.DhcpClientId, c.nameFromFile ? " client id " : "current id");
+        EXPECT_EQ(loaded.PppoeAccountId, c.pppoeFromFile ? "pppoe@isp" : "current pppoe");
+        EXPECT_EQ(loaded.DialAccountId, "dial-user");
+    }
+    EXPECT_EQ(ostrel::defaultSetupPassword(), "ravelk");
+}
+
+TEST_F(ConfigFile, KeyAndSetupPasswordMarks) {
+    AP_data d = filled(3);
+    d.WepKey = ostrel::kHiddenKeyMark;
+    d.SetupPassword = "";
+    ASSERT_TRUE(SaveConfigFile(d, path("k.cfg"), "k.cfg"));
+    AP_data loaded = started();
+    loaded.WepKey = "12345";
+    ASSERT_TRUE(LoadConfigFile(loaded, path("k.cfg")));
+    EXPECT_EQ(loaded.WepKey, "12345") << "the hidden-key mark keeps the current key";
+    EXPECT_FALSE(loaded.WepKeyEdited);
+    EXPECT_EQ(loaded.SetupPassword, ostrel::defaultSetupPassword());
+
+    d.WepKey = "";
+    ASSERT_TRUE(SaveConfigFile(d, path("k.cfg"), "k.cfg"));
+    ASSERT_TRUE(LoadConfigFile(loaded, path("k.cfg")));
+    EXPECT_EQ(loaded.WepKey, "") << "an empty key switches encryption off";
+    EXPECT_TRUE(loaded.WepKeyEdited);
+}
+
+TEST_F(ConfigFile, ABadFileLeavesTheValuesAsTheyWere) {
+    ASSERT_TRUE(SaveConfigFile(filled(1), path("good.cfg"), "good.cfg"));
+    const std::string good = bytes(path("good.cfg"));
+    auto patched = [&](int record, size_t offset, std::initializer_list<int> values) {
+        std::string b = good;
+        size_t at = static_cast<size_t>(record - 1) * 130 + offset;
+        for (int v : values) b[at++] = static_cast<char>(v);
+        return b;
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"a text count past its record", patched(9, 0, {129, 0})},
+        {"a connection mode of 5", patched(3, 0, {5, 0})},
+        {"a negative connection mode", patched(3, 0, {0xFF, 0xFF})},
+        {"an octet of 256", patched(17, 2, {0, 1})},
+        {"a dialing mode of 2", patched(20, 0, {2, 0})},
+        {"a PPPoE connect mode of 3", patched(34, 0, {3, 0})},
+        {"channel 0", patched(5, 0, {0, 0})},
+        {"a text as the format version", patched(29, 0, {8, 0, 1, 0, '3'})},
+        {"an unknown variant", patched(30, 0, {9, 0})},
+        {"a value cut off by the end", good.substr(0, 8 * 130 + 3)},
+        {"a scrambled code below its shift", patched(7, 2, {0, 0, 0})},
+    };
+    for (const auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        write(path("bad.cfg"), content);
+        AP_data data = filled(2);
+        data.ConnectionMode = 0;
+        data.WepKeyEdited = false;
+        const std::string before = snapshot(data);
+        EXPECT_FALSE(LoadConfigFile(data, path("bad.cfg")));
+        EXPECT_EQ(snapshot(data), before);
+    }
+    AP_data data = started();
+    EXPECT_FALSE(LoadConfigFile(data, path("missing.cfg")));
+}
+
+TEST_F(ConfigFile, ADslFileNeedsFirmwareThatRunsDsl) {
+    ASSERT_TRUE(SaveConfigFile(filled(4), path("dsl.cfg"), "dsl.cfg"));
+    AP_data old = started(376);
+    EXPECT_FALSE(LoadConfigFile(old, path("dsl.cfg")));
+    EXPECT_EQ(old.ConnectionMode, 0);
+    AP_data current = started(377);
+    EXPECT_TRUE(LoadConfigFile(current, path("dsl.cfg")));
+    EXPECT_EQ(current.ConnectionMode, 4);
+}
+
+TEST_F(ConfigFile, AFailedSaveLeavesTheOldFile) {
+    const fs::path file = path("keep.cfg");
+    ASSERT_TRUE(SaveConfigFile(filled(0), file, "keep.cfg"));
+    const std::string before = bytes(file);
+
+    AP_data tooLong = filled(0);
+    tooLong.SystemLocation = std::string(129, 'x');
+    EXPECT_FALSE(SaveConfigFile(tooLong, file, "keep.cfg"));
+    AP_data fits = filled(0);
+    fits.SystemLocation = std::string(128, 'x');
+    EXPECT_TRUE(SaveConfigFile(fits, path("scratch.cfg"), "scratch.cfg")) << "128 bytes fill the record";
+    fs::remove(path("scratch.cfg"));
+    EXPECT_FALSE(SaveConfigFile(filled(0), file, "\xe8\xa8\xad\xe5\xae\x9a.cfg")) << "a Japanese title";
+    AP_data nearTop = filled(0);
+    nearTop.SystemAdministrator = "\xff\xfe";  // shifted past 255
+    EXPECT_FALSE(SaveConfigFile(nearTop, file, "keep.cfg"));
+    EXPECT_EQ(bytes(file), before);
+
+    if (geteuid() != 0) {  // a folder the user may not write to
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(SaveConfigFile(filled(1), file, "keep.cfg"));
+        fs::permissions(folder_, fs::perms::owner_all);
+        EXPECT_EQ(bytes(file), before);
+    }
+    EXPECT_FALSE(SaveConfigFile(filled(1), path("no-such-folder") / "x.cfg", "x.cfg"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator{}), 1) << "no file left behind";
+}
+
+}  // namespace
