@@ -1,0 +1,163 @@
+// The list window and the dialog as the user meets them: what they draw, the keys and
+// clicks, and how the panel opens and ends them.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "panel/isp/isp_dialog_view.h"
+#include "panel/isp/isp_windows.h"
+#include "tests/isp/isp_fixture.h"
+#include "ui/dialog_support.h"
+#include "ui/program_images.h"
+
+namespace {
+
+using namespace isptest;
+
+template <typename W>
+W* control(QWidget* dialog, int id) {
+    W* widget = dialog->findChild<W*>(ulvo::ui::controlName(id));
+    EXPECT_NE(widget, nullptr) << id;
+    return widget;
+}
+
+QPoint centre(int region) {
+    const Rect& r = regions()[region];
+    return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+class IspWindowTest : public IspTest {
+protected:
+    // Runs body on the dialog the window shows once the event loop runs it.
+    static void whenDialogShows(IspListWindow* window, std::function<void(IspDialogView&)> body) {
+        QTimer::singleShot(0, window, [window, body] {
+            IspDialogView* dialog = window->runningDialog();
+            ASSERT_NE(dialog, nullptr);
+            body(*dialog);
+            if (dialog->isVisible()) dialog->done(kResultCancel);
+        });
+    }
+
+    void SetUp() override {
+        IspTest::SetUp();
+        windows = std::make_unique<IspWindows>(panel, strings, messages, IspHooks{}, folder);
+    }
+    void TearDown() override {
+        windows.reset();
+        IspTest::TearDown();
+    }
+
+    std::unique_ptr<IspWindows> windows;
+};
+
+TEST_F(IspWindowTest, EveryPictureTheWindowDrawsWasGeneratedAtItsSize) {
+    writeEntries(2);
+    panel.currentIsp = 0;
+    IspListWindow* window = windows->openListWindow(10, 10);
+    CISPListFrm& list = window->list();
+    std::vector<PicturePaint> drawn;
+    for (int hot : {int{kNoRegion}, int{kRegionHelp}, int{kRegionClose}, 7, 8, int{kRegionSelect}, int{kRegionAdd},
+                    int{kRegionDelete}}) {
+        for (int selected : {0, 7, 8}) {
+            list.hotRegion = hot;
+            list.selectedRegion = selected;
+            for (const PicturePaint& p : list.pictures()) drawn.push_back(p);
+        }
+    }
+    for (const PicturePaint& p : drawn) {
+        const QImage image = ulvo::ui::programImage(QStringLiteral("wlumora-isp"), p.picture);
+        ASSERT_FALSE(image.isNull()) << p.picture;
+        if (p.picture != picture::kBackground) {
+            EXPECT_EQ(image.size(), QSize(p.rect.width(), p.rect.height())) << p.picture;
+        }
+    }
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(180, 95));
+    EXPECT_NE(shot.pixelColor(centre(kRegionAdd)), shot.pixelColor(3, 90)) << "the Add button is drawn";
+}
+
+TEST_F(IspWindowTest, AddOpensANewEntryThatSaveStores) {
+    writeEntries(1);
+    IspListWindow* window = windows->openListWindow(10, 10);
+    EXPECT_TRUE(panel.ispListOpen);
+    EXPECT_EQ(windows->openListWindow(50, 50), window) << "an open window is left as it is";
+    EXPECT_EQ(panel.ispList, &window->list());
+
+    whenDialogShows(window, [&](IspDialogView& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "New Connection");
+        auto* connect = control<QPushButton>(&dialog, control::kConnect);
+        auto* save = control<QPushButton>(&dialog, control::kSave);
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(connect->isEnabled());
+        QTest::keyClicks(control<QLineEdit>(&dialog, control::kName), "home");
+        auto* phone = control<QLineEdit>(&dialog, control::kPhone1);
+        phone->setFocus();
+        QTest::keyClicks(phone, "12a");
+        EXPECT_EQ(phone->text(), "12");
+        EXPECT_EQ(phone->cursorPosition(), 2);
+        EXPECT_EQ(boxes.beeps, 1);
+        QTest::keyClicks(control<QLineEdit>(&dialog, control::kPassword), "pw");
+        control<QCheckBox>(&dialog, control::kSavePassword)->setChecked(true);
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_TRUE(connect->isEnabled()) << "a name and a first number are enough to dial";
+        save->click();
+    });
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(kRegionAdd));
+    EXPECT_EQ(window->runningDialog(), nullptr);
+    EXPECT_FALSE(window->list().dialogOpen());
+    ASSERT_EQ(window->list().list.count, 2);
+    EXPECT_EQ(openedFile(readBytes(listFile())),
+              fileOf({"isp0", "user0", "", "5550", "7770", "home", "", "<sealed:pw>", "12", ""}, '2'));
+}
+
+TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {
+    writeEntries(2, "stored");
+    IspListWindow* window = windows->openListWindow(10, 10);
+    whenDialogShows(window, [&](IspDialogView& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "isp1") << "the English caption is the name alone";
+        EXPECT_EQ(control<QLineEdit>(&dialog, control::kPassword)->text(), "**********");
+        EXPECT_TRUE(control<QCheckBox>(&dialog, control::kSavePassword)->isChecked());
+        EXPECT_FALSE(control<QPushButton>(&dialog, control::kSave)->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(&dialog, control::kConnect)->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), kResultCancel);
+    });
+    QTest::mouseDClick(window, Qt::LeftButton, {}, centre(8));
+    EXPECT_EQ(window->list().selectedRegion, 8);
+    EXPECT_EQ(view.dialogs.size(), 0u) << "the window's own view ran it";
+}
+
+TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
+    IspListWindow* window = windows->openListWindow(10, 10);
+    QPointer<IspListWindow> watched = window;
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre(kRegionClose));
+    EXPECT_FALSE(panel.ispListOpen);
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_EQ(panel.ispList, nullptr);
+    EXPECT_EQ(windows->listWindow(), nullptr);
+}
+
+TEST_F(IspWindowTest, TheMenusHolderRunsTheDialogThatThePanelCanEnd) {
+    writeEntries(1);
+    std::unique_ptr<wlumora::IspListLink> holder = windows->makeListHolder();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_FALSE(holder->hasWindow());
+    holder->load();
+    EXPECT_EQ(holder->entryCount(), 1);
+    EXPECT_EQ(holder->entryName(0), "isp0");
+    holder->setSelectedRegion(kRegionFirstRow);
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(control<QLineEdit>(dialog, control::kName)->text(), "isp0");
+        holder->endDialog(kResultEnded);
+    });
+    EXPECT_EQ(holder->runDialog(false, 0), kResultEnded);
+}
+
+}  // namespace
