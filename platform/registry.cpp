@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backslash_path.h"
 #include "platform/machine.h"
 #include "platform/registry_store.h"
 #include "platform/text_file.h"
@@ -44,18 +45,7 @@ bool writeRefused(Key key) {
     return key->root == detail::kLocalMachineId && !machineFacts().localMachineWritable;
 }
 
-// The names of a key path; empty parts ("a\\\\b", a trailing separator) are skipped.
-std::vector<std::string> splitPath(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) parts.push_back(path.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
+std::vector<std::string> splitPath(const std::string& path) { return splitBackslashPath(path); }
 
 bool keyExists(Store& store, int64_t id) {
     return Statement(store, "SELECT 1 FROM reg_key WHERE id = ?").bind(1, id).step() == SQLITE_ROW;

@@ -49,4 +49,32 @@ int winsockError(int err) {
     }
 }
 
+namespace {
+thread_local long t_lastError = 0;
+}  // namespace
+
+void setLastError(long error) { t_lastError = error; }
+long lastError() { return t_lastError; }
+
+long win32FileError(int err) {
+    switch (err) {
+    case 0: return kErrorSuccess;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP: return kErrorAccessDenied;
+    case EEXIST: return kErrorFileExists;
+    case ENOSPC:
+    case EDQUOT: return kErrorDiskFull;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    case EBADF: return kErrorInvalidHandle;
+    case EINVAL:
+    case ENAMETOOLONG: return kErrorInvalidParameter;
+    default: return kErrorGenFailure;
+    }
+}
+
 }  // namespace ulvo::plat

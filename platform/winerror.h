@@ -14,6 +14,12 @@ constexpr long kErrorInvalidParameter = 87;
 constexpr long kErrorMoreData = 234;
 constexpr long kErrorNoMoreItems = 259;
 constexpr long kErrorGenFailure = 31;
+constexpr long kErrorPathNotFound = 3;
+constexpr long kErrorNotEnoughMemory = 8;
+constexpr long kErrorFileExists = 80;
+constexpr long kErrorDiskFull = 112;
+constexpr long kErrorAlreadyExists = 183;
+constexpr long kErrorIoIncomplete = 996;
 // IP Helper results.
 constexpr long kErrorInvalidData = 13;
 constexpr long kErrorBufferOverflow = 111;
@@ -55,5 +61,12 @@ constexpr int kWsaEhostunreach = 10065;
 
 // The Windows Sockets number for an errno value (0 gives 0, unknown values kWsaEinval).
 ULVO_PLAT_API int winsockError(int err);
+
+// The calling thread's last error, as SetLastError and GetLastError keep it: a Win32 error
+// number or, where a caller stores one, a COM result.
+ULVO_PLAT_API void setLastError(long error);
+ULVO_PLAT_API long lastError();
+// The Win32 error number for an errno value of a file operation; 0 where none fits.
+ULVO_PLAT_API long win32FileError(int err);
 
 }  // namespace ulvo::plat

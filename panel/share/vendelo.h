@@ -1,0 +1,167 @@
+// The shared-folder feature WirelessVendelo: its start and close with the panel, the
+// settings applied after the dialog, the low-space shutdown, peer discovery, the drop of
+// files on the panel with its send queue, and receiving into the shared folder.
+//
+// No Qt here. The panel gives what the feature needs of it through VendeloHost (its station
+// list, its dialogs, the drop acceptance) and feeds the component's messages in with
+// handleMessage(); tests drive the same core with a host of their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "panel/share/vendelo_settings.h"
+#include "panel/share/zrq.h"
+#include "ui/messages.h"
+
+namespace wlumora::share {
+
+// String numbers of the feature's texts in the panel's table.
+namespace text {
+constexpr int kPanelTitle = 61204;
+constexpr int kLowSpace = 61283;
+constexpr int kTooLarge = 61284;
+constexpr int kTooMany = 61285;
+constexpr int kInitFailed = 61291;
+constexpr int kFoldersNotSent = 61293;
+constexpr int kEnableLabel = 61294;
+constexpr int kReceiveGroup = 61295;
+constexpr int kSendGroup = 61296;
+constexpr int kOverwrite = 61297;
+constexpr int kSaveDifferent = 61298;
+constexpr int kFolderLabel = 61299;
+constexpr int kBrowse = 61300;
+constexpr int kSameNameGroup = 61301;
+constexpr int kConfirmLabel = 61302;
+constexpr int kBrowseTitle = 61303;
+constexpr int kCancel = 61304;
+constexpr int kSendFailed = 61305;
+constexpr int kTransferError = 61306;
+constexpr int kBusySending = 61307;
+constexpr int kAdminRequired = 61316;
+}  // namespace text
+
+constexpr int kMaxStations = 64;
+constexpr int kQueueSize = 256;
+constexpr size_t kMaxDropItems = 256;
+constexpr uint64_t kDropByteLimit = 104'857'600;  // this many bytes in a drop are too many
+constexpr int kReadyTries = 100;
+constexpr int kBroadcastCode = 29;
+constexpr int kFirstStationCode = 30;
+constexpr int kLastStationCode = 37;
+constexpr char kBroadcastRecipient[] = "BroadCast";
+constexpr char kRootPath[] = "\\";
+// The longest name a received file is given, in bytes.
+constexpr size_t kNicknameLimit = 255;
+
+// The kinds of the feature's message boxes.
+enum class VendeloMessage { kTooLarge = 0, kTooMany = 1, kSendFailed = 2, kTransferError = 3, kBusySending = 4, kAdminRequired = 5 };
+
+// What the send confirmation shows.
+struct SendConfirmation {
+    std::string recipient;  // "BroadCast", or the station's name with every "&" doubled
+    std::string folder;     // the folder of the last item
+    std::string fileList;   // each item's name followed by "\r\n"
+};
+
+class VendeloHost {
+public:
+    virtual ~VendeloHost() = default;
+    virtual int stationCount() const = 0;
+    virtual std::string stationName(int row) const = 0;
+    virtual void refreshStationList() = 0;  // the panel's station-list refresh
+    virtual void acceptDrops(bool accept) = 0;
+    virtual void bringToFront() {}
+    virtual void waitCursor(bool shown) { (void)shown; }
+    // The send confirmation, modal; true for OK.
+    virtual bool confirmSend(const SendConfirmation& confirmation) = 0;
+    // The notice listing the folders of a drop.
+    virtual void folderNotice(int messageNumber, const std::string& list) = 0;
+    // Save As in folder with name proposed (overwrite prompt); nothing on cancel.
+    virtual std::optional<std::filesystem::path> saveAs(const std::filesystem::path& folder, const std::string& name,
+                                                        const std::string& defaultExtension) = 0;
+};
+
+// The plain base name a received nickname stands for: the part after the last "/", "\"
+// or drive colon, without control characters, at most kNicknameLimit bytes (cut on a
+// character boundary). Empty when nothing usable is left ("", ".", "..").
+std::string plainFileName(const std::string& nickname);
+// The path for name inside folder; nothing when it would not lie directly inside it.
+std::optional<std::filesystem::path> pathInside(const std::filesystem::path& folder, const std::string& name);
+
+class Vendelo {
+public:
+    Vendelo(VendeloHost& host, ulvo::ui::Messages& messages, VendeloPlace place, std::string computerName);
+    // The close at the panel's end: the directories when sharing is on, then the component.
+    ~Vendelo();
+    Vendelo(const Vendelo&) = delete;
+    Vendelo& operator=(const Vendelo&) = delete;
+
+    // At the panel's creation.
+    void StartVendelo();
+    // After the settings dialog ended with OK (it wrote the file).
+    void applySettings();
+    // The shared-folder step of the panel's station-list refresh: previous holds the
+    // names the rows had before it.
+    void stationListRefreshed(const std::vector<std::string>& previous);
+    // The panel's refresh after a profile switch or the console's return.
+    void restarted();
+    // Files dropped on the panel at hover code hoverCode.
+    void drop(const std::vector<std::filesystem::path>& items, int hoverCode, int scrollOffset);
+    // The component's messages, as the panel window receives them; false for others.
+    bool handleMessage(const p2p::WindowMessage& message);
+    // Takes every message waiting for the panel window (the panel's event loop calls it
+    // when window().descriptor() is readable).
+    void dispatchMessages();
+
+    void DiscoverPeers();
+    bool AssignPeerPath(const std::string& computerName, const std::string& applicationPath, bool found);
+    int NextPeerRow(int row) const;
+    void SendNextFile();
+    void ResendCurrentFile(int32_t transferId);
+    void ResetSendQueue();
+    void ShowVendeloMessage(VendeloMessage kind);
+    void ShowVendeloInitFailed();
+    void CloseVendelo();
+
+    p2p::Window& window() { return window_; }
+    const VendeloPlace& place() const { return place_; }
+    VendeloSettings settings;
+    bool componentReady = false;
+    CZRQInterface peerComponent;
+    std::unique_ptr<CZRQAPDir> appDir;
+    std::unique_ptr<CZRQLookupDir> rootDir;
+    std::array<std::string, kMaxStations> peerPath{};
+    int32_t peerListChanged = 1;
+    std::array<int32_t, kMaxStations> receivingFrom{};
+    int32_t sendToAll = 0;
+    int32_t sendTarget = -1;
+    int32_t sendCurrent = 0;
+    int32_t sendInProgress = 0;
+    std::array<std::filesystem::path, kQueueSize> sendQueuePath{};
+    std::array<std::string, kQueueSize> sendQueueName{};
+    std::array<int32_t, kQueueSize> transferId{};
+
+private:
+    void startComponent();
+    void turnOff();
+    void clearSendQueue();
+    void clearReceiveMarks();
+    int32_t sendQueued(int position);
+    void onFileTransfer(int32_t id, uint32_t code);
+    void receive(int32_t id);
+    int rows() const;
+
+    VendeloHost& host_;
+    ulvo::ui::Messages& messages_;
+    VendeloPlace place_;
+    p2p::Window window_;
+    uint32_t nodeChangeMessage_, lookupMessage_, transferMessage_;
+};
+
+}  // namespace wlumora::share

@@ -1,0 +1,378 @@
+#include "panel/share/zrq.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "platform/clock.h"
+#include "platform/winerror.h"
+
+namespace wlumora::share {
+namespace {
+
+namespace plat = ulvo::plat;
+
+constexpr std::chrono::milliseconds kReadyPause{100};
+
+p2p::Result fileError(int err) { return p2p::fromWin32(plat::win32FileError(err)); }
+
+std::string userName() {
+    std::string name;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[1024];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr && found->pw_name) {
+        name = found->pw_name;
+    }
+    if (name.size() > kUserNameLimit) name.resize(kUserNameLimit);
+    return name;
+}
+
+// A name beside target that no one else uses.
+std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    return target.parent_path() / (".wlumora-" + std::to_string(random()) + ".part");
+}
+
+// Copies from into a new file beside to and renames it over to; 0 or an errno value.
+int copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    const std::filesystem::path temporary = temporaryBeside(to);
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            err = errno;
+            break;
+        }
+        // A file system that cannot copy in the kernel: the plain way.
+        char chunk[1 << 16];
+        for (;;) {
+            const ssize_t r = ::read(in, chunk, sizeof chunk);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                if (r < 0) err = errno;
+                break;
+            }
+            for (ssize_t done = 0; done < r;) {
+                const ssize_t w = ::write(out, chunk + done, static_cast<size_t>(r - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) {
+                    err = w < 0 ? errno : EIO;
+                    break;
+                }
+                done += w;
+            }
+            if (err != 0) break;
+        }
+        break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temporary.c_str(), to.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(temporary.c_str());
+    return err;
+}
+
+// A text the component answers; empty, with the last error set, when it fails.
+template <typename Call>
+std::string textAnswer(p2p::Component* component, Call call) {
+    std::string text;
+    const p2p::Result r = component ? call(*component, &text) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return {};
+    }
+    return text;
+}
+
+}  // namespace
+
+void ReportComError(p2p::Result result) {
+    if (p2p::facility(result) == p2p::kWin32Facility) {
+        plat::setLastError(static_cast<long>(static_cast<uint32_t>(result) & 0xFFFF));
+    } else {
+        plat::setLastError(static_cast<long>(result));
+    }
+}
+
+// ---- the component ----
+
+CZRQInterface::CZRQInterface(std::string computerName) : computerName_(std::move(computerName)) {}
+
+CZRQInterface::~CZRQInterface() = default;
+
+bool CZRQInterface::Initialize() {
+    component_.reset();
+    std::unique_ptr<p2p::Component> created;
+    p2p::Result r = p2p::createComponent({computerName_}, &created);
+    if (!p2p::failed(r)) {
+        r = created->startWork();
+        if (!p2p::failed(r)) component_ = std::move(created);
+    }
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    guid_ = GetGUIDString();
+    return component_ != nullptr;
+}
+
+bool CZRQInterface::Uninitialize() {
+    if (!component_) {
+        ReportComError(p2p::kPointer);
+        return false;
+    }
+    const p2p::Result r = component_->endWork();
+    component_.reset();
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    return true;
+}
+
+bool CZRQInterface::RegisterWnd(p2p::WindowHandle window) {
+    const p2p::Result r = component_ ? component_->registerWindow(window) : p2p::kPointer;
+    if (p2p::failed(r)) ReportComError(r);
+    return !p2p::failed(r);
+}
+
+bool CZRQInterface::DeregisterWnd(p2p::WindowHandle window) {
+    const p2p::Result r = component_ ? component_->deregisterWindow(window) : p2p::kPointer;
+    if (p2p::failed(r)) ReportComError(r);
+    return !p2p::failed(r);
+}
+
+std::string CZRQInterface::GetGUIDString() {
+    return textAnswer(component_.get(), [](p2p::Component& c, std::string* t) { return c.nodeGuid(t); });
+}
+
+bool CZRQInterface::UnlockDB(p2p::Result lock) {
+    if (lock == 0) return true;
+    int32_t locked = 0;
+    p2p::Result r = component_ ? component_->databaseLocked(&locked) : p2p::kPointer;
+    if (!p2p::failed(r) && locked != 0) r = component_->unlockDatabase();
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<CZRQAPDir> CZRQInterface::OpenAPDir(const std::string& name, p2p::WindowHandle window) {
+    p2p::Result lock = 0;
+    const auto unlock = [&] {
+        if (!UnlockDB(lock)) UnlockDB(1);
+    };
+    const auto fail = [&](p2p::Result r) -> std::unique_ptr<CZRQAPDir> {
+        ReportComError(r);
+        const long error = plat::lastError();
+        unlock();
+        plat::setLastError(error);
+        return nullptr;
+    };
+    if (!component_) return fail(p2p::kPointer);
+    p2p::Result r = component_->lockDatabase();
+    if (p2p::failed(r)) return fail(r);
+    lock = r;
+    int32_t id = 0;
+    r = component_->newInstance(&id);
+    if (p2p::failed(r)) return fail(r);
+    const std::string appPath = std::string("\\") + kApplicationsFolder + "\\" + name;
+    r = component_->storeValue(-1, appPath + "\\" + std::to_string(id) + "\\" + kUserNameEntry, userName());
+    if (p2p::failed(r)) return fail(r);
+    r = component_->openApplication(id, window, appPath);
+    if (p2p::failed(r)) return fail(r);
+    auto dir = std::make_unique<CZRQAPDir>(id, name, this);
+    unlock();
+    return dir;
+}
+
+// ---- lookup directories ----
+
+CZRQLookupDir::CZRQLookupDir(std::string path, CZRQInterface* owner) : path_(std::move(path)), owner_(owner) {}
+
+CZRQLookupDir::~CZRQLookupDir() {
+    if (handle_ != 0) Close();
+}
+
+bool CZRQLookupDir::Initialize(p2p::WindowHandle window) {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    int32_t handle = 0;
+    const p2p::Result r = c ? c->openLookup(path_, window, &handle) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        handle_ = 0;
+        return false;
+    }
+    handle_ = handle;
+    return handle_ != 0;
+}
+
+bool CZRQLookupDir::Close() {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    const p2p::Result r = c ? c->closeLookup(handle_) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    handle_ = 0;
+    return true;
+}
+
+int32_t CZRQLookupDir::GetEntryCount() {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    int32_t count = 0;
+    const p2p::Result r = c ? c->entryCount(handle_, &count) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return -1;
+    }
+    return count;
+}
+
+std::string CZRQLookupDir::GetEntryName(int32_t index) {
+    return textAnswer(owner_ ? owner_->component() : nullptr,
+                      [&](p2p::Component& c, std::string* t) { return c.entryName(handle_, index, t); });
+}
+
+bool CZRQLookupDir::GetEntryValueString(int32_t index, std::string* text) {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    text->clear();
+    const p2p::Result r = c ? c->entryValue(handle_, index, text) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        text->clear();
+        return false;
+    }
+    return true;
+}
+
+bool CZRQLookupDir::WaitDirReady(int tries) {
+    plat::ClockWaiter waiter;
+    for (int i = 0; i < tries && handle_ != 0; ++i) {
+        if (GetEntryCount() != -1) return true;
+        if (plat::lastError() != plat::kErrorIoIncomplete) return false;
+        waiter.wait({}, kReadyPause);
+    }
+    return false;
+}
+
+std::unique_ptr<CZRQLookupDir> OpenLookupDir(CZRQInterface& owner, const std::string& path,
+                                             p2p::WindowHandle window) {
+    auto dir = std::make_unique<CZRQLookupDir>(path, &owner);
+    if (!dir->Initialize(window)) return nullptr;
+    return dir;
+}
+
+// ---- the application directory ----
+
+CZRQAPDir::CZRQAPDir(int32_t id, const std::string& name, CZRQInterface* owner)
+    : path_(std::string("\\") + kApplicationsFolder + "\\" + name + "\\"), id_(id), owner_(owner) {}
+
+CZRQAPDir::~CZRQAPDir() {
+    if (id_ != 0) Close();
+}
+
+bool CZRQAPDir::Close() {
+    if (id_ == 0) return true;
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    p2p::Result lock = 0;
+    p2p::Result r = c ? c->lockDatabase() : p2p::kPointer;
+    if (!p2p::failed(r)) {
+        lock = r;
+        r = c->closeApplication(id_);
+    }
+    if (!p2p::failed(r)) r = c->remove(id_, path_);
+    if (!p2p::failed(r)) r = c->remove(-1, path_ + std::to_string(id_));
+    if (!p2p::failed(r)) id_ = 0;
+    if (p2p::failed(r)) ReportComError(r);
+    const long error = plat::lastError();
+    if (owner_ && !owner_->UnlockDB(lock)) owner_->UnlockDB(1);
+    if (p2p::failed(r)) {
+        plat::setLastError(error);
+        return false;
+    }
+    return true;
+}
+
+int32_t CZRQAPDir::SendFile(const std::filesystem::path& source, const std::string& nickname,
+                            const std::string& destination, p2p::WindowHandle window) {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    int32_t transfer = 0;
+    p2p::Result r = p2p::kPointer;
+    if (c != nullptr) {
+        const std::string ownPath = "\\" + owner_->GetGUIDString() + path_ + std::to_string(id_);
+        r = c->prepareSend(destination, ownPath, nickname, window, &transfer);
+    }
+    std::string local;
+    if (!p2p::failed(r)) r = c->transferFile(transfer, &local);
+    if (!p2p::failed(r)) {
+        const int err = copyReplacing(source, local);
+        if (err != 0) r = fileError(err);
+    }
+    if (!p2p::failed(r)) r = c->startSend(transfer);
+    if (!p2p::failed(r)) return transfer;
+    ReportComError(r);
+    if (transfer != 0) {
+        const long error = plat::lastError();
+        const p2p::Result finished = c->finishTransfer(transfer);
+        if (p2p::failed(finished)) ReportComError(finished);
+        else plat::setLastError(error);
+    }
+    return 0;
+}
+
+bool CZRQAPDir::RecvFile(int32_t transferId, const std::filesystem::path& newPath) {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    std::string local;
+    p2p::Result r = c ? c->transferFile(transferId, &local) : p2p::kPointer;
+    if (!p2p::failed(r)) {
+        struct stat st {};
+        int err = 0;
+        if (::lstat(newPath.c_str(), &st) == 0) {
+            // Over an existing file the component's copy stays where it is.
+            err = copyReplacing(local, newPath);
+        } else if (::rename(local.c_str(), newPath.c_str()) != 0) {
+            err = errno;
+            if (err == EXDEV) {
+                err = copyReplacing(local, newPath);
+                if (err == 0) ::unlink(local.c_str());
+            }
+        }
+        if (err != 0) r = fileError(err);
+    }
+    if (!p2p::failed(r)) r = c->finishTransfer(transferId);
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    return true;
+}
+
+std::string CZRQAPDir::GetSenderName(int32_t transferId) {
+    return textAnswer(owner_ ? owner_->component() : nullptr,
+                      [&](p2p::Component& c, std::string* t) { return c.senderName(transferId, t); });
+}
+
+std::string CZRQAPDir::GetFileNickname(int32_t transferId) {
+    return textAnswer(owner_ ? owner_->component() : nullptr,
+                      [&](p2p::Component& c, std::string* t) { return c.fileNickname(transferId, t); });
+}
+
+}  // namespace wlumora::share

@@ -1,0 +1,149 @@
+// ddsetup.set as the feature and its dialog read and write it, and the free-space edge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "panel/share/vendelo_settings.h"
+#include "tests/share/share_fixture.h"
+
+namespace wlumora::share {
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() /
+               ("vendelo-settings-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "prog");
+        place = VendeloPlace{root / "prog", (root / "drive").string()};
+        std::filesystem::create_directories(place.programDrive);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path root;
+    VendeloPlace place;
+};
+
+TEST_F(SettingsTest, FileContentsGiveTheSettings) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> content;  // nothing: no file
+        std::string parent;                  // relative to root, "" for the root of the drive
+        int32_t enabled, confirm, overwrite;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "drive", 1, 1, 1},
+        {"all off", "@\n000", "@", 0, 0, 0},
+        {"two flags", "@\n10", "@", 1, 0, 1},
+        {"unknown characters keep the defaults", "@\nx0?", "@", 1, 0, 1},
+        {"no second line", "@\n", "@", 1, 1, 1},
+        {"no line feed at all", "@", "@", 1, 1, 1},
+        {"further lines ignored", "@\n011\n000\n", "@", 0, 1, 1},
+        {"the root of a drive", "\n101", "", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(place.settingsFile());
+        const std::string parentText = c.parent == "@" ? (root / "chosen").string()
+                                       : c.parent.empty() ? std::string()
+                                                          : (root / c.parent).string();
+        if (c.content) {
+            std::string content = *c.content;
+            if (const size_t at = content.find('@'); at != std::string::npos) content.replace(at, 1, parentText);
+            writeFile(place.settingsFile(), content);
+        }
+        VendeloSettings s;
+        EXPECT_EQ(LoadVendeloSettings(place, &s), 1) << c.name;
+        EXPECT_EQ(s.sharedFolder, parentText + "/WirelessVendelo") << c.name;
+        EXPECT_EQ(s.sharingEnabled, c.enabled) << c.name;
+        EXPECT_EQ(s.confirmBeforeSend, c.confirm) << c.name;
+        EXPECT_EQ(s.overwriteSameName, c.overwrite) << c.name;
+    }
+}
+
+TEST_F(SettingsTest, LoadMakesTheFolderOnlyWhenSharing) {
+    writeFile(place.settingsFile(), (root / "off").string() + "\n011");
+    std::filesystem::create_directories(root / "off");
+    VendeloSettings s;
+    LoadVendeloSettings(place, &s);
+    EXPECT_FALSE(std::filesystem::exists(root / "off" / "WirelessVendelo"));
+    writeFile(place.settingsFile(), (root / "on").string() + "\n111");
+    std::filesystem::create_directories(root / "on");
+    LoadVendeloSettings(place, &s);
+    EXPECT_TRUE(std::filesystem::is_directory(root / "on" / "WirelessVendelo"));
+    // One level only: a missing parent is not made.
+    writeFile(place.settingsFile(), (root / "missing" / "deeper").string() + "\n111");
+    LoadVendeloSettings(place, &s);
+    EXPECT_FALSE(std::filesystem::exists(root / "missing"));
+}
+
+TEST_F(SettingsTest, SaveWritesWhatLoadReads) {
+    VendeloSettings s;
+    s.sharedFolder = (root / "x" / "WirelessVendelo").string();
+    s.sharingEnabled = 0;
+    s.confirmBeforeSend = 1;
+    s.overwriteSameName = 0;
+    ASSERT_EQ(SaveVendeloSettings(place, s), 1);
+    EXPECT_EQ(readFile(place.settingsFile()), (root / "x").string() + "\n010");
+    VendeloSettings back;
+    LoadVendeloSettings(place, &back);
+    EXPECT_EQ(back.sharedFolder, s.sharedFolder);
+    EXPECT_EQ(back.sharingEnabled, 0);
+    EXPECT_EQ(back.overwriteSameName, 0);
+
+    const VendeloPlace nowhere{root / "no-such-folder", place.programDrive};
+    EXPECT_EQ(SaveVendeloSettings(nowhere, s), 0);
+}
+
+TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
+    VendeloSetupForm form(place);
+    form.load();
+    EXPECT_TRUE(form.enable && form.confirm && form.overwrite);
+    EXPECT_EQ(form.folder, place.programDrive) << "without the file: the drive alone";
+
+    writeFile(place.settingsFile(), (root / "p").string() + "\n010");
+    form.load();
+    EXPECT_FALSE(form.enable);
+    EXPECT_FALSE(form.detailsEnabled());
+    EXPECT_TRUE(form.confirm);
+    EXPECT_FALSE(form.overwrite);
+    EXPECT_EQ(form.folder, (root / "p").string());
+
+    form.enable = true;
+    form.overwrite = true;
+    form.folderPicked("/");
+    EXPECT_EQ(form.folder, "") << "the root of a drive";
+    form.folderPicked((root / "q").string() + "/");
+    ASSERT_TRUE(form.ok());
+    EXPECT_EQ(readFile(place.settingsFile()), (root / "q").string() + "\n111");
+    VendeloSettings s;
+    LoadVendeloSettings(place, &s);
+    EXPECT_EQ(s.sharedFolder, (root / "q" / "WirelessVendelo").string());
+}
+
+TEST_F(SettingsTest, FreeSpaceMustExceedTheMinimum) {
+    struct Case {
+        const char* stated;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"183500800", false},
+        {"183500801", true},
+        {"0", false},
+        {"8589934592000", true},  // beyond 32 bits
+    };
+    const char* before = std::getenv("ULVO_DISK_FREE");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    for (const Case& c : cases) {
+        ::setenv("ULVO_DISK_FREE", c.stated, 1);
+        EXPECT_EQ(CheckVendeloDiskSpace(place.programDrive), c.passes) << c.stated;
+    }
+    EXPECT_FALSE(CheckVendeloDiskSpace((root / "absent").string())) << "a folder that is not there";
+    if (saved) ::setenv("ULVO_DISK_FREE", saved->c_str(), 1);
+    else ::unsetenv("ULVO_DISK_FREE");
+}
+
+}  // namespace
+}  // namespace wlumora::share

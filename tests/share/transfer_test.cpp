@@ -1,0 +1,504 @@
+// Panels' shared-folder cores exchanging files through the lab's component: discovery, the
+// drop and its limits, the send queue and the broadcast, receiving with overwrite or Save
+// As, the codes of failed transfers, hostile nicknames, and the feature's start and close.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "tests/share/panel_peer.h"
+#include "tests/share/share_fixture.h"
+
+namespace wlumora::share {
+namespace {
+
+constexpr char kPlenty[] = "1000000000000";
+
+std::set<std::string> filesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) names.insert(entry.path().filename());
+    return names;
+}
+
+class TransferTest : public ShareLabTest {
+protected:
+    void SetUp() override {
+        const char* before = std::getenv("ULVO_DISK_FREE");
+        if (before) savedFree_ = before;
+        ::setenv("ULVO_DISK_FREE", kPlenty, 1);
+        ShareLabTest::SetUp();
+    }
+    void TearDown() override {
+        peers.clear();
+        if (savedFree_) ::setenv("ULVO_DISK_FREE", savedFree_->c_str(), 1);
+        else ::unsetenv("ULVO_DISK_FREE");
+        ShareLabTest::TearDown();
+    }
+
+    PanelPeer& add(const std::string& name, const std::string& settings = {}) {
+        peers.push_back(std::make_unique<PanelPeer>(name, folder, settings));
+        return *peers.back();
+    }
+
+    // Starts every panel, gives each the station list (its own name first, then names),
+    // and lets it find its peers.
+    void startAll(const std::vector<std::string>& stations) {
+        for (auto& p : peers) {
+            p->core->StartVendelo();
+            ASSERT_EQ(p->core->settings.sharingEnabled, 1) << p->host.stations[0];
+        }
+        for (auto& p : peers) {
+            const std::string own = p->host.stations[0];
+            p->host.stations = {own};
+            for (const std::string& s : stations) {
+                if (s != own) p->host.stations.push_back(s);
+            }
+            p->core->DiscoverPeers();
+        }
+    }
+
+    // Hands every panel its messages until done() holds (up to limit); observe runs after
+    // each message.
+    bool pumpUntil(const std::function<bool()>& done,
+                   const std::function<void(const p2p::WindowMessage&)>& observe = {},
+                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            for (auto& p : peers) {
+                p->core->window().waitMessage(std::chrono::milliseconds(5));
+                p->core->window().dispatch([&](const p2p::WindowMessage& m) {
+                    p->core->handleMessage(m);
+                    if (observe) observe(m);
+                });
+            }
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path file(const std::string& name, const std::string& content) {
+        const std::filesystem::path path = folder / "outbox" / name;
+        std::filesystem::create_directories(path.parent_path());
+        writeFile(path, content);
+        return path;
+    }
+
+    int slotCalls(int slot) {
+        std::istringstream in(lab().ctl("p2p log"));
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(" slot=" + std::to_string(slot) + " ") != std::string::npos) ++n;
+        }
+        return n;
+    }
+
+    std::vector<std::unique_ptr<PanelPeer>> peers;
+
+private:
+    std::optional<std::string> savedFree_;
+};
+
+constexpr int kRow1 = 31;  // the hover code of station row 1 while the list is not scrolled
+
+TEST_F(TransferTest, TwoFilesReachThePeerOneAfterTheOther) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    startAll({"ALPHA", "BETA"});
+    EXPECT_TRUE(a.host.acceptingDrops);
+    ASSERT_FALSE(a.core->peerPath[1].empty());
+    EXPECT_EQ(a.core->peerPath[1], "\\" + b.core->peerComponent.guid() + "\\Applications\\WLumora2.exe\\" +
+                                       std::to_string(b.core->appDir->id()));
+    EXPECT_EQ(a.core->NextPeerRow(0), 1);
+    EXPECT_EQ(a.core->NextPeerRow(1), -1);
+
+    a.core->drop({file("a.txt", "first file"), file("b.txt", "second")}, kRow1, 0);
+    ASSERT_EQ(a.host.confirmations.size(), 1u);
+    EXPECT_EQ(a.host.confirmations[0].recipient, "BETA");
+    EXPECT_EQ(a.host.confirmations[0].fileList, "a.txt\r\nb.txt\r\n");
+    EXPECT_EQ(a.host.confirmations[0].folder, (folder / "outbox").string());
+    EXPECT_EQ(a.core->sendInProgress, 1);
+    EXPECT_EQ(a.core->sendTarget, 1);
+
+    bool marked = false;
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; },
+                          [&](const p2p::WindowMessage&) { marked = marked || b.core->receivingFrom[1] == 1; }));
+    EXPECT_TRUE(marked) << "the sender's row is marked while its file comes in";
+    EXPECT_EQ(b.core->receivingFrom[1], 0);
+    EXPECT_EQ(readFile(b.sharedFolder() / "a.txt"), "first file");
+    EXPECT_EQ(readFile(b.sharedFolder() / "b.txt"), "second");
+    EXPECT_EQ(a.core->sendTarget, -1);
+    EXPECT_GE(a.host.refreshes, 1) << "the end of the queue refreshes the station list";
+    EXPECT_TRUE(a.boxes.shown.empty());
+    EXPECT_TRUE(b.boxes.shown.empty());
+}
+
+TEST_F(TransferTest, BroadcastSendsTheQueueToEachPeerInTurn) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    PanelPeer& g = add("GAMMA");
+    // CHARLIE is a station without the panel.
+    startAll({"ALPHA", "BETA", "CHARLIE", "GAMMA"});
+    ASSERT_EQ(a.core->NextPeerRow(0), 1);
+    ASSERT_EQ(a.core->NextPeerRow(1), 3);
+    EXPECT_TRUE(a.core->peerPath[2].empty());
+
+    a.core->drop({file("one.txt", "1"), file("two.txt", "22")}, kBroadcastCode, 0);
+    ASSERT_EQ(a.host.confirmations.size(), 1u);
+    EXPECT_EQ(a.host.confirmations[0].recipient, "BroadCast");
+    EXPECT_EQ(a.core->sendToAll, 1);
+    bool inTurn = true;
+    ASSERT_TRUE(pumpUntil(
+        [&] { return a.core->sendInProgress == 0 && filesIn(g.sharedFolder()).size() == 2; },
+        [&](const p2p::WindowMessage&) {
+            inTurn = inTurn && (filesIn(g.sharedFolder()).empty() || filesIn(b.sharedFolder()).size() == 2);
+        }));
+    EXPECT_TRUE(inTurn) << "the second peer gets files only after the first has the whole queue";
+    EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"one.txt", "two.txt"}));
+    EXPECT_EQ(readFile(g.sharedFolder() / "two.txt"), "22");
+    EXPECT_EQ(a.core->sendToAll, 0);
+}
+
+TEST_F(TransferTest, OverwriteOffAsksForAnotherName) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA", "110");
+    startAll({"ALPHA", "BETA"});
+    writeFile(b.sharedFolder() / "a.txt", "old");
+
+    a.core->drop({file("a.txt", "new")}, kRow1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_EQ(b.host.saveAsAsked.size(), 1u);
+    EXPECT_EQ(b.host.saveAsAsked[0].folder, std::filesystem::canonical(b.sharedFolder()));
+    EXPECT_EQ(b.host.saveAsAsked[0].name, "a.txt");
+    EXPECT_EQ(b.host.saveAsAsked[0].extension, "txt");
+    EXPECT_EQ(filesIn(b.sharedFolder()), std::set<std::string>{"a.txt"}) << "cancel leaves the folder as it was";
+    EXPECT_EQ(readFile(b.sharedFolder() / "a.txt"), "old");
+
+    b.host.saveAsAnswers.push_back(b.sharedFolder() / "a (2).txt");
+    a.core->drop({file("a.txt", "new")}, kRow1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; }));
+    EXPECT_EQ(readFile(b.sharedFolder() / "a (2).txt"), "new");
+    EXPECT_EQ(readFile(b.sharedFolder() / "a.txt"), "old");
+
+    // With overwrite on, the file is replaced without a question.
+    PanelPeer& c = add("CHARLIE");
+    c.core->StartVendelo();
+    c.host.stations = {"CHARLIE", "ALPHA"};
+    a.host.stations = {"ALPHA", "BETA", "CHARLIE"};
+    a.core->DiscoverPeers();
+    writeFile(c.sharedFolder() / "a.txt", "old");
+    a.core->drop({file("a.txt", "newer")}, kRow1 + 1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return readFile(c.sharedFolder() / "a.txt") == "newer"; }));
+    EXPECT_TRUE(c.host.saveAsAsked.empty());
+}
+
+TEST_F(TransferTest, DropLimitsOnCountAndSize) {
+    PanelPeer& a = add("ALPHA");
+    add("BETA");
+    startAll({"ALPHA", "BETA"});
+    a.host.confirmAnswer = false;  // a drop that passes its checks stops at the confirmation
+
+    std::vector<std::filesystem::path> many;
+    for (int i = 0; i < 257; ++i) many.push_back(file("f" + std::to_string(i), "x"));
+    const auto sized = [&](const std::string& name, uint64_t size) {
+        const std::filesystem::path path = file(name, "");
+        std::filesystem::resize_file(path, size);
+        return path;
+    };
+    // An item whose attributes cannot be read: a link to nothing.
+    const std::filesystem::path unreadable = folder / "outbox" / "gone";
+    std::filesystem::create_symlink(folder / "nothing-here", unreadable);
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> items;
+        int box;  // 0: accepted
+    };
+    const Case cases[] = {
+        {"256 items", std::vector<std::filesystem::path>(many.begin(), many.begin() + 256), 0},
+        {"257 items", many, 61285},
+        {"one byte below the limit", {sized("big1", 104'857'598), file("one", "1")}, 0},
+        {"the limit itself", {sized("big2", 104'857'599), file("one", "1")}, 61284},
+        {"beyond 32 bits", {sized("huge", 4'294'967'396ULL)}, 61284},
+        {"folders and unreadable files count nothing", {sized("big3", 104'857'599), folder, unreadable}, 0},
+    };
+    for (const Case& c : cases) {
+        a.host.confirmations.clear();
+        a.boxes.clear();
+        a.core->drop(c.items, kRow1, 0);
+        if (c.box == 0) {
+            EXPECT_EQ(a.host.confirmations.size(), 1u) << c.name;
+            EXPECT_TRUE(a.boxes.shown.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(a.host.confirmations.empty()) << c.name;
+            EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{c.box}) << c.name;
+        }
+        EXPECT_EQ(a.core->sendInProgress, 0) << c.name;
+        EXPECT_EQ(a.core->sendTarget, -1) << c.name << ": a cancelled drop leaves no target";
+    }
+}
+
+TEST_F(TransferTest, DropTargetsThatSendNothing) {
+    PanelPeer& a = add("ALPHA");
+    add("BETA");
+    startAll({"ALPHA", "BETA", "CHARLIE"});
+    const std::filesystem::path one = file("one.txt", "1");
+    struct Case {
+        const char* name;
+        int hoverCode, scrollOffset;
+    };
+    const Case cases[] = {
+        {"this computer's own row", 30, 0},
+        {"a station without the panel", 32, 0},
+        {"below the station list", 35, 0},
+        {"no label", 28, 0},
+        {"past the labels", 38, 0},
+        {"scrolled onto this computer", 31, -1},
+    };
+    for (const Case& c : cases) {
+        a.core->drop({one}, c.hoverCode, c.scrollOffset);
+        EXPECT_TRUE(a.host.confirmations.empty()) << c.name;
+        EXPECT_TRUE(a.boxes.shown.empty()) << c.name;
+        EXPECT_EQ(a.core->sendInProgress, 0) << c.name;
+    }
+
+    // While a send runs, a drop is refused and the send goes on.
+    a.core->drop({one, file("two.txt", "2")}, kRow1, 0);
+    ASSERT_EQ(a.core->sendInProgress, 1);
+    a.core->drop({file("three.txt", "3")}, kRow1, 0);
+    EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{61307});
+    EXPECT_TRUE(a.core->sendQueuePath[2].empty());
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    EXPECT_EQ(filesIn(peers[1]->sharedFolder()), (std::set<std::string>{"one.txt", "two.txt"}));
+}
+
+TEST_F(TransferTest, FolderInTheDropIsListedAndNotSent) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    startAll({"ALPHA", "BETA"});
+    const std::filesystem::path sub = folder / "outbox" / "pictures";
+    std::filesystem::create_directories(sub);
+    a.core->settings.confirmBeforeSend = 0;
+    a.core->drop({file("a.txt", "a"), sub, file("b.txt", "b")}, kRow1, 0);
+    EXPECT_TRUE(a.host.confirmations.empty()) << "confirmation off";
+    ASSERT_EQ(a.host.notices.size(), 1u);
+    EXPECT_EQ(a.host.notices[0].first, 61293);
+    EXPECT_EQ(a.host.notices[0].second, sub.string() + "\r\n");
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"a.txt", "b.txt"}));
+
+    // Only folders: nothing to send, no target left behind.
+    a.host.notices.clear();
+    a.core->drop({sub}, kRow1, 0);
+    EXPECT_EQ(a.host.notices.size(), 1u);
+    EXPECT_EQ(a.core->sendInProgress, 0);
+    EXPECT_EQ(a.core->sendTarget, -1);
+}
+
+TEST_F(TransferTest, FailedTransfersAbortOrRepeat) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    startAll({"ALPHA", "BETA"});
+    lab().ctl("p2p fail-transfers 1");
+    a.core->drop({file("a.txt", "a"), file("b.txt", "b")}, kRow1, 0);
+    const int refreshes = a.host.refreshes;
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{61306});
+    EXPECT_EQ(a.host.refreshes, refreshes + 1);
+    EXPECT_TRUE(a.core->sendQueuePath[1].empty());
+    EXPECT_TRUE(filesIn(b.sharedFolder()).empty());
+
+    a.boxes.clear();
+    lab().ctl("p2p fail-transfers 1 retry");
+    a.core->drop({file("a.txt", "a"), file("b.txt", "b")}, kRow1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    EXPECT_TRUE(a.boxes.shown.empty()) << "a repeated transfer goes through";
+    EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"a.txt", "b.txt"}));
+
+    // A transfer that cannot start gives the first file's message.
+    a.boxes.clear();
+    lab().ctl("p2p fail 34 1");
+    a.core->drop({file("c.txt", "c")}, kRow1, 0);
+    EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{61305});
+    EXPECT_EQ(a.core->sendInProgress, 0);
+}
+
+TEST_F(TransferTest, LateAnswerOfAResetQueueLeavesTheNextOneAlone) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    startAll({"ALPHA", "BETA"});
+    lab().ctl("p2p fail-transfers 1");
+    a.core->drop({file("lost.txt", "x")}, kRow1, 0);
+    a.core->restarted();  // a profile switch resets the queue while the file is on its way
+    EXPECT_EQ(a.core->sendInProgress, 0);
+    a.core->drop({file("y.txt", "y"), file("z.txt", "z")}, kRow1, 0);
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    EXPECT_TRUE(a.boxes.shown.empty()) << "the old transfer's failure is not this queue's";
+    EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"y.txt", "z.txt"}));
+}
+
+TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
+    PanelPeer& b = add("BETA");
+    startAll({"BETA"});
+    const std::filesystem::path shared = b.sharedFolder();
+    const std::filesystem::path outside = folder / "outside.txt";
+    writeFile(outside, "keep");
+    std::filesystem::create_symlink(outside, shared / "link.txt");
+
+    CZRQInterface evil("EVIL");
+    ASSERT_TRUE(evil.Initialize());
+    p2p::Window window;
+    std::unique_ptr<CZRQAPDir> sender = evil.OpenAPDir(kApplicationName, window.handle());
+    ASSERT_NE(sender, nullptr);
+    const std::string destination =
+        "\\" + b.core->peerComponent.guid() + b.core->appDir->path() + std::to_string(b.core->appDir->id());
+    struct Case {
+        std::string nickname;
+        std::string arrivesAs;  // "": not received
+    };
+    const Case cases[] = {
+        {"../../x1", "x1"},
+        {"..\\x2", "x2"},
+        {(folder / "x3").string(), "x3"},
+        {"C:x4", "x4"},
+        {"a\nb\x01.txt", "ab.txt"},
+        {"link.txt", "link.txt"},
+        {"..", ""},
+        {"dir/..", ""},
+        {"", ""},
+        {std::string(300, 'n'), std::string(255, 'n')},
+    };
+    const std::filesystem::path source = file("payload", "payload");
+    for (const Case& c : cases) {
+        const std::set<std::string> before = filesIn(shared);
+        ASSERT_NE(sender->SendFile(source, c.nickname, destination, window.handle()), 0);
+        bool arrived = false;
+        ASSERT_TRUE(pumpUntil([&] { return arrived; },
+                              [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }))
+            << c.nickname;
+        std::set<std::string> added = filesIn(shared);
+        for (const std::string& name : before) added.erase(name);
+        if (c.arrivesAs.empty() || c.arrivesAs == "link.txt") {
+            EXPECT_TRUE(added.empty()) << c.nickname;
+        } else {
+            EXPECT_EQ(added, std::set<std::string>{c.arrivesAs}) << c.nickname;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(shared / "link.txt")) << "the link is replaced, not written through";
+    EXPECT_EQ(readFile(shared / "link.txt"), "payload");
+    EXPECT_EQ(readFile(outside), "keep");
+    EXPECT_FALSE(std::filesystem::exists(folder / "x1"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "x3") && readFile(folder / "x3") == "payload");
+}
+
+TEST_F(TransferTest, TurningOffResetsTheQueueAndClosesOnce) {
+    PanelPeer& a = add("ALPHA");
+    add("BETA");
+    startAll({"ALPHA", "BETA"});
+    a.core->drop({file("a.txt", "a"), file("b.txt", "b")}, kRow1, 0);
+    ASSERT_EQ(a.core->sendInProgress, 1);
+
+    writeFile(a.place.settingsFile(), a.place.programDrive + "\n011");
+    lab().ctl("p2p log-clear");
+    a.core->applySettings();
+    EXPECT_EQ(a.core->settings.sharingEnabled, 0);
+    EXPECT_EQ(a.core->sendInProgress, 0);
+    EXPECT_EQ(a.core->sendTarget, -1);
+    EXPECT_TRUE(a.core->sendQueuePath[1].empty());
+    EXPECT_FALSE(a.host.acceptingDrops);
+    EXPECT_EQ(a.core->appDir, nullptr);
+    EXPECT_EQ(a.core->rootDir, nullptr);
+    EXPECT_TRUE(a.core->peerPath[1].empty());
+    EXPECT_EQ(a.core->peerListChanged, 1);
+    // The late delivery of the file in flight moves nothing.
+    pumpUntil([] { return false; }, {}, std::chrono::milliseconds(500));
+    EXPECT_EQ(a.core->sendInProgress, 0);
+
+    peers.erase(peers.begin());
+    EXPECT_EQ(slotCalls(37), 1) << "the application directory is closed once";
+    EXPECT_EQ(slotCalls(17), 1) << "and the root directory";
+    EXPECT_EQ(slotCalls(8), 1) << "the component ends with the panel";
+}
+
+TEST_F(TransferTest, TurningOnAgainFindsThePeers) {
+    PanelPeer& a = add("ALPHA", "011");
+    add("BETA");
+    a.core->StartVendelo();
+    EXPECT_EQ(a.core->settings.sharingEnabled, 0);
+    EXPECT_FALSE(a.core->componentReady);
+    peers[1]->core->StartVendelo();
+    a.host.stations = {"ALPHA", "BETA"};
+    writeFile(a.place.settingsFile(), a.place.programDrive + "\n111");
+    a.core->applySettings();
+    EXPECT_TRUE(a.host.acceptingDrops);
+    EXPECT_FALSE(a.core->peerPath[1].empty());
+    EXPECT_EQ(a.core->peerListChanged, 1);
+}
+
+TEST_F(TransferTest, LowSpaceTurnsTheFeatureOff) {
+    PanelPeer& a = add("ALPHA");
+    add("BETA");
+    startAll({"ALPHA", "BETA"});
+    a.core->drop({file("a.txt", "a")}, kRow1, 0);
+    ::setenv("ULVO_DISK_FREE", "183500800", 1);
+    a.core->stationListRefreshed(a.host.stations);
+    EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{61283});
+    EXPECT_EQ(a.core->settings.sharingEnabled, 0);
+    EXPECT_EQ(readFile(a.place.settingsFile()).substr(a.place.programDrive.size()), "\n011");
+    EXPECT_EQ(a.core->sendInProgress, 0);
+    EXPECT_EQ(a.core->sendTarget, -1);
+    EXPECT_FALSE(a.host.acceptingDrops);
+
+    // At start: off and saved, without a message.
+    PanelPeer& c = add("CHARLIE");
+    c.core->StartVendelo();
+    EXPECT_EQ(c.core->settings.sharingEnabled, 0);
+    EXPECT_TRUE(c.boxes.shown.empty());
+    EXPECT_EQ(readFile(c.place.settingsFile()).substr(c.place.programDrive.size()), "\n011");
+}
+
+TEST_F(TransferTest, ChangedStationsBringDiscovery) {
+    PanelPeer& a = add("ALPHA");
+    add("BETA");
+    startAll({"ALPHA"});
+    a.core->peerListChanged = 0;
+    EXPECT_EQ(a.core->NextPeerRow(0), -1);
+    const std::vector<std::string> before = a.host.stations;
+    a.host.stations = {"ALPHA", "BETA"};
+    a.core->stationListRefreshed(before);
+    EXPECT_EQ(a.core->NextPeerRow(0), 1);
+    EXPECT_EQ(a.core->peerListChanged, 0);
+}
+
+TEST_F(TransferTest, FailedStartTurnsTheFeatureOff) {
+    struct Case {
+        const char* name;
+        const char* fault;  // a lab command, or "" to stop the component's service
+        bool componentReady;
+    };
+    const Case cases[] = {
+        {"no component", "", false},
+        {"the component does not start", "p2p fail 7 1", false},
+        {"the application directory does not open", "p2p fail 36 1", true},
+        {"the root directory does not open", "p2p fail 16 1", true},
+    };
+    for (const Case& c : cases) {
+        PanelPeer& p = add(std::string("P") + std::to_string(peers.size()));
+        if (*c.fault) lab().ctl(c.fault);
+        else lab().stop();
+        p.core->StartVendelo();
+        EXPECT_EQ(p.boxes.textNumbers(), std::vector<int>{61291}) << c.name;
+        EXPECT_EQ(p.core->settings.sharingEnabled, 0) << c.name;
+        EXPECT_EQ(p.core->componentReady, c.componentReady) << c.name;
+        EXPECT_EQ(p.core->appDir, nullptr) << c.name;
+        EXPECT_EQ(p.core->rootDir, nullptr) << c.name;
+        EXPECT_EQ(readFile(p.place.settingsFile()).substr(p.place.programDrive.size()), "\n011") << c.name;
+        if (!lab().running()) lab().start();
+    }
+}
+
+}  // namespace
+}  // namespace wlumora::share
