@@ -170,7 +170,7 @@ TEST_F(TransferTest, OverwriteOffAsksForAnotherName) {
     writeFile(b.sharedFolder() / "a.txt", "old");
 
     a.core->drop({file("a.txt", "new")}, kRow1, 0);
-    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && !b.host.saveAsAsked.empty(); }));
     ASSERT_EQ(b.host.saveAsAsked.size(), 1u);
     EXPECT_EQ(b.host.saveAsAsked[0].folder, std::filesystem::canonical(b.sharedFolder()));
     EXPECT_EQ(b.host.saveAsAsked[0].name, "a.txt");
@@ -271,7 +271,7 @@ TEST_F(TransferTest, DropTargetsThatSendNothing) {
     a.core->drop({file("three.txt", "3")}, kRow1, 0);
     EXPECT_EQ(a.boxes.textNumbers(), std::vector<int>{61307});
     EXPECT_TRUE(a.core->sendQueuePath[2].empty());
-    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(peers[1]->sharedFolder()).size() == 2; }));
     EXPECT_EQ(filesIn(peers[1]->sharedFolder()), (std::set<std::string>{"one.txt", "two.txt"}));
 }
 
@@ -287,7 +287,7 @@ TEST_F(TransferTest, FolderInTheDropIsListedAndNotSent) {
     ASSERT_EQ(a.host.notices.size(), 1u);
     EXPECT_EQ(a.host.notices[0].first, 61293);
     EXPECT_EQ(a.host.notices[0].second, sub.string() + "\r\n");
-    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; }));
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"a.txt", "b.txt"}));
 
     // Only folders: nothing to send, no target left behind.
@@ -314,7 +314,7 @@ TEST_F(TransferTest, FailedTransfersAbortOrRepeat) {
     a.boxes.clear();
     lab().ctl("p2p fail-transfers 1 retry");
     a.core->drop({file("a.txt", "a"), file("b.txt", "b")}, kRow1, 0);
-    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; }));
     EXPECT_TRUE(a.boxes.shown.empty()) << "a repeated transfer goes through";
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"a.txt", "b.txt"}));
 
@@ -335,7 +335,7 @@ TEST_F(TransferTest, LateAnswerOfAResetQueueLeavesTheNextOneAlone) {
     a.core->restarted();  // a profile switch resets the queue while the file is on its way
     EXPECT_EQ(a.core->sendInProgress, 0);
     a.core->drop({file("y.txt", "y"), file("z.txt", "z")}, kRow1, 0);
-    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; }));
     EXPECT_TRUE(a.boxes.shown.empty()) << "the old transfer's failure is not this queue's";
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"y.txt", "z.txt"}));
 }
