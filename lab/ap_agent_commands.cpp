@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 #include "lab/ap_agent.h"
 #include "lab/ap_agent_state.h"
 #include "lab/control.h"

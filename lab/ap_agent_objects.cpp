@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 #include "lab/ap_agent.h"
 #include "lab/ap_agent_state.h"
 

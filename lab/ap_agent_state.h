@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "lab/world.h"
 
 namespace lab::apsnmp {

@@ -12,8 +12,9 @@
 #include "lab/ap_agent_state.h"
 #include "lab/ap_modem.h"
 #include "lab/control.h"
-#include "pellin/pellin.h"
+#include "src/pellin/pellin.h"
 #include "platform/settings.h"
+#include "src/common/fixed_text.h"
 
 namespace lab::mgmt {
 namespace {
@@ -85,7 +86,7 @@ std::vector<uint8_t> discoverReply(const AccessPoint& ap, const ApFaults& faults
 
 // Why the access point refuses a SetIpRequest addressed to it; empty when it takes it.
 std::string refusal(const World& w, const AccessPoint& ap, const DiscoveryPacket& request) {
-    const std::string community(request.community, strnlen(request.community, PELLIN_TEXT_FIELD));
+    const std::string community(ulvo::fieldText(request.community, PELLIN_TEXT_FIELD));
     if (apsnmp::communityAccess(ap, community) != apsnmp::Access::Full) return "community";
     if (!isLoopback(request.address)) return "not-loopback";
     const std::string address = dottedOf(request.address);

@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "kavrel/modem_events.h"
+#include "src/common/modem_events.h"
 #include "lab/control.h"
 #include "lab/unix_socket.h"
-#include "pellin/pellin.h"
+#include "src/pellin/pellin.h"
 #include "platform/settings.h"
 
 namespace lab {

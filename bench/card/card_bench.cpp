@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "kavrel.h"
+#include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
 #include "tests/support/library.h"
 

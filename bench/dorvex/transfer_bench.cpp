@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/dorvex.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/dorvex.h"
 #include "platform/settings.h"
 #include "platform/snmp_init.h"
 #include "tests/support/lab_machine.h"

@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-#include "kavrel.h"
+#include "src/kavrel/kavrel.h"
 
 namespace wlumora {
 

@@ -1,4 +1,4 @@
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 
 #include <algorithm>
 

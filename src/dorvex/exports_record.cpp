@@ -1,10 +1,10 @@
 // The mode and record exports: they work on the library's image copy only.
 #include <cstring>
 
-#include "dorvex/dorvex.h"
-#include "dorvex/library_state.h"
-#include "dorvex/modes.h"
-#include "dorvex/record.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/library_state.h"
+#include "src/dorvex/modes.h"
+#include "src/dorvex/record.h"
 
 using namespace dorvex;
 

@@ -1,4 +1,4 @@
-#include "dorvex/image_fields.h"
+#include "src/dorvex/image_fields.h"
 
 #include <arpa/inet.h>
 

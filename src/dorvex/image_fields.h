@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 
 namespace dorvex {
 

@@ -1,4 +1,4 @@
-#include "dorvex/library_state.h"
+#include "src/dorvex/library_state.h"
 
 namespace dorvex {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 
 namespace dorvex {
 

@@ -1,10 +1,10 @@
-#include "dorvex/modes.h"
+#include "src/dorvex/modes.h"
 
 #include <arpa/inet.h>
 
 #include <algorithm>
 
-#include "dorvex/dorvex.h"
+#include "src/dorvex/dorvex.h"
 
 namespace dorvex {
 namespace {

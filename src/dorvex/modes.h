@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dorvex/image_fields.h"
+#include "src/dorvex/image_fields.h"
 
 namespace dorvex {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/dorvex.h"
-#include "dorvex/snmp_session.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/snmp_session.h"
 
 using namespace dorvex;
 

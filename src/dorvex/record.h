@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "dorvex/dorvex.h"
-#include "dorvex/image_fields.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/image_fields.h"
 
 namespace dorvex {
 

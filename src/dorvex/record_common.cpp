@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dorvex/record.h"
+#include "src/dorvex/record.h"
 
 namespace dorvex {
 namespace {

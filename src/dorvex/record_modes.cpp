@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "dorvex/modes.h"
-#include "dorvex/record.h"
+#include "src/dorvex/modes.h"
+#include "src/dorvex/record.h"
 
 namespace dorvex {
 namespace {

@@ -1,11 +1,11 @@
-#include "dorvex/snmp_session.h"
+#include "src/dorvex/snmp_session.h"
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
 #include <mutex>
 
-#include "dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "platform/settings.h"
 #include "platform/snmp_init.h"
 

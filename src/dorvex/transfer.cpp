@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/dorvex.h"
-#include "dorvex/library_state.h"
-#include "dorvex/snmp_session.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/library_state.h"
+#include "src/dorvex/snmp_session.h"
 
 using namespace dorvex;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "kavrel/card_channel.h"
-#include "kavrel/card_keys.h"
-#include "kavrel/export_guard.h"
-#include "kavrel/kavrel.h"
+#include "src/kavrel/card_channel.h"
+#include "src/kavrel/card_keys.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
 #include "platform/card_driver.h"
 #include "platform/iphelper.h"
 #include "platform/registry.h"
@@ -171,6 +171,7 @@ bool tavoCardRegistered() {
 }  // namespace kavrel
 
 using namespace kavrel;
+using ulvo::guardedExport;
 
 KAVREL_API int32_t LocalIPAddress(char* address) {
     return guardedExport(-1, [&] { return cardAddress(address, nullptr); });

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "src/kavrel/card_channel.h"
-#include "src/kavrel/export_guard.h"
+#include "src/common/export_guard.h"
 #include "src/kavrel/kavrel.h"
 #include "src/kavrel/modem_log.h"
 
@@ -240,7 +240,7 @@ int32_t scanNetworks(ScanSsidEntry* entries) {
 }  // namespace
 }  // namespace kavrel
 
-using kavrel::guardedExport;
+using ulvo::guardedExport;
 
 KAVREL_API int32_t CommunicationQuality(int32_t* quality, int32_t* rate, int32_t* channel) {
     return guardedExport<int32_t>(-1, [&] { return kavrel::communicationQuality(quality, rate, channel); });

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include "kavrel/card_channel.h"
-#include "kavrel/export_guard.h"
-#include "kavrel/kavrel.h"
+#include "src/kavrel/card_channel.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
 
 namespace kavrel {
 namespace {
@@ -123,5 +123,5 @@ int32_t linkTest(LinkTestReply* replies, bool toGroup, bool all) {
 }  // namespace kavrel
 
 extern "C" int32_t WmpLinkTest(LinkTestReply* replies, int32_t toGroup, int32_t all) {
-    return kavrel::guardedExport<int32_t>(-1, [&] { return kavrel::linkTest(replies, toGroup != 0, all != 0); });
+    return ulvo::guardedExport<int32_t>(-1, [&] { return kavrel::linkTest(replies, toGroup != 0, all != 0); });
 }

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <mutex>
 
-#include "export_guard.h"
-#include "kavrel.h"
-#include "logging_worker.h"
-#include "modem_events.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
+#include "src/kavrel/logging_worker.h"
+#include "src/common/modem_events.h"
 
 namespace kavrel {
 
@@ -55,6 +55,7 @@ int32_t stopPppoeLogger(const std::unique_lock<std::mutex>& control) {
 }  // namespace kavrel
 
 using namespace kavrel;
+using ulvo::guardedExport;
 
 KAVREL_API int32_t PPPoELoggingThread() {
     return guardedExport<int32_t>(-1, [&]() -> int32_t {

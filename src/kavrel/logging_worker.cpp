@@ -1,4 +1,4 @@
-#include "logging_worker.h"
+#include "src/kavrel/logging_worker.h"
 
 #include <arpa/inet.h>
 #include <sys/eventfd.h>

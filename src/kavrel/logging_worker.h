@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "syslog_listener.h"
+#include "src/kavrel/syslog_listener.h"
 
 namespace kavrel::logging {
 

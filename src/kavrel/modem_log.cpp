@@ -1,6 +1,6 @@
 // The modem logger: the access point's modem events from its syslog messages and, every
 // minute or more, the modem interface's state and counters, kept in one ModemLogStatus.
-#include "modem_log.h"
+#include "src/kavrel/modem_log.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,12 +10,12 @@
 #include <mutex>
 #include <string_view>
 
-#include "export_guard.h"
-#include "kavrel.h"
-#include "logging_worker.h"
-#include "modem_events.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
+#include "src/kavrel/logging_worker.h"
+#include "src/common/modem_events.h"
 #include "platform/clock.h"
-#include "snmp_session.h"
+#include "src/kavrel/snmp_session.h"
 
 namespace kavrel {
 
@@ -214,6 +214,7 @@ void modemRecordPolled(const ModemPollAnswer& answer) {
 }  // namespace kavrel
 
 using namespace kavrel;
+using ulvo::guardedExport;
 
 KAVREL_API int32_t ModemLoggingThread(const char* apAddress) {
     return guardedExport<int32_t>(-1, [&]() -> int32_t {

@@ -4,12 +4,12 @@
 #include <iterator>
 #include <optional>
 
-#include "export_guard.h"
-#include "kavrel.h"
-#include "logging_worker.h"
-#include "modem_events.h"
-#include "modem_log.h"
-#include "snmp_session.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
+#include "src/kavrel/logging_worker.h"
+#include "src/common/modem_events.h"
+#include "src/kavrel/modem_log.h"
+#include "src/kavrel/snmp_session.h"
 
 namespace kavrel {
 
@@ -75,6 +75,7 @@ int32_t pollModemInterface() {
 }  // namespace kavrel
 
 using namespace kavrel;
+using ulvo::guardedExport;
 
 KAVREL_API int32_t GetModemConfigure(const char* apAddress, int32_t* modemOn) {
     return guardedExport<int32_t>(-1, [&]() -> int32_t {

@@ -21,9 +21,10 @@
 #include "platform/winerror.h"
 #include "src/kavrel/card_channel.h"
 #include "src/kavrel/card_keys.h"
-#include "src/kavrel/export_guard.h"
+#include "src/common/export_guard.h"
 #include "src/kavrel/kavrel.h"
 #include "src/kavrel/key_scrambler.h"
+#include "src/common/fixed_text.h"
 
 namespace kavrel {
 namespace {
@@ -99,7 +100,7 @@ std::string computerName() { return ulvo::plat::machineFacts().computerName; }
 
 // The text of a fixed field that need not hold a NUL, cut to maxChars.
 std::string fieldText(const char* field, size_t room, size_t maxChars) {
-    return std::string(field, std::min(strnlen(field, room), maxChars));
+    return std::string(ulvo::fieldText(field, room).substr(0, maxChars));
 }
 
 template <size_t N>
@@ -469,7 +470,7 @@ int32_t updateOwnName() {
 // Every export holds the card keys' scope for its whole call, and no exception leaves it.
 template <typename Result, typename Body>
 Result exported(Body&& body) noexcept {
-    return guardedExport<Result>(-1, [&]() -> Result {
+    return ulvo::guardedExport<Result>(-1, [&]() -> Result {
         CardKeysScope keys;
         return body();
     });

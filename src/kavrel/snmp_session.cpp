@@ -1,5 +1,5 @@
 // The shared SNMP session: its exclusion, SnmpBusyFlag and snmp_open2.
-#include "kavrel/snmp_session.h"
+#include "src/kavrel/snmp_session.h"
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "kavrel/export_guard.h"
+#include "src/common/export_guard.h"
 
 namespace kavrel {
 namespace {
@@ -107,6 +107,7 @@ netsnmp_session* SharedSnmpUse::open(const char* apAddress) {
 }  // namespace kavrel
 
 using namespace kavrel;
+using ulvo::guardedExport;
 
 extern "C" {
 

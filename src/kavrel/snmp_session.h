@@ -22,8 +22,8 @@
 #include <mutex>
 #include <string>
 
-#include "dorvex/ap_oids.h"
-#include "kavrel/kavrel.h"
+#include "src/common/ap_oids.h"
+#include "src/kavrel/kavrel.h"
 #include "platform/settings.h"
 #include "platform/snmp_init.h"
 

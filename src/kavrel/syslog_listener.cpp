@@ -1,4 +1,4 @@
-#include "syslog_listener.h"
+#include "src/kavrel/syslog_listener.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "kavrel/card_channel.h"
-#include "kavrel/export_guard.h"
-#include "kavrel/kavrel.h"
-#include "kavrel/snmp_session.h"
+#include "src/kavrel/card_channel.h"
+#include "src/common/export_guard.h"
+#include "src/kavrel/kavrel.h"
+#include "src/kavrel/snmp_session.h"
 
 namespace kavrel {
 namespace {
@@ -111,7 +111,7 @@ int32_t macAddress(const char* apAddress, char* macText) {
 }  // namespace
 }  // namespace kavrel
 
-using kavrel::guardedExport;
+using ulvo::guardedExport;
 
 extern "C" {
 

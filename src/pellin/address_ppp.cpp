@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "pellin/mgmt_socket.h"
-#include "pellin/operation.h"
-#include "pellin/pellin.h"
+#include "src/pellin/mgmt_socket.h"
+#include "src/pellin/operation.h"
+#include "src/pellin/pellin.h"
 #include "platform/winerror.h"
 
 namespace pellin {

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kavrel/kavrel.h"
-#include "pellin/mgmt_socket.h"
-#include "pellin/operation.h"
-#include "pellin/pellin.h"
+#include "src/kavrel/kavrel.h"
+#include "src/pellin/mgmt_socket.h"
+#include "src/pellin/operation.h"
+#include "src/pellin/pellin.h"
 #include "platform/winerror.h"
+#include "src/common/fixed_text.h"
 
 namespace pellin {
 namespace {
@@ -131,9 +132,7 @@ int32_t pingStatus(char* key, char* addressOut, char* versionOut, int32_t* error
         noteSource(s, i);
         dottedAddress(entry.address, addressOut);
         if (versionOut != nullptr) {
-            const size_t length = strnlen(entry.versionText, kVersionRoom - 1);
-            std::memcpy(versionOut, entry.versionText, length);
-            versionOut[length] = '\0';
+            ulvo::putFieldText(versionOut, kVersionRoom, ulvo::fieldText(entry.versionText, PELLIN_TEXT_FIELD));
         }
         *error = 0;
         return (ntohs(entry.flags) & PELLIN_FLAG_ADDRESS_SETTABLE) != 0 ? PELLIN_STATUS_FOUND_SETTABLE

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <thread>
 
-#include "kavrel/kavrel.h"
-#include "pellin/operation.h"
-#include "pellin/pellin.h"
+#include "src/kavrel/kavrel.h"
+#include "src/pellin/operation.h"
+#include "src/pellin/pellin.h"
 
 namespace pellin {
 namespace {

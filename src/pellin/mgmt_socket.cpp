@@ -1,4 +1,4 @@
-#include "pellin/mgmt_socket.h"
+#include "src/pellin/mgmt_socket.h"
 
 #include <arpa/inet.h>
 #include <poll.h>

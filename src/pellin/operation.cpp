@@ -1,4 +1,4 @@
-#include "pellin/operation.h"
+#include "src/pellin/operation.h"
 
 #include <cstring>
 #include <string_view>
@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/winerror.h"
+#include "src/common/fixed_text.h"
 
 namespace pellin {
 
@@ -46,8 +47,7 @@ void lowerCase(char* text, size_t room) {
 }
 
 bool nameContains(const char* name, const char* key) {
-    const std::string_view bounded(name, strnlen(name, PELLIN_TEXT_FIELD));
-    return bounded.find(key) != std::string_view::npos;
+    return ulvo::fieldText(name, PELLIN_TEXT_FIELD).find(key) != std::string_view::npos;
 }
 
 }  // namespace pellin

@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "kavrel/export_guard.h"
-#include "pellin/pellin.h"
+#include "src/common/export_guard.h"
+#include "src/pellin/pellin.h"
 
 namespace pellin {
 
@@ -54,7 +54,7 @@ bool nameContains(const char* name, const char* key);
 // guard both libraries use).
 template <typename Body>
 int32_t guarded(int32_t failure, Body&& body) noexcept {
-    return kavrel::guardedExport(failure, std::forward<Body>(body));
+    return ulvo::guardedExport(failure, std::forward<Body>(body));
 }
 
 }  // namespace pellin

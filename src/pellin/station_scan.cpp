@@ -10,10 +10,10 @@
 #include <system_error>
 #include <thread>
 
-#include "kavrel/kavrel.h"
-#include "kavrel/snmp_session.h"
-#include "pellin/operation.h"
-#include "pellin/pellin.h"
+#include "src/kavrel/kavrel.h"
+#include "src/kavrel/snmp_session.h"
+#include "src/pellin/operation.h"
+#include "src/pellin/pellin.h"
 #include "platform/winerror.h"
 
 namespace pellin {

@@ -3,7 +3,7 @@
 
 #include <numeric>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 #include "image_bytes.h"
 
 using namespace dorvex;

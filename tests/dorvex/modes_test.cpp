@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "dorvex/dorvex.h"
-#include "dorvex/library_state.h"
-#include "dorvex/modes.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/library_state.h"
+#include "src/dorvex/modes.h"
 #include "image_bytes.h"
 
 using namespace dorvex;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dorvex/dorvex.h"
+#include "src/dorvex/dorvex.h"
 #include "tests/support/lab_test.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "dorvex/dorvex.h"
-#include "dorvex/library_state.h"
-#include "dorvex/record.h"
+#include "src/dorvex/dorvex.h"
+#include "src/dorvex/library_state.h"
+#include "src/dorvex/record.h"
 #include "image_bytes.h"
 
 using namespace dorvex;

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
-#include "dorvex/dorvex.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
+#include "src/dorvex/dorvex.h"
 #include "lab/control.h"
 #include "tests/support/lab_test.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kavrel.h"
+#include "src/kavrel/kavrel.h"
 #include "tests/support/lab_test.h"
 #include "tests/support/library.h"
 

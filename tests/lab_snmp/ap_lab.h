@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
 #include "tests/lab_snmp/snmp_peer.h"
 #include "tests/support/lab_test.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "platform/snmp_init.h"
 
 namespace ulvo::test {

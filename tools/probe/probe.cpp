@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "kavrel.h"
-#include "pellin/pellin.h"
+#include "src/kavrel/kavrel.h"
+#include "src/pellin/pellin.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // No exception leaves an export: anything unexpected gives the export's failure value.
 #pragma once
 
-namespace kavrel {
+namespace ulvo {
 
 template <typename Result, typename Body>
 Result guardedExport(Result failure, Body&& body) noexcept {
@@ -12,4 +12,4 @@ Result guardedExport(Result failure, Body&& body) noexcept {
     }
 }
 
-}  // namespace kavrel
+}  // namespace ulvo
