@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/settings.h"
-#include "src/dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "wizard/core/error_boxes.h"
 #include "wizard/core/helpers.h"
 #include "wizard/core/texts.h"

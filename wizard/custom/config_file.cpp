@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/settings.h"
-#include "src/dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "wizard/core/helpers.h"
 #include "wizard/core/scrambler.h"
 #include "wizard/custom/parameter_layout.h"
