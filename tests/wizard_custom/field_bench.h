@@ -65,16 +65,25 @@ protected:
     }
 };
 
+// Model boxes for every box of the parameter pages, each with its limit.
+inline void addModelBoxes(ostrel::ModelFocus& focus, ostrel::ParameterFields& fields,
+                          std::vector<std::unique_ptr<ostrel::ModelTextBox>>& boxes) {
+    auto add = [&](ostrel::FieldGroup& group, int index, int limit) {
+        boxes.push_back(std::make_unique<ostrel::ModelTextBox>(focus, group, index, limit));
+    };
+    for (int i = 0; i < ostrel::box::kOctetBoxes; ++i) add(fields.text1, i, ostrel::box::kOctetLimit);
+    add(fields.text2, ostrel::box::kPoolSize, ostrel::box::kPoolLimit);
+    add(fields.text2, ostrel::box::kLease, ostrel::box::kLeaseLimit);
+    for (int i = 0; i < 6; ++i) add(fields.text3, i, ostrel::box::kDialLimits[i]);
+    add(fields.text4, 0, ostrel::box::kClientIdLimit);
+    for (int i = 0; i < 5; ++i) add(fields.text5, i, ostrel::box::kPppoeLimits[i]);
+}
+
 class ModelBench : public FieldBench {
 public:
     ModelBench() {
         wire();
-        for (int i = 0; i < ostrel::box::kOctetBoxes; ++i) add(fields.text1, i, ostrel::box::kOctetLimit);
-        add(fields.text2, ostrel::box::kPoolSize, ostrel::box::kPoolLimit);
-        add(fields.text2, ostrel::box::kLease, ostrel::box::kLeaseLimit);
-        for (int i = 0; i < 6; ++i) add(fields.text3, i, ostrel::box::kDialLimits[i]);
-        add(fields.text4, 0, ostrel::box::kClientIdLimit);
-        for (int i = 0; i < 5; ++i) add(fields.text5, i, ostrel::box::kPppoeLimits[i]);
+        addModelBoxes(focus_, fields, boxes_);
         fields.bind();
         add(mode.key, 0, ostrel::mode_box::kKeyLimit);
         add(mode.system, 0, ostrel::mode_box::kAdministratorLimit);

@@ -1,0 +1,358 @@
+// The parameter pages' core on boxes without a display: what the load shows per mode and
+// firmware, what NEXT, SAVE CONFIG and BACK collect, check and store.
+#include "wizard/custom/parameter_page.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "tests/wizard_custom/field_bench.h"
+#include "ui/message_recorder.h"
+#include "wizard/core/scrambler.h"
+#include "wizard/custom/config_file.h"
+
+namespace {
+
+using namespace ostrel;
+using ulvo::wizard::AP_data;
+using ulvo::wizard::OperationKind;
+
+class ParameterPageTest : public ::testing::Test {
+protected:
+    ParameterPageTest() : messages_(strings_), recorder_(messages_) {
+        data.FieldScrambleTable = ulvo::wizard::BuildFieldScrambleTable();
+        data.FirmwareVersion = 383;
+        services_.showOperationError = [this](OperationKind kind) {
+            data.CurrentOperation = kind;
+            errors.push_back(kind);
+        };
+        services_.storeApConfig = [this] {
+            ++stores;
+            return storeResult;
+        };
+        services_.show = [this](Page page) { shown.push_back(page); };
+        services_.chooseSaveFile = [this] { return saveFile; };
+        services_.endProgram = [this] { ended = true; };
+    }
+
+    ParameterPage& open(int16_t mode) {
+        data.ConnectionMode = mode;
+        boxes_.clear();
+        page_ = std::make_unique<ParameterPage>(services_);
+        ostrel_test::addModelBoxes(focus_, page_->fields(), boxes_);
+        page_->bindFields();
+        page_->load();
+        return *page_;
+    }
+    ModelTextBox& text1(int i) { return model(page_->fields().text1.box(i)); }
+    ModelTextBox& text2(int i) { return model(page_->fields().text2.box(i)); }
+    ModelTextBox& text3(int i) { return model(page_->fields().text3.box(i)); }
+    ModelTextBox& text4() { return model(page_->fields().text4.box(0)); }
+    ModelTextBox& text5(int i) { return model(page_->fields().text5.box(i)); }
+    static ModelTextBox& model(TextBox& box) { return static_cast<ModelTextBox&>(box); }
+    static void retype(ModelTextBox& box, const std::string& text) {
+        box.focus();
+        box.selectAll();
+        if (text.empty()) {
+            box.pressKey(key::kDelete);
+        } else {
+            box.type(text);
+        }
+    }
+
+    AP_data data;
+    std::vector<OperationKind> errors;
+    std::vector<Page> shown;
+    int stores = 0;
+    int16_t storeResult = 0;
+    std::string saveFile;
+    bool ended = false;
+
+private:
+    ulvo::ui::StringTable strings_;
+    ulvo::ui::Messages messages_;
+
+protected:
+    ulvo::ui::MessageRecorder recorder_;
+
+private:
+    WizardServices services_{data, messages_};
+    ModelFocus focus_;
+    std::vector<std::unique_ptr<ModelTextBox>> boxes_;
+    std::unique_ptr<ParameterPage> page_;
+};
+
+TEST_F(ParameterPageTest, EachModeShowsItsTabsRowsAndValues) {
+    data.WanIpAddress = {198, 51, 100, 7, 0};
+    data.LocalIpAddress = {192, 168, 0, 1, 0};
+    data.DefaultRouter = {10, 0, 0, 254, 0};
+    data.Dns2 = {8, 8, 4, 4, 0};
+    struct Case {
+        int16_t mode;
+        std::array<bool, 4> tabs;
+        int selected;
+        int rows;
+        int firstCaption;
+        std::string firstOctet;
+        int help;
+    };
+    const Case cases[] = {
+        {0, {true, true, true, false}, 2, 2, 4027, "192", 2131},
+        {1, {true, true, false, false}, 0, 7, 4024, "198", 2132},
+        {2, {true, false, false, false}, 0, 3, 4013, "192", 2133},
+        {3, {true, true, false, false}, 0, 2, 4013, "192", 2134},
+        {4, {true, true, false, true}, 3, 2, 4027, "192", 2135},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ParameterControls& shownControls = open(c.mode).controls();
+        EXPECT_EQ(shownControls.tabShown, c.tabs);
+        EXPECT_EQ(shownControls.selectedTab, c.selected);
+        EXPECT_EQ(shownControls.helpContext, c.help);
+        for (int r = 0; r < kAddressRows; ++r) EXPECT_EQ(shownControls.rows[r].shown, r < c.rows) << r;
+        for (int r = c.rows; r < kAddressRows; ++r) EXPECT_FALSE(shownControls.rows[r].enabled) << r;
+        EXPECT_EQ(shownControls.rows[0].caption, c.firstCaption);
+        EXPECT_EQ(text1(0).text(), c.firstOctet);
+        EXPECT_EQ(text2(box::kPoolSize).text(), c.mode == 2 ? "" : "16") << "LAN fills no DHCP tab";
+    }
+    open(1);
+    EXPECT_EQ(text1(4 * 4 + 3).text(), "4") << "row 4 is the second DNS server";
+    EXPECT_EQ(text1(2 * 4 + 3).text(), "254");
+}
+
+TEST_F(ParameterPageTest, TheStaticCheckAndFirmwareEnableTheCableRows) {
+    data.DhcpClientId = "my-id";
+    struct Case {
+        bool staticWan;
+        int16_t firmware;
+        bool rowsEnabled, clientIdEnabled, colon, grey;
+        const char* clientId;
+    };
+    const Case cases[] = {
+        {true, 383, true, false, true, false, ""},
+        {false, 383, false, true, true, false, "my-id"},
+        {false, 372, false, true, true, false, "my-id"},
+        {false, 371, false, false, false, true, ""},
+        {true, 371, true, false, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.staticWan) + " " + std::to_string(c.firmware));
+        data.StaticWanIp = c.staticWan;
+        data.FirmwareVersion = c.firmware;
+        ParameterPage& page = open(1);
+        for (int r = 0; r < 5; ++r) EXPECT_EQ(page.controls().rows[r].enabled, c.rowsEnabled) << r;
+        EXPECT_TRUE(page.controls().rows[5].enabled);
+        EXPECT_TRUE(page.controls().rows[6].enabled);
+        EXPECT_EQ(page.controls().clientIdEnabled, c.clientIdEnabled);
+        EXPECT_EQ(page.controls().clientIdColonEnabled, c.colon);
+        EXPECT_EQ(page.controls().clientIdGrey, c.grey);
+        EXPECT_EQ(text4().text(), c.clientId);
+        page.staticClicked(!c.staticWan);
+        EXPECT_EQ(page.controls().rows[0].enabled, !c.rowsEnabled);
+    }
+    data.StaticLanIp = false;
+    ParameterPage& lan = open(2);
+    EXPECT_FALSE(lan.controls().rows[2].enabled);
+    lan.staticClicked(true);
+    EXPECT_TRUE(lan.controls().rows[2].enabled);
+}
+
+TEST_F(ParameterPageTest, TheForwardButtonsFollowTheRequiredAccountValues) {
+    data.DialAccountId = "a";
+    data.DialPassword = "p";
+    data.DialPasswordConfirm = "p";
+    data.PhoneNumber1 = "";
+    ParameterPage& empty = open(0);
+    EXPECT_FALSE(empty.controls().forwardEnabled);
+    text3(box::kPhone1).type("1");
+    EXPECT_TRUE(empty.controls().forwardEnabled);
+
+    data.PhoneNumber1 = "D1D";
+    ParameterPage& page = open(0);
+    EXPECT_TRUE(page.controls().forwardEnabled);
+    EXPECT_EQ(text3(box::kPhone1).text(), "(1)");
+    EXPECT_TRUE(page.fieldPage().passwordStored);
+
+    data.PppoeAccountId = "x";
+    data.PppoePassword = "y";
+    data.PppoePasswordConfirm = "";
+    ParameterPage& pppoe = open(4);
+    EXPECT_FALSE(pppoe.controls().forwardEnabled);
+    EXPECT_TRUE(pppoe.fieldPage().passwordStored);
+    EXPECT_FALSE(pppoe.fieldPage().confirmStored);
+    EXPECT_TRUE(open(3).controls().forwardEnabled);
+}
+
+TEST_F(ParameterPageTest, PppoeHangupAndConnectMode) {
+    data.PppoeHangupSeconds = 0;
+    data.PppoeConnectMode = 0;
+    ParameterPage& page = open(4);
+    EXPECT_EQ(text5(box::kPppoeHangup).text(), "600");
+    EXPECT_FALSE(page.controls().pppoeHangupEnabled);
+    page.connectModeSelected(1);
+    EXPECT_TRUE(page.controls().pppoeHangupEnabled);
+
+    // A connect mode with no item of its own shows none and is kept.
+    data.PppoeConnectMode = 2;
+    data.PppoeHangupSeconds = 300;
+    data.PppoeAccountId = data.PppoePassword = data.PppoePasswordConfirm = "z";
+    ParameterPage& other = open(4);
+    EXPECT_EQ(other.controls().connectMode, -1);
+    EXPECT_TRUE(other.controls().pppoeHangupEnabled);
+    ASSERT_TRUE(other.next());
+    EXPECT_EQ(data.PppoeConnectMode, 2);
+    EXPECT_EQ(data.PppoeHangupSeconds, 300);
+}
+
+TEST_F(ParameterPageTest, CollectReadsTheLeaseInMinutes) {
+    const std::pair<const char*, int32_t> cases[] = {{"1.5", 90}, {"1.6", 96}, {"0", 0}, {"720", 43200}, {"", 0}};
+    for (const auto& [shownText, seconds] : cases) {
+        SCOPED_TRACE(shownText);
+        data.DhcpLeaseSeconds = 12345;
+        ParameterPage& page = open(3);
+        text2(box::kLease).setText(shownText);
+        page.collect();
+        EXPECT_EQ(data.DhcpLeaseSeconds, seconds);
+    }
+}
+
+TEST_F(ParameterPageTest, AValueShownCutIsKeptUnlessEdited) {
+    data.DhcpLeaseSeconds = 100;  // shows "1.6"
+    data.DhcpPoolSize = 120;      // shows "12"
+    ParameterPage& page = open(3);
+    EXPECT_EQ(text2(box::kLease).text(), "1.6");
+    EXPECT_EQ(text2(box::kPoolSize).text(), "12");
+    page.collect();
+    EXPECT_EQ(data.DhcpLeaseSeconds, 100);
+    EXPECT_EQ(data.DhcpPoolSize, 120);
+
+    retype(text2(box::kLease), "2");
+    page.collect();
+    EXPECT_EQ(data.DhcpLeaseSeconds, 120);
+}
+
+TEST_F(ParameterPageTest, CollectConvertsEveryDialupValue) {
+    data.DialAccountId = "old";
+    ParameterPage& page = open(0);
+    retype(text3(box::kDialAccount), "  user  ");
+    retype(text3(box::kDialPassword), "pw");
+    retype(text3(box::kDialConfirm), " pw ");
+    retype(text3(box::kPhone1), "(03)1-2");
+    retype(text3(box::kDialHangup), "2550");
+    text1(box::kDialDnsFirst).setText("");
+    page.dialingModeSelected(1);
+    page.toneDetectSelected(1);
+    page.autoConnectClicked(true);
+    ASSERT_TRUE(page.next());
+    EXPECT_EQ(data.DialAccountId, "user");
+    EXPECT_EQ(data.DialPasswordConfirm, "pw") << "blanks at the ends are removed";
+    EXPECT_EQ(data.PhoneNumber1, "D03D1E2");
+    EXPECT_EQ(data.DialHangupSeconds, 2550);
+    EXPECT_EQ(data.Dns1[0], 0) << "an empty octet box stores 0";
+    EXPECT_EQ(data.DialingMode, 1);
+    EXPECT_EQ(data.DialToneDetect, 1);
+    EXPECT_TRUE(data.AutoConnect);
+    EXPECT_EQ(shown, std::vector<Page>{Page::kConfirm});
+}
+
+TEST_F(ParameterPageTest, NextChecksPasswordsRangesAndTheAddressPlan) {
+    data.DialAccountId = data.DialPassword = data.DialPasswordConfirm = "a";
+    data.PhoneNumber1 = "1";
+    ParameterPage& page = open(0);
+    retype(text3(box::kDialConfirm), "b");
+    text5(box::kPppoeConfirm).setText("mismatch too");
+    const int16_t hangup = data.DialHangupSeconds;
+    retype(text3(box::kDialHangup), "2000");
+    EXPECT_FALSE(page.next());
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PasswordMismatch}) << "the dial-up pair first";
+    EXPECT_TRUE(text3(box::kDialConfirm).hasFocus());
+    EXPECT_EQ(data.DialHangupSeconds, hangup) << "nothing collected";
+    EXPECT_EQ(stores, 0);
+
+    errors.clear();
+    retype(text3(box::kDialConfirm), "a");
+    EXPECT_FALSE(page.next());
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PasswordMismatch});
+    EXPECT_TRUE(text5(box::kPppoeConfirm).hasFocus());
+
+    errors.clear();
+    text5(box::kPppoeConfirm).setText("");
+    text2(box::kLease).setText("0");  // set without the focus ever leaving the box
+    EXPECT_FALSE(page.next());
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::LeaseTimeError});
+
+    errors.clear();
+    text2(box::kLease).setText("1");
+    storeResult = -1;
+    EXPECT_FALSE(page.next());
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::AddressPlanError});
+    EXPECT_EQ(data.DialHangupSeconds, 2000) << "the collected values stay";
+    EXPECT_TRUE(shown.empty());
+
+    storeResult = 0;
+    EXPECT_TRUE(page.next());
+    EXPECT_EQ(shown, std::vector<Page>{Page::kConfirm});
+}
+
+TEST_F(ParameterPageTest, SaveWritesAFileAndStays) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ostrel-save-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ParameterPage& page = open(3);
+    retype(text2(box::kPoolSize), "20");
+
+    saveFile = "";  // the user cancels the dialog
+    page.save();
+    EXPECT_EQ(stores, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    saveFile = (folder / "local.cfg").string();
+    page.save();
+    AP_data loaded;
+    loaded.FieldScrambleTable = data.FieldScrambleTable;
+    loaded.FirmwareVersion = 383;
+    ASSERT_TRUE(LoadConfigFile(loaded, saveFile));
+    EXPECT_EQ(loaded.DhcpPoolSize, 20);
+    EXPECT_EQ(loaded.ConnectionMode, 3);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(shown.empty()) << "the page stays";
+
+    saveFile = (folder / "no-such" / "x.cfg").string();
+    page.save();
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::ConfigSaveError});
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(ParameterPageTest, BackDropsTheEditsAndClosingAsks) {
+    data.DhcpPoolSize = 16;
+    ParameterPage& page = open(3);
+    retype(text2(box::kPoolSize), "0");
+    page.backPressed();
+    text2(box::kPoolSize).focus();
+    model(text1(0)).focus();  // the focus leaves the bad box while BACK is held
+    EXPECT_TRUE(errors.empty());
+    page.back();
+    EXPECT_EQ(shown, std::vector<Page>{Page::kSelectMode});
+    EXPECT_EQ(data.CurrentOperation, OperationKind::BackToModePage);
+    EXPECT_EQ(data.DhcpPoolSize, 16);
+
+    // A press released without a click: the checks work again.
+    ParameterPage& again = open(3);
+    again.backPressed();
+    again.backReleased();
+    retype(text2(box::kPoolSize), "0");
+    text1(0).focus();
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PoolSizeError});
+
+    recorder_.answerNext(ulvo::ui::Answer::kCancel);
+    EXPECT_FALSE(again.closeRequested());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(again.closeRequested());
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(recorder_.textNumbers(), (std::vector<int>{2029, 2029}));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+#include "wizard/custom/closing_pages.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "wizard/core/startup.h"
+
+namespace ostrel {
+namespace {
+
+using ulvo::ui::Answer;
+using ulvo::ui::Buttons;
+using ulvo::ui::Icon;
+using ulvo::wizard::OperationKind;
+
+constexpr int kExitQuestion = 2029;
+constexpr int kExitTitle = 35;
+constexpr int kCardTitle = 1034;
+constexpr int kAskCard = 2060;
+constexpr int kChangeLater = 2061;
+constexpr int kNameChanged = 2057;   // 2058 the key, 2059 both
+constexpr int kTellOffset = 5;       // 2052..2054: what to change with the panel
+constexpr int kReportSuffix = 5005;
+constexpr int kIdLabel = 1001;
+constexpr int kNameLabel = 1032;
+constexpr int kKeyLabel = 1014;
+constexpr int kPasswordLabel = 1003;
+
+std::string trailingTrimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string masked(const std::string& value) { return trailingTrimmed(value).empty() ? std::string() : "********"; }
+
+bool japanese(const ulvo::wizard::AP_data& data) { return data.LanguageBase == ulvo::wizard::kJapaneseBase; }
+
+// A label of the table (UTF-8) in the system's ANSI code page: Shift-JIS on a Japanese
+// machine. A text that does not convert stays as it is.
+std::string ansi(const std::string& utf8, bool toShiftJis) {
+    if (!toShiftJis) return utf8;
+    iconv_t cd = iconv_open("CP932", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
+    std::string out(utf8.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    const size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+    iconv_close(cd);
+    if (done == static_cast<size_t>(-1)) return utf8;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+}  // namespace
+
+// ---- confirmation ----
+
+int ConfirmPage::title() const {
+    const int mode = services_.data.ConnectionMode;
+    return mode >= 0 && mode <= 4 ? 7 + mode : 0;
+}
+
+int ConfirmPage::caution() const {
+    const bool custom = services_.data.IsCustomWizard;
+    switch (services_.data.ConnectionMode) {
+    case 0: return 2007;
+    case 1: return custom ? 2009 : 2008;
+    case 2: return custom ? 2011 : 2010;
+    case 3: return 2012;
+    case 4: return 2013;
+    default: return 0;
+    }
+}
+
+bool ConfirmPage::upload() {
+    auto& d = services_.data;
+    if (services_.storeApConfig() != 0) {
+        services_.showOperationError(OperationKind::AddressPlanError);
+        return false;
+    }
+    d.CurrentOperation = OperationKind::Upload;
+    services_.runWaitDialog();
+    if (!d.UploadSucceeded) {
+        services_.showOperationError(OperationKind::Upload);
+        return false;
+    }
+    services_.show(Page::kFinish);
+    return true;
+}
+
+bool ConfirmPage::closeRequested() {
+    if (services_.messages.show(kExitQuestion, kExitTitle, Icon::kNone, Buttons::kOkCancel) != Answer::kOk) return false;
+    services_.endProgram();
+    return true;
+}
+
+// ---- finish ----
+
+void FinishPage::cardFollowUp() {
+    auto& d = services_.data;
+    if (d.CurrentOperation != OperationKind::Upload) return;
+    const bool keyChanged = d.DownloadedWepKey != d.WepKey;
+    const bool nameChanged = d.DownloadedNetworkName != d.NetworkName;
+    if (!keyChanged && !nameChanged) return;
+    const int m = kNameChanged + (keyChanged ? 1 : 0) + (keyChanged && nameChanged ? 1 : 0);
+    const bool offer = services_.checkAdapter() == 1 &&
+                       (d.OsIndex == ulvo::wizard::os_index::Windows98 || d.OsIndex == ulvo::wizard::os_index::WindowsMe ||
+                        d.OsIndex == ulvo::wizard::os_index::Windows2000);
+    const std::string& newLine = "\r\n";
+    auto& messages = services_.messages;
+    if (!offer) {
+        messages.show(m, kCardTitle, Icon::kInformation, Buttons::kOk, newLine + messages.strings().text(kChangeLater));
+        return;
+    }
+    if (messages.show(m, kCardTitle, Icon::kInformation, Buttons::kYesNo, newLine + messages.strings().text(kAskCard)) ==
+        Answer::kYes) {
+        const int32_t result = services_.setCardWepAndEssid(keyChanged ? 1 : 0, d.WepKey, d.NetworkName);
+        if ((result & 0xFFFF) != 0) {
+            d.ErrorCode = ulvo::wizard::error_code::ErrCardSetupFailed;
+            services_.showOperationError(OperationKind::Upload);
+        }
+    } else {
+        messages.show(m - kTellOffset, kCardTitle, Icon::kInformation);
+    }
+}
+
+std::string uploadReport(const ulvo::wizard::AP_data& d, const ulvo::ui::StringTable& strings,
+                         std::chrono::system_clock::time_point now) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char when[64];
+    if (japanese(d)) {
+        std::strftime(when, sizeof when, "%Y/%m/%d %-H:%M:%S", &local);
+    } else {
+        const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+        std::snprintf(when, sizeof when, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
+                      local.tm_year + 1900, hour, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
+    }
+    const bool sjis = japanese(d);
+    auto label = [&](int item) { return ansi(strings.text(item), sjis) + ": "; };
+    const std::string rule(52, '=');
+    const std::string crlf = "\r\n";
+    return "Uploaded Configuration:  as of " + std::string(when) + crlf + rule + crlf + label(kIdLabel) +
+           trailingTrimmed(d.ApId) + crlf + label(kNameLabel) + trailingTrimmed(d.NetworkName) + crlf +
+           label(kKeyLabel) + masked(d.UploadedWepKey) + crlf + label(kPasswordLabel) +
+           masked(d.UploadedSetupPassword) + crlf + rule + crlf + crlf;
+}
+
+std::filesystem::path uploadReportFile(const ulvo::wizard::AP_data& d, const ulvo::ui::StringTable& strings,
+                                       const std::filesystem::path& folder) {
+    // The ID may come from a file: only a station ID names the report, never a path.
+    const std::string& id = d.ApId;
+    if (id.size() != 6 || !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isxdigit(c); })) return {};
+    return folder / (id + strings.text(kReportSuffix));
+}
+
+bool appendUploadReport(const std::filesystem::path& file, const std::string& block) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out << block;
+    out.close();
+    return !out.fail();
+}
+
+void FinishPage::finish(const std::filesystem::path& folder, std::chrono::system_clock::time_point now) {
+    const std::filesystem::path file = uploadReportFile(services_.data, services_.messages.strings(), folder);
+    if (!file.empty()) appendUploadReport(file, uploadReport(services_.data, services_.messages.strings(), now));
+    close();
+}
+
+void FinishPage::close() {
+    services_.data.CurrentOperation = OperationKind::ExitPause;
+    services_.runWaitDialog();
+    services_.endProgram();
+}
+
+VersionInfo openVersionBox(WizardServices& services) {
+    auto& d = services.data;
+    std::string mac;
+    d.ApMacAddress = services.getMacAddress(d.ApAddress, mac) == 0 ? mac : std::string();
+    return {d.FirmwareVersionText, d.ApMacAddress};
+}
+
+}  // namespace ostrel

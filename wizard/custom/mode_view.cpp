@@ -1,0 +1,207 @@
+#include "wizard/custom/mode_view.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "wizard/custom/closing_pages.h"
+#include "wizard/custom/qt_field_binding.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kModeItems[] = {1004, 1005, 1006, 1007, 1008};
+constexpr int kNoteItems[] = {1009, 1010, 1011};
+constexpr int kNoteUnder[] = {1, 2, 4};
+
+QLabel* label(const QString& text, const QString& name) {
+    auto* widget = new QLabel(text);
+    widget->setObjectName(name);
+    return widget;
+}
+
+QLineEdit* edit(FieldGroup& group, int index, const QString& name, int limit) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    box->setMaxLength(limit);
+    bindTextBox(group, index, box);
+    return box;
+}
+
+}  // namespace
+
+SelectModePage::SelectModePage(const PageContext& context, WizardServices& services, QWidget* parent)
+    : WizardPage(parent), context_(context), services_(services), core_(services) {
+    setObjectName(QStringLiteral("SelectMode"));
+    build();
+    core_.bindFields();
+    core_.controlsChanged = [this] { render(); };
+    applyFont(this, context_.font());
+    closing = [this] { return core_.closeRequested(); };
+}
+
+void SelectModePage::build() {
+    const auto& data = context_.data;
+    setWindowTitle(QString::fromStdString(data.WizardTitle));
+    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    auto* title = label(context_.text(4), QStringLiteral("Label1"));
+    title->setWordWrap(true);
+    auto* version = new QPushButton;
+    version->setObjectName(QStringLiteral("VerInfo"));
+    version->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    version->setFocusPolicy(Qt::TabFocus);
+    connect(version, &QPushButton::clicked, this, [this] { showVersionBox(); });
+    auto* top = new QHBoxLayout;
+    top->addWidget(title, 1);
+    top->addWidget(version, 0, Qt::AlignTop);
+
+    auto* outer = panel(data.PanelBorderColor, data.PanelFillColor);
+    auto* outerLayout = new QHBoxLayout(outer);
+    auto* modes = new QVBoxLayout;
+    modes->addWidget(label(context_.text(1002), QStringLiteral("Label5")));
+    auto* group = new QButtonGroup(this);
+    for (int i = 0; i < 5; ++i) {
+        auto* option = new QRadioButton(context_.text(kModeItems[i]));
+        option->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+        option->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelFillColor).name()));
+        group->addButton(option, i);
+        modes->addWidget(option);
+        for (int n = 0; n < 3; ++n) {
+            if (kNoteUnder[n] != i) continue;
+            notes_[static_cast<size_t>(n)] = label(QStringLiteral("      ") + context_.text(kNoteItems[n]),
+                                                   QStringLiteral("Label12(%1)").arg(n));
+            modes->addWidget(notes_[static_cast<size_t>(n)]);
+        }
+        options_[static_cast<size_t>(i)] = option;
+    }
+    connect(group, &QButtonGroup::idClicked, this, [this](int mode) { core_.optionClicked(mode); });
+    modes->addStretch(1);
+    outerLayout->addLayout(modes);
+
+    auto* common = new QFrame;
+    common->setObjectName(QStringLiteral("common"));
+    common->setStyleSheet(QStringLiteral("QFrame#common { background: %1; }").arg(rgb(data.PanelShadeColor).name()));
+    auto* grid = new QGridLayout(common);
+    ModeFields& f = core_.fields();
+    int row = 0;
+    grid->addWidget(label(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(4008), QStringLiteral("Label7")), row++, 0, 1, 2);
+    channel_ = new QComboBox;
+    channel_->setObjectName(QStringLiteral("Combo1"));
+    connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
+    grid->addWidget(label(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(channel_, row++, 1, Qt::AlignRight);
+    grid->addWidget(label(context_.text(1014), QStringLiteral("Label3")), row, 0);
+    grid->addWidget(edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyLimit), row++, 1);
+    closed_ = new QCheckBox(context_.text(4009));
+    closed_->setObjectName(QStringLiteral("Check1"));
+    closed_->setLayoutDirection(Qt::RightToLeft);
+    closed_->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelShadeColor).name()));
+    connect(closed_, &QCheckBox::clicked, this, [this](bool checked) { core_.closedSystemClicked(checked); });
+    grid->addWidget(closed_, row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(1032), QStringLiteral("Label11(0)")), row++, 0, 1, 2);
+    networkName_ = edit(f.networkName, 0, QStringLiteral("Text4"), mode_box::kNetworkNameLimit);
+    grid->addWidget(networkName_, row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(4010), QStringLiteral("Label8")), row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(4011), QStringLiteral("Label9(0)")), row++, 0, 1, 2);
+    grid->addWidget(edit(f.system, 0, QStringLiteral("Text2(0)"), mode_box::kAdministratorLimit), row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(4012), QStringLiteral("Label9(1)")), row++, 0, 1, 2);
+    grid->addWidget(edit(f.system, 1, QStringLiteral("Text2(1)"), mode_box::kLocationLimit), row++, 0, 1, 2);
+    grid->addWidget(label(context_.text(1003), QStringLiteral("Label9(2)")), row++, 0, 1, 2);
+    password_ = edit(f.password, 0, QStringLiteral("Text3"), mode_box::kPasswordLimit);
+    password_->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password_, row++, 0, 1, 2);
+    outerLayout->addWidget(common, 1);
+
+    auto* help = pageButton(context_.text(3008), QStringLiteral("HelpButton"));
+    auto* load = pageButton(context_.text(4001), QStringLiteral("LoadButton"));
+    auto* cancel = pageButton(context_.text(3004), QStringLiteral("CancelButton"));
+    next_ = pageButton(context_.text(3001), QStringLiteral("NextButton"));
+    connect(help, &QPushButton::clicked, this, [] {});  // the help viewer has no Linux form
+    connect(load, &QPushButton::clicked, this, [this] { core_.loadFile(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {help, load, cancel, next_}) buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(outer, 1);
+    layout->addWidget(separator());
+    layout->addLayout(buttons);
+}
+
+void SelectModePage::render() {
+    const ModeControls& c = core_.controls();
+    channel_->clear();
+    for (int channel : c.channels) channel_->addItem(QString::number(channel));
+    channel_->setCurrentIndex(c.channels.empty() ? -1 : c.selectedChannel);
+    options_[static_cast<size_t>(std::clamp(c.chosenMode, 0, 4))]->setChecked(true);
+    options_[0]->setVisible(c.phoneShown);
+    options_[4]->setEnabled(c.dslEnabled);
+    notes_[2]->setEnabled(c.dslEnabled);
+    closed_->setChecked(c.closedSystem);
+    const QString shade = QStringLiteral("background: %1;").arg(rgb(context_.data.PanelShadeColor).name());
+    password_->setStyleSheet(c.nameAndPasswordLocked ? shade : QString());
+    networkName_->setStyleSheet(c.nameAndPasswordLocked ? shade : QString());
+    next_->setEnabled(c.nextEnabled);
+}
+
+void SelectModePage::showVersionBox() {
+    auto* box = new VersionBox(context_, services_, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this, [this] { setEnabled(true); });
+    box->show();
+    setEnabled(false);
+    box->setEnabled(true);
+}
+
+VersionBox::VersionBox(const PageContext& context, WizardServices& services, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("OstrelAbout"));
+    const VersionInfo info = openVersionBox(services);
+    setWindowTitle(context.text(6001));
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("picIcon"));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+    auto* grid = new QGridLayout;
+    auto* title = label(QString::fromStdString(context.data.WizardTitle), QStringLiteral("lblTitle"));
+    grid->addWidget(icon, 0, 0);
+    grid->addWidget(title, 0, 1, 1, 3);
+    grid->addWidget(label(context.text(6004), QStringLiteral("lblAPinfo")), 1, 0, 1, 4);
+    auto value = [](const std::string& text, const QString& name) {
+        auto* box = new QLineEdit(QString::fromStdString(text));
+        box->setObjectName(name);
+        box->setReadOnly(true);
+        box->setFrame(false);
+        return box;
+    };
+    grid->addWidget(label(context.text(6002), QStringLiteral("lblVersion")), 2, 1);
+    grid->addWidget(label(context.text(40), QStringLiteral("Label1(0)")), 2, 2);
+    grid->addWidget(value(info.firmware, QStringLiteral("Text1(0)")), 2, 3);
+    grid->addWidget(label(context.text(6003), QStringLiteral("lblMACaddr")), 3, 1);
+    grid->addWidget(label(context.text(40), QStringLiteral("Label1(1)")), 3, 2);
+    grid->addWidget(value(info.mac, QStringLiteral("Text1(1)")), 3, 3);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(separator());
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    applyFont(this, context.font());
+}
+
+}  // namespace ostrel
