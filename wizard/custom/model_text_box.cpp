@@ -25,6 +25,11 @@ ModelTextBox::ModelTextBox(ModelFocus& focus, FieldGroup& group, int index, int 
     group.add(index, *this);
 }
 
+// A box that goes away with the focus leaves the page without a focused box.
+ModelTextBox::~ModelTextBox() {
+    if (focus_.focused_ == this) focus_.focused_ = nullptr;
+}
+
 void ModelTextBox::assign(const std::string& text) {
     const std::string before = text_;
     text_ = text;

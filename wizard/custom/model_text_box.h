@@ -24,6 +24,7 @@ public:
     void leave() { moveTo(nullptr); }
 
 private:
+    friend class ModelTextBox;
     ModelTextBox* focused_ = nullptr;
     int settling_ = 0;
 };
@@ -31,6 +32,9 @@ private:
 class ModelTextBox : public TextBox {
 public:
     ModelTextBox(ModelFocus& focus, FieldGroup& group, int index, int maxLength = 0);
+    ~ModelTextBox() override;
+    ModelTextBox(const ModelTextBox&) = delete;
+    ModelTextBox& operator=(const ModelTextBox&) = delete;
 
     std::string text() const override { return text_; }
     void setText(const std::string& text) override;
