@@ -54,9 +54,10 @@ CISPListFrm::CISPListFrm(PanelState& panel, ulvo::ui::Messages& messages, IspLis
 }
 
 CISPListFrm::~CISPListFrm() {
-    if (!window_) return;
+    // A window closed with its close button may go only after the panel has opened the next.
+    if (!window_ || panel_.ispList != this) return;
     panel_.ispListOpen = false;
-    if (panel_.ispList == this) panel_.ispList = nullptr;
+    panel_.ispList = nullptr;
 }
 
 void CISPListFrm::loadIspList() {

@@ -135,9 +135,19 @@ TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
     QPointer<IspListWindow> watched = window;
     QTest::mouseClick(window, Qt::LeftButton, {}, centre(kRegionClose));
     EXPECT_FALSE(panel.ispListOpen);
+    // The panel opens the list again before the closed window has gone.
+    IspListWindow* next = windows->openListWindow(10, 10);
+    EXPECT_NE(next, window);
     QApplication::sendPostedEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(panel.ispListOpen);
+    EXPECT_EQ(panel.ispList, &next->list());
+
+    QTest::mouseClick(next, Qt::LeftButton, {}, centre(kRegionClose));
+    QApplication::sendPostedEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(panel.ispListOpen);
     EXPECT_EQ(panel.ispList, nullptr);
     EXPECT_EQ(windows->listWindow(), nullptr);
 }
