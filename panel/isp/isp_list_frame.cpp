@@ -160,7 +160,7 @@ void CISPListFrm::leftButtonUp(int x, int y) {
     const bool dialogAllowed = !panel_.ispDialogOpen && dialogOpen_ == 0;
     switch (region) {
         case kRegionHelp:
-            view_.openHelp(panel_.programFolder + kHelpPage);
+            view_.openHelp(kHelpTopic);
             break;
         case kRegionClose:
             panel_.ispListOpen = false;

@@ -78,7 +78,8 @@ constexpr int kRule = 223, kTitle = 227, kBackground = 229;
 
 constexpr uint32_t kBackgroundColour = 0x171717;  // COLORREF: 0x00BBGGRR
 constexpr uint32_t kTextColour = 0xFFE21E;
-constexpr char kHelpPage[] = "Help/WLumora.chm::/HTML/T081ADD.html";
+// The help page of the list window, among the panel's help pages.
+constexpr char kHelpTopic[] = "T081ADD.html";
 
 struct PicturePaint {
     int picture;
@@ -99,7 +100,7 @@ public:
     virtual void redisplay() {}  // hide, show, update and focus the window
     virtual void close() {}      // closes the window after the running event
     virtual void focusPanel() {}
-    virtual void openHelp(const std::string& /*page*/) {}
+    virtual void openHelp(const std::string& /*topic*/) {}
     // Runs the dialog modally: 1 after SAVE or CONNECT, 2 after CANCEL, 0 when ended from
     // outside with code 0, -1 when it could not run.
     virtual int runDialog(IspDialog& dialog) = 0;

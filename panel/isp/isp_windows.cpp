@@ -75,8 +75,8 @@ public:
     void focusPanel() override {
         if (w_.hooks_.focusPanel) w_.hooks_.focusPanel();
     }
-    void openHelp(const std::string& page) override {
-        if (w_.hooks_.openHelp) w_.hooks_.openHelp(page);
+    void openHelp(const std::string& topic) override {
+        if (w_.hooks_.openHelp) w_.hooks_.openHelp(topic);
     }
     int runDialog(IspDialog& dialog) override { return runIspDialogView(dialog, w_.strings_, &w_, &w_.dialog_); }
     void endDialog(int code) override {

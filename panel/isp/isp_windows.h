@@ -21,7 +21,7 @@ class IspDialogView;
 
 // What the list's windows ask of the rest of the program.
 struct IspHooks {
-    std::function<void(const std::string& page)> openHelp;
+    std::function<void(const std::string& topic)> openHelp;  // the panel's Panel::openHelp
     std::function<void()> focusPanel;
 };
 

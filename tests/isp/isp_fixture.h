@@ -96,7 +96,7 @@ public:
     void redisplay() override { ++redisplays; }
     void close() override { ++closes; }
     void focusPanel() override { ++panelFocused; }
-    void openHelp(const std::string& page) override { helpPages.push_back(page); }
+    void openHelp(const std::string& topic) override { helpPages.push_back(topic); }
     int runDialog(IspDialog& dialog) override {
         dialogs.push_back({dialog.isNew(), dialog.position()});
         if (!dialogBody) return kResultCancel;
@@ -127,7 +127,6 @@ protected:
         root_ = pattern;
         data_ = std::make_unique<ulvo::test::EnvVar>("XDG_DATA_HOME", (root_ / "data").c_str());
         folder = defaultListFolder();
-        panel.programFolder = "/opt/ulvo/";
         panel.modemPresent = true;
     }
     void TearDown() override {

@@ -114,7 +114,7 @@ TEST_F(IspListFrameTest, HelpAndCloseTellThePanel) {
     panel.currentIsp = 1;
     auto window = openWindow();
     click(*window, kRegionHelp);
-    EXPECT_EQ(view.helpPages, std::vector<std::string>{"/opt/ulvo/Help/WLumora.chm::/HTML/T081ADD.html"});
+    EXPECT_EQ(view.helpPages, std::vector<std::string>{"T081ADD.html"});
     window->inUseIndex = 0;
     click(*window, kRegionClose);
     EXPECT_EQ(view.panelFocused, 1);
