@@ -25,6 +25,10 @@ road probe    ""        ""
 # A factory-fresh access point's key is the last five characters of its station ID; with
 # it set, the card joins once Brissa has registered the access point.
 road brissa   Brissa    "--set ap.1.key=a0b07"
+# The setup wizards, up to the page after the scan: the ID page comes prefilled with the
+# card's access point and the factory setup password; SCAN finds and downloads it.
+road ostrel   Ostrel    ""
+road quenby   Quenby    ""
 
 name=${1:-probe}
 if [ "$name" = "--list" ]; then

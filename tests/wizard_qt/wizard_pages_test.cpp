@@ -1,0 +1,188 @@
+// The shared pages' windows as a user meets them, against the lab: what the boxes take,
+// SCAN through the wait dialog to the next page, the temporary address page and BACK,
+// and the wait dialog's pause measured by the machine's clock.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/iphelper.h"
+#include "tests/support/lab_test.h"
+#include "ui/message_recorder.h"
+#include "ui/qt_text.h"
+#include "wizard/core/qt_pages.h"
+
+namespace ulvo::wizard {
+namespace {
+
+using namespace std::chrono_literals;
+
+// One wizard run in a child process, with its own application and recorded boxes.
+struct WizardRun {
+    int argc = 1;
+    char name[8] = "wizard";
+    char* argv[2] = {name, nullptr};
+    QApplication application{argc, argv};
+    ui::StringTable strings = ui::loadStringTable(QStringLiteral("wizard"));
+    ui::Messages messages{strings};
+    ui::MessageRecorder recorder{messages};
+    ApLibraries libraries{{KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY}};
+    WizardContext context{strings, messages, libraries, machineStartFacts(kCustomTitle)};
+
+    template <typename T>
+    T* window(const char* objectName) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return qobject_cast<T*>(widget);
+        }
+        return nullptr;
+    }
+    QWidget* page(const char* objectName) { return window<QWidget>(objectName); }
+    template <typename T>
+    static T* control(QWidget* page, const char* name) {
+        return page->findChild<T*>(QString::fromLatin1(name));
+    }
+    // Lets queued work run (deleted pages, the selection after a focus change).
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+};
+
+class WizardPages : public ulvo::test::LabTest {};
+
+TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
+    startLab();
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        run.context.showIdPage();
+        QWidget* page = run.page("APID");
+        ASSERT_NE(page, nullptr);
+        auto* id = WizardRun::control<QLineEdit>(page, "Text1");
+        auto* password = WizardRun::control<QLineEdit>(page, "Text2");
+        auto* scan = WizardRun::control<QPushButton>(page, "ScanButton");
+        EXPECT_EQ(id->text(), QStringLiteral("3a0b07"));
+        EXPECT_EQ(password->text(), QStringLiteral("ravelk"));
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(scan->isEnabled());
+        EXPECT_TRUE(WizardRun::control<QPushButton>(page, "HelpButton")->isVisible());
+
+        id->clear();
+        QTest::keyClicks(id, "AbG-3c ");
+        EXPECT_EQ(id->text(), QStringLiteral("ab3c"));
+        EXPECT_EQ(run.recorder.beeps, 3);
+        EXPECT_FALSE(scan->isEnabled());
+        QTest::keyClicks(id, "de.");
+        EXPECT_TRUE(scan->isEnabled());  // an address
+        QTest::keyClick(id, Qt::Key_Backspace);
+        EXPECT_TRUE(scan->isEnabled());  // six characters
+        QTest::keyClick(id, Qt::Key_Backspace);
+        EXPECT_FALSE(scan->isEnabled());
+        password->clear();
+        EXPECT_FALSE(scan->isEnabled());
+        QTest::keyClicks(password, "a b");
+        EXPECT_EQ(password->text(), QStringLiteral("ab"));
+        EXPECT_EQ(run.recorder.beeps, 4);
+
+        run.recorder.answerNext(ui::Answer::kCancel);
+        WizardRun::control<QPushButton>(page, "CancelButton")->click();
+        EXPECT_TRUE(page->isVisible());
+        page->close();  // the close box: asked again, and OK ends the program
+        WizardRun::settle();
+        EXPECT_EQ(run.recorder.textNumbers(), (std::vector<int>{2029, 2029}));
+        EXPECT_TRUE(run.context.ended());
+    }));
+}
+
+TEST_F(WizardPages, ScanLeadsThroughTheWaitDialogToTheNextPage) {
+    startLab();
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        run.context.showIdPage();
+        WizardRun::control<QPushButton>(run.page("APID"), "ScanButton")->click();
+        WizardRun::settle();
+        EXPECT_EQ(run.page("APID"), nullptr);
+        ASSERT_NE(run.page("SelectMode"), nullptr);
+        EXPECT_TRUE(run.recorder.shown.empty()) << "the page moved on without asking";
+        EXPECT_EQ(run.context.data.NetworkName, "3a0b07");
+    }));
+}
+
+TEST_F(WizardPages, TheTemporaryAddressPageProposesChecksAndGoesBack) {
+    startLab();
+    std::vector<plat::iphlp::AdapterConfig> adapters;
+    ASSERT_TRUE(plat::iphlp::readAdapterConfig(&adapters));
+    for (plat::iphlp::AdapterConfig& adapter : adapters) {
+        if (adapter.description.find("Card") == std::string::npos) continue;
+        adapter.dhcp = false;
+        adapter.addresses = {{lab().address(200), "255.255.255.128"}};
+    }
+    ASSERT_TRUE(plat::iphlp::writeAdapterConfig(adapters));
+    lab().ctl("mgmt fault 1 flags 1");
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        run.context.showIdPage();
+        WizardRun::control<QPushButton>(run.page("APID"), "ScanButton")->click();
+        WizardRun::settle();
+        QWidget* page = run.page("ChangeIP");
+        ASSERT_NE(page, nullptr);
+        QLineEdit* boxes[4];
+        for (int i = 0; i < 4; ++i) {
+            boxes[i] = WizardRun::control<QLineEdit>(page, QStringLiteral("Text1(%1)").arg(i).toLatin1().constData());
+        }
+        EXPECT_EQ(boxes[3]->text(), QStringLiteral("201"));
+        auto* ok = WizardRun::control<QPushButton>(page, "ChangeIPButton");
+        EXPECT_TRUE(ok->isEnabled());
+
+        boxes[2]->setFocus();
+        WizardRun::settle();
+        boxes[2]->selectAll();
+        QTest::keyClicks(boxes[2], "300");  // out of range: the last text it took comes back
+        EXPECT_EQ(boxes[2]->text(), QStringLiteral("30"));
+        EXPECT_EQ(run.recorder.beeps, 1);
+        boxes[3]->setFocus();
+        boxes[3]->selectAll();
+        QTest::keyClick(boxes[3], Qt::Key_Delete);
+        EXPECT_FALSE(ok->isEnabled());
+        QTest::keyClicks(boxes[3], "0");  // refused in the last box
+        EXPECT_EQ(boxes[3]->text(), QString());
+        QTest::keyClicks(boxes[3], "12");
+        EXPECT_TRUE(ok->isEnabled());
+        boxes[0]->setFocus();
+        boxes[0]->setCursorPosition(3);
+        QTest::keyClick(boxes[0], Qt::Key_Right);
+        EXPECT_TRUE(boxes[1]->hasFocus());
+
+        WizardRun::control<QPushButton>(page, "CancelButton")->click();  // BACK: the wizard starts over
+        WizardRun::settle();
+        EXPECT_EQ(run.page("ChangeIP"), nullptr);
+        EXPECT_NE(run.page("APID"), nullptr);
+        EXPECT_TRUE(run.recorder.shown.empty());
+    }));
+}
+
+TEST_F(WizardPages, TheExitPauseLastsFifteenTicksOfTheMachinesClock) {
+    startLab();
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        run.context.data.CurrentOperation = OperationKind::ExitPause;
+        WaitDialog dialog(run.context, nullptr);
+        dialog.show();
+        EXPECT_EQ(dialog.operation().picture(), kClosingPicture);
+        for (int tick = 1; tick <= 15; ++tick) {
+            EXPECT_FALSE(dialog.operation().finished()) << tick;
+            plat::moveClock(100ms);
+            ui::ClockTimer::fireDue();
+        }
+        EXPECT_TRUE(dialog.operation().finished());
+        EXPECT_EQ(dialog.operation().picture(), kClosingPicture);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }));
+}
+
+}  // namespace
+}  // namespace ulvo::wizard
