@@ -58,8 +58,8 @@ void applySharedFont(QWidget* page, const AP_data& data) {
     QFont font(QString::fromStdString(data.SharedFontFace), data.SharedFontSize);
     font.setBold(false);
     font.setItalic(false);
+    // Every control takes its page's font, unless it was given one of its own.
     page->setFont(font);
-    for (QWidget* control : page->findChildren<QWidget*>()) control->setFont(font);
 }
 
 void openHelp(const AP_data& data, int context, ui::Messages& messages) {
