@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/core/panel_state.h"
+#include "platform/clock.h"
 #include "ui/string_table.h"
 
 namespace wlumora {
@@ -57,6 +58,14 @@ enum Command : int {
     kCmdIspBase = 211,      // 211..214: ISP entry 0..3
 };
 
+// The help page of the panel and its tray menus.
+constexpr char kPanelHelpTopic[] = "T020LMRA.html";
+
+// "%H:%M:%S" of a span, the hours within one day.
+std::string elapsedWithinDay(int64_t seconds);
+// A tray tip: at most kTrayTipMax characters (a character is never split).
+std::string trayTip(const std::string& text);
+
 // Session changes of the console.
 enum class SessionChange { kConsoleConnect = 1, kConsoleDisconnect = 2, kOther = 0 };
 
@@ -75,8 +84,11 @@ public:
     virtual bool openNetworkConnections() = 0;
     // A message box, shown after the running tick; the box's text and title numbers.
     virtual void message(int textNumber, int titleNumber, bool information) = 0;
-    // Ends the program's event loop (the Exit command).
+    // Ends the program (the Exit command): destroy() and then the event loop's end, after
+    // the command that asked for it has returned to the event loop.
     virtual void quit() = 0;
+    // Asks to hear of the console session leaving and coming back (sessionChange).
+    virtual void watchSession() {}
 };
 
 class Panel {
@@ -139,6 +151,8 @@ public:
     void disconnectButton();
     // The Tool Box button of the panel window on a system that leaves profiles to itself.
     void openNetworkConnections();
+    // A help page of the panel's windows ("T020LMRA.html").
+    void openHelp(const std::string& topic);
 
     // The console session leaving or coming back.
     void sessionChange(SessionChange change);
@@ -153,12 +167,12 @@ private:
     class TickGuard;
     void pollTickBody();
     void applyConnectedRecord(const ModemLogStatus& record);
-    void modemEvents(DialState* previousDial);
+    void modemEvents(int32_t* previousDial);
+    void clearModemValues();
     void linkGone();
     void modemIconAgain();
-    void releaseIspOnError();
-    void menuFinished();
     void endIspDialogs();
+    void dropIspHolder();
     void showQueuedMessages();
     void postMessage(int textNumber, int titleNumber, bool information);
 
@@ -175,7 +189,9 @@ private:
     std::function<int(TrayIconId, const std::vector<MenuItem>&)> menuRunner_;
     struct Queued { int text; int title; bool information; };
     std::vector<Queued> queued_;
+    ulvo::plat::ClockWaiter waiter_;  // the 100 ms between status calls
     int tickDepth_ = 0;
+    bool profileSeparator_ = false;  // the wireless menu's separator, decided at creation
     bool created_ = false;
     bool destroyed_ = false;
     bool aboutOpen_ = false;

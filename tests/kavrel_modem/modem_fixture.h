@@ -72,21 +72,7 @@ protected:
     // Waits until a socket listens on the syslog port: a worker binds it just after its
     // start call has returned, and a datagram sent before that is lost.
     void awaitListening() {
-        char port[8];
-        std::snprintf(port, sizeof port, ":%04X", lab().syslogPort());
-        for (int i = 0; i < 1000; ++i) {
-            std::ifstream table("/proc/net/udp");
-            std::string line;
-            std::getline(table, line);  // the heading
-            while (std::getline(table, line)) {
-                std::istringstream fields(line);
-                std::string slot, local;
-                fields >> slot >> local;
-                if (local.size() > 5 && local.compare(local.size() - 5, 5, port) == 0) return;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        ADD_FAILURE() << "nothing listens on the syslog port";
+        ASSERT_TRUE(ulvo::test::awaitUdpListening(lab().syslogPort())) << "nothing listens on the syslog port";
     }
 
     void startPppoeLogger() {

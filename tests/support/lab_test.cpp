@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -36,6 +37,24 @@ void LabTest::TearDown() {
     }
     if (HasFailure()) std::cout << "---- lab output ----\n" << lab_->labOutput() << "--------------------\n";
     lab_.reset();
+}
+
+bool awaitUdpListening(uint16_t port) {
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, ":%04X", port);
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream table("/proc/net/udp");
+        std::string line;
+        std::getline(table, line);  // the heading
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, local;
+            fields >> slot >> local;
+            if (local.size() > 5 && local.compare(local.size() - 5, 5, suffix) == 0) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 std::string cardClassKeyPath(bool ntFamily) {

@@ -44,6 +44,11 @@ std::string cardClassKeyPath(bool ntFamily);
 // What `card show` reports now under key; nothing when it does not list the key.
 std::optional<std::string> cardShows(const LabMachine& lab, const std::string& key);
 
+// Waits until a UDP socket of this machine listens on port (a worker binds its socket just
+// after its start call has returned, and a datagram sent before that is lost). False after
+// about five seconds.
+bool awaitUdpListening(uint16_t port);
+
 // Runs body in a forked child and waits for it. The child starts with the parent's state
 // but anything it loads or changes (a library opened with dlopen there, its caches) dies
 // with it, so each call meets a fresh library. The child's gtest failures are printed as

@@ -1,0 +1,335 @@
+// The tray menus with their profile and ISP items, the tray clicks, the commands, and the
+// panel's end while a dialog is up.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine.h"
+#include "tests/panel_core/panel_fixture.h"
+
+namespace {
+
+using namespace paneltest;
+using wlumora::IspListLink;
+using wlumora::MenuItem;
+
+// The window parts as a recording stand-in; each hook may run a test's action inside it,
+// as a modal dialog's event loop would.
+struct RecordingWindow : wlumora::PanelWindowParts {
+    void layout(wlumora::LayoutMode mode) override { layouts.push_back(static_cast<int>(mode)); }
+    void pollRepaint() override {
+        ++repaints;
+        if (duringRepaint) duringRepaint();
+    }
+    void bringToFront() override { ++fronts; }
+    void runAboutBox(const std::string& address) override {
+        aboutAddresses.push_back(address);
+        if (duringAbout) duringAbout();
+        ++aboutReturns;
+    }
+    void closeAll() override { ++closes; }
+    std::vector<int> layouts;
+    int repaints = 0, fronts = 0, closes = 0, aboutReturns = 0;
+    std::vector<std::string> aboutAddresses;
+    std::function<void()> duringRepaint, duringAbout;
+};
+
+// An ISP list holder with fixed entries; its dialog runs the test's action.
+struct FakeIspList : IspListLink {
+    explicit FakeIspList(std::vector<std::string> names, int* alive) : names(std::move(names)), alive(alive) { ++*alive; }
+    ~FakeIspList() override { --*alive; }
+    bool hasWindow() const override { return false; }
+    void load() override { ++loads; }
+    int entryCount() const override { return static_cast<int>(names.size()); }
+    std::string entryName(int i) const override { return i < entryCount() ? names[i] : std::string(); }
+    bool dialogOpen() const override { return false; }
+    void clearDialogOpen() override {}
+    void setEntryStored(int) override {}
+    void setInUseIndex(int) override {}
+    void setMenuEditIndex(int i) override { menuEditIndex = i; }
+    void setSelectedRegion(int r) override { selectedRegion = r; }
+    int runDialog(bool isNew, int index) override {
+        dialogs.push_back({isNew, index});
+        return duringDialog ? duringDialog() : 1;
+    }
+    void endDialog(int code) override { endedWith.push_back(code); }
+
+    std::vector<std::string> names;
+    int* alive;
+    int loads = 0, menuEditIndex = -1, selectedRegion = 0;
+    std::vector<std::pair<bool, int>> dialogs;
+    std::vector<int> endedWith;
+    std::function<int()> duringDialog;
+};
+
+struct FakeIsp : wlumora::IspParts {
+    std::unique_ptr<IspListLink> makeListHolder() override {
+        auto list = std::make_unique<FakeIspList>(names, &alive);
+        last = list.get();
+        list->duringDialog = duringDialog;
+        return list;
+    }
+    std::vector<std::string> names;
+    std::function<int()> duringDialog;
+    FakeIspList* last = nullptr;
+    int alive = 0;
+};
+
+std::vector<std::string> texts(const std::vector<MenuItem>& items) {
+    std::vector<std::string> out;
+    for (const MenuItem& item : items) out.push_back(item.separator() ? "-" : item.text);
+    return out;
+}
+
+const std::vector<std::string> kFixedRows = {"Vendelo Setup", "Help", "Version", "Exit"};
+
+class MenuTest : public PanelLabTest {
+protected:
+    void SetUp() override {
+        PanelLabTest::SetUp();
+        panel = std::make_unique<Panel>(strings, desktop);
+        panel->setWindowParts(&window);
+        panel->setIspParts(&isp);
+    }
+    void TearDown() override {
+        if (panel) panel->destroy();
+        panel.reset();
+        EXPECT_EQ(isp.alive, 0) << "a list holder outlived the panel";
+        PanelLabTest::TearDown();
+    }
+
+    RecordingWindow window;
+    FakeIsp isp;
+    struct LowSpace : wlumora::ShareParts {
+        bool checkDiskSpace() override { return false; }
+    } lowSpace;
+};
+
+void storeProfiles() {
+    const char* names[8] = {"Home & Co", "Office", "", "Caf\xc3\xa9", "Lab", "A&&B", "Seven", "Eight"};
+    for (int n = 1; n <= 8; ++n) {
+        AccessPointProfile profile{};
+        std::strcpy(profile.configName, names[n - 1]);
+        std::strcpy(profile.desiredSsid, n == 3 ? "" : "net");
+        profile.ownChannel = 3;
+        ASSERT_EQ(AddAccessPointList(&profile, n), 0) << n;
+    }
+    ASSERT_EQ(SelAccessPointList(2), 0);
+}
+
+struct RightsCase {
+    const char* windows;
+    bool administrator;
+    bool profiles;
+};
+
+// The user's rights are asked once per process, so each case runs in a process of its own:
+// the test starts this program again for itself alone.
+class WirelessMenuTest : public ulvo::test::LabTest, public ::testing::WithParamInterface<RightsCase> {
+protected:
+    static bool inOwnProcess() { return std::getenv("WLUMORA_OWN_PROCESS") != nullptr; }
+
+    static bool runInOwnProcess() {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("WLUMORA_OWN_PROCESS", "1", 1);
+            execl("/proc/self/exe", "panel_core_tests", filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+TEST_P(WirelessMenuTest, ProfilesAreOfferedOnlyToAnAdministratorBeforeXp) {
+    if (!inOwnProcess()) {
+        EXPECT_TRUE(runInOwnProcess());
+        return;
+    }
+    const RightsCase& c = GetParam();
+    startLab({.windows = "2000"});
+    storeProfiles();
+    ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+    ASSERT_TRUE(ulvo::plat::factsForWindows(c.windows, &facts));
+    facts.localMachineWritable = c.administrator;
+    ulvo::plat::writeMachineFacts(facts);
+    const ulvo::ui::StringTable strings = panelTable();
+    RecordingDesktop desktop;
+    Panel panel(strings, desktop);
+    panel.create();
+    const std::vector<MenuItem> items = panel.wirelessMenu();
+    std::vector<std::string> expected;
+    if (c.profiles) {
+        expected = {"1. Home && Co", "2. Office", "3. ", "4. Caf\xc3\xa9", "5. Lab", "6. A&&&&B", "7. Seven",
+                    "8. Eight", "-"};
+        EXPECT_TRUE(items[1].checked);
+        EXPECT_FALSE(items[0].checked);
+        EXPECT_EQ(items[7].command, 118);
+    }
+    expected.insert(expected.end(), kFixedRows.begin(), kFixedRows.end());
+    EXPECT_EQ(texts(items), expected);
+    panel.destroy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, WirelessMenuTest,
+                         ::testing::Values(RightsCase{"2000", true, true}, RightsCase{"2000", false, false},
+                                           RightsCase{"xp", true, false}, RightsCase{"xp", false, false}));
+
+TEST_F(MenuTest, TheModemMenuOffersTheStoredEntriesAndTheFirstFreeOne) {
+    panel->create();
+    isp.names = {"Alpha", "B&B", "Gamma"};
+    panel->state().currentIsp = 1;
+    std::vector<MenuItem> items = panel->modemMenu();
+    EXPECT_EQ(texts(items), (std::vector<std::string>{"1. Alpha", "2. B&&B", "3. Gamma", "4. ", "-", "To Disconnect",
+                                                     "To Connect", "Vendelo Setup", "Help", "Version", "Exit"}));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(items[i].enabled) << i;
+    EXPECT_TRUE(items[1].checked);
+    EXPECT_FALSE(items[5].enabled) << "nothing to hang up";
+    EXPECT_TRUE(items[6].enabled);
+    EXPECT_EQ(isp.alive, 0) << "the holder made for the menu is gone";
+    EXPECT_EQ(panel->state().ispList, nullptr);
+
+    isp.names = {"Alpha"};
+    panel->state().dialState = DialState::kDialling;
+    items = panel->modemMenu();
+    EXPECT_TRUE(items[1].enabled);
+    EXPECT_FALSE(items[2].enabled) << "only the first free entry";
+    EXPECT_TRUE(items[5].enabled);
+    EXPECT_FALSE(items[6].enabled);
+}
+
+TEST_F(MenuTest, AnIspEntryFromTheMenuRunsItsDialogAndLeavesNothingOpen) {
+    panel->create();
+    isp.names = {"Alpha"};
+    EXPECT_EQ(panel->openIspFromMenu(212), 1);
+    ASSERT_NE(isp.last, nullptr);
+    EXPECT_EQ(isp.alive, 0);
+    EXPECT_FALSE(panel->state().ispDialogOpen);
+
+    // A dialog that cannot run does not keep the menu's entries greyed.
+    isp.duringDialog = [] { return -1; };
+    EXPECT_EQ(panel->openIspFromMenu(211), 0);
+    EXPECT_FALSE(panel->state().ispDialogOpen);
+    EXPECT_EQ(isp.alive, 0);
+    EXPECT_TRUE(panel->modemMenu()[0].enabled);
+}
+
+TEST_F(MenuTest, ExitWhileADialogIsUpEndsItAndTouchesNothingAfterwards) {
+    panel->create();
+    desktop.onQuit = [&] { panel->destroy(); };
+    window.duringAbout = [&] { panel->command(wlumora::kCmdExit); };
+    panel->command(wlumora::kCmdVersion);
+    EXPECT_EQ(window.aboutAddresses, (std::vector<std::string>{lab().address(1)}));
+    EXPECT_EQ(window.closes, 1) << "the dialogs were ended first";
+    EXPECT_TRUE(panel->destroyed());
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kMain));
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kModem));
+    const size_t calls = desktop.calls.size();
+    panel->pollTick();
+    panel->command(wlumora::kCmdConnect);
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kDoubleClick);
+    EXPECT_EQ(desktop.calls.size(), calls);
+    EXPECT_TRUE(window.layouts.empty());
+}
+
+TEST_F(MenuTest, ExitWhileTheMenusIspDialogIsUpEndsTheDialog) {
+    panel->create();
+    desktop.onQuit = [&] { panel->destroy(); };
+    isp.duringDialog = [&] {
+        panel->command(wlumora::kCmdExit);
+        return 0;  // ended from outside
+    };
+    EXPECT_EQ(panel->openIspFromMenu(211), 0);
+    ASSERT_NE(isp.last, nullptr);
+    EXPECT_EQ(isp.last->endedWith, (std::vector<int>{0}));
+    EXPECT_EQ(isp.alive, 1) << "the holder whose dialog was running stays until the panel goes";
+}
+
+TEST_F(MenuTest, TrayClicksOpenThePanelAndRunTheChosenCommand) {
+    panel->create();
+    panel->trayMessage(TrayIconId::kModem, wlumora::TrayEvent::kDoubleClick);
+    EXPECT_TRUE(panel->state().panelShown);
+    EXPECT_TRUE(panel->state().fastRefresh);
+    EXPECT_EQ(window.layouts, (std::vector<int>{0}));
+    EXPECT_EQ(desktop.timers.count(PanelTimer::kCollapse), 0u) << "the panel opens collapsed";
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kDoubleClick);
+    EXPECT_EQ(window.fronts, 1);
+
+    std::vector<std::string> shown;
+    panel->setMenuRunner([&](TrayIconId id, const std::vector<MenuItem>& items) {
+        shown = texts(items);
+        return id == TrayIconId::kMain ? static_cast<int>(wlumora::kCmdHelp) : 0;
+    });
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kRightButtonUp);
+    EXPECT_EQ(shown.back(), "Exit");
+    EXPECT_EQ(desktop.helpPages, (std::vector<std::string>{"T020LMRA.html"}));
+}
+
+TEST_F(MenuTest, TheNetworkConnectionsCommandSaysSoWhenNoneIsSetUp) {
+    panel->create();
+    panel->openNetworkConnections();
+    EXPECT_EQ(desktop.messages, (std::vector<std::pair<int, int>>{{62001, 61204}}));
+    desktop.networkCommandConfigured = true;
+    panel->openNetworkConnections();
+    EXPECT_EQ(desktop.messages.size(), 1u);
+    EXPECT_EQ(desktop.networkStarts, 2);
+}
+
+TEST_F(MenuTest, ATickNeverReentersAndItsMessageWaitsUntilItEnds) {
+    panel->setShareParts(&lowSpace);
+    panel->create();
+    ASSERT_EQ(desktop.messages.size(), 1u) << "the creation's own station list";
+    desktop.messages.clear();
+    panel->state().panelShown = true;
+    int nested = 0;
+    window.duringRepaint = [&] {
+        if (nested++ == 0) panel->pollTick();  // as an event loop inside the tick would
+    };
+    bool busyWhenShown = true;
+    desktop.onMessage = [&](int) { busyWhenShown = panel->state().pollBusy; };
+    panel->state().tickCounter = 0;  // a refresh tick: the station list and its space check
+    tick();
+    EXPECT_EQ(panel->state().tickCounter, 1) << "one tick ran, the nested one was dropped";
+    EXPECT_EQ(window.repaints, 1);
+    EXPECT_EQ(desktop.messages, (std::vector<std::pair<int, int>>{{61283, 61204}}));
+    EXPECT_FALSE(busyWhenShown) << "the box came after the tick";
+}
+
+TEST_F(MenuTest, TheConsoleLeavingStopsThePollAndItsReturnRefreshes) {
+    panel->create();
+    panel->sessionChange(wlumora::SessionChange::kConsoleDisconnect);
+    EXPECT_TRUE(desktop.timers.empty());
+    panel->state().apFound = false;
+    panel->sessionChange(wlumora::SessionChange::kConsoleConnect);
+    EXPECT_TRUE(panel->state().apFound);
+    EXPECT_EQ(desktop.timers.size(), 3u);
+}
+
+TEST(TrayTipTest, ALongTipIsCutToSixtyThreeCharacters) {
+    const std::string ascii(80, 'x');
+    std::string japanese;
+    for (int i = 0; i < 70; ++i) japanese += "\xe5\x9c\x8f";  // one three-byte character
+    const struct {
+        std::string text;
+        size_t bytes;
+    } cases[] = {{ascii, 63}, {japanese, 63 * 3}, {"Good", 4}, {std::string(63, 'y'), 63}};
+    for (const auto& c : cases) EXPECT_EQ(wlumora::trayTip(c.text).size(), c.bytes);
+}
+
+TEST_F(MenuTest, TheTrayIconGetsTheCutTip) {
+    auto table = ulvo::ui::StringTable::parse("61245\t" + std::string(70, 'n') + "\tx\n", ulvo::ui::Language::kEnglish);
+    ASSERT_TRUE(table);
+    lab().ctl("world set card.present 0");
+    RecordingDesktop own;
+    Panel cut(*table, own);
+    cut.create();
+    EXPECT_EQ(own.icon(TrayIconId::kMain).tip, std::string(63, 'n'));
+    cut.destroy();
+}
+
+}  // namespace

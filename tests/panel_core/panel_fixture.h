@@ -1,0 +1,157 @@
+// The panel core against the lab: a recording desktop in place of the tray, the timers and
+// the message boxes, the panel's own string table, and ticks that move the clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "panel/core/panel.h"
+#include "platform/clock.h"
+#include "tests/support/lab_test.h"
+
+namespace paneltest {
+
+using namespace std::chrono_literals;
+using wlumora::DialState;
+using wlumora::Panel;
+using wlumora::PanelTimer;
+using wlumora::TrayIconId;
+using wlumora::TrayIconRecord;
+using wlumora::TrayOperation;
+using wlumora::WirelessState;
+
+// The panel's table as the program joins it: every resources/wlumora/*.tsv in name order.
+inline std::string panelTableText() {
+    std::vector<std::filesystem::path> parts;
+    for (const auto& entry : std::filesystem::directory_iterator(WLUMORA_STRINGS_DIR)) {
+        if (entry.path().extension() == ".tsv") parts.push_back(entry.path());
+    }
+    std::sort(parts.begin(), parts.end());
+    std::string text;
+    for (const auto& part : parts) {
+        std::ifstream in(part, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        text += content.str();
+        if (!text.empty() && text.back() != '\n') text += '\n';
+    }
+    return text;
+}
+
+inline ulvo::ui::StringTable panelTable(ulvo::ui::Language language = ulvo::ui::Language::kEnglish) {
+    std::string error;
+    auto table = ulvo::ui::StringTable::parse(panelTableText(), language, &error);
+    EXPECT_TRUE(table) << error;
+    return table ? *table : ulvo::ui::StringTable{};
+}
+
+class RecordingDesktop : public wlumora::PanelDesktop {
+public:
+    struct TrayCall {
+        TrayOperation operation;
+        TrayIconRecord record;
+    };
+
+    void tray(TrayOperation operation, const TrayIconRecord& record) override {
+        calls.push_back({operation, record});
+        if (operation == TrayOperation::kDelete) {
+            shown.erase(record.id);
+        } else if (operation == TrayOperation::kAdd || shown.count(record.id) != 0) {
+            shown[record.id] = record;  // the shell modifies only an icon it has
+        }
+    }
+    void startTimer(PanelTimer timer, int periodMs) override { timers[timer] = periodMs; }
+    void stopTimer(PanelTimer timer) override { timers.erase(timer); }
+    void openHelp(const std::string& page) override { helpPages.push_back(page); }
+    bool openNetworkConnections() override {
+        ++networkStarts;
+        return networkCommandConfigured;
+    }
+    void message(int textNumber, int titleNumber, bool) override {
+        messages.push_back({textNumber, titleNumber});
+        if (onMessage) onMessage(textNumber);
+    }
+    void quit() override {
+        ++quits;
+        if (onQuit) onQuit();
+    }
+    void watchSession() override { watchingSession = true; }
+
+    bool iconShown(TrayIconId id) const { return shown.count(id) != 0; }
+    const TrayIconRecord& icon(TrayIconId id) const { return shown.at(id); }
+    size_t callsFor(TrayIconId id, TrayOperation operation) const {
+        size_t n = 0;
+        for (const TrayCall& call : calls) n += call.record.id == id && call.operation == operation;
+        return n;
+    }
+
+    std::vector<TrayCall> calls;
+    std::map<TrayIconId, TrayIconRecord> shown;
+    std::map<PanelTimer, int> timers;
+    std::vector<std::string> helpPages;
+    bool networkCommandConfigured = false;
+    int networkStarts = 0;
+    std::vector<std::pair<int, int>> messages;
+    std::function<void(int)> onMessage;
+    int quits = 0;
+    std::function<void()> onQuit;
+    bool watchingSession = false;
+};
+
+// A lab (one access point with its modem, the card linked to it) and a panel over it.
+class PanelLabTest : public ulvo::test::LabTest {
+protected:
+    virtual ulvo::test::LabOptions labOptions() { return {.windows = "2000"}; }
+
+    void SetUp() override { startLab(labOptions()); }
+
+    void TearDown() override {
+        if (panel) panel->destroy();
+        panel.reset();
+        LabTest::TearDown();
+    }
+
+    // Makes the panel and runs its creation.
+    Panel& createPanel() {
+        panel = std::make_unique<Panel>(strings, desktop);
+        panel->create();
+        return *panel;
+    }
+
+    wlumora::PanelState& state() { return panel->state(); }
+
+    // One poll tick, a second after the last on the machine's clock.
+    void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            ulvo::plat::moveClock(1s);
+            panel->pollTick();
+        }
+    }
+
+    // Ticks until done holds, giving the lab's datagrams time to arrive between ticks.
+    bool tickUntil(const std::function<bool()>& done, int maxTicks = 200) {
+        for (int i = 0; i < maxTicks; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(20ms);
+            tick();
+        }
+        return done();
+    }
+
+    ulvo::ui::StringTable strings = panelTable();
+    RecordingDesktop desktop;
+    std::unique_ptr<Panel> panel;
+};
+
+}  // namespace paneltest
