@@ -5,6 +5,7 @@
 
 #include "src/dorvex/config_image.h"
 #include "lab/ap_agent.h"
+#include "lab/image_sums.h"
 #include "lab/ap_agent_state.h"
 #include "lab/control.h"
 
@@ -121,11 +122,7 @@ std::string show(const AccessPoint& ap) {
     line("upgrading", state.upgrading ? "1" : "0");
     line("chunksWritten", std::to_string(state.chunks.size()));
     line("firmwareBytes", std::to_string(state.firmware.size()));
-    line("imageChecksumValid",
-         ap.image.size() == dorvex::kImageSize &&
-                 dorvex::imageChecksumValid(std::span<const uint8_t, dorvex::kImageSize>(ap.image.data(), dorvex::kImageSize))
-             ? "1"
-             : "0");
+    line("imageChecksumValid", imagesum::checksumHolds(ap.image) ? "1" : "0");
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "src/dorvex/config_image.h"
 #include "lab/ap_agent.h"
+#include "lab/image_sums.h"
 #include "lab/ap_agent_state.h"
 
 namespace lab::apsnmp {
@@ -98,7 +99,7 @@ std::vector<uint8_t> readChunk(AccessPoint& ap, ApSnmp& state, long n) {
             dorvex::putWord(served, at, static_cast<uint16_t>(dorvex::getWord(served, at) + 1));
         }
         s = ServedStream{ap.ssid, ap.key, ap.channel, ap.mode, wrongChecksum, ap.image,
-                         dorvex::buildChunkStream(served)};
+                         imagesum::chunkStream(served)};
     }
     const auto begin = s.stream.begin() + static_cast<std::ptrdiff_t>(dorvex::kChunkSize) * (n - 1);
     return std::vector<uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(dorvex::kChunkSize));
@@ -117,7 +118,7 @@ bool assembleStream(const ApSnmp& state, size_t dataBytes, std::vector<uint8_t>*
         }
         stream->insert(stream->end(), it->second.begin(), it->second.end());
     }
-    if (!dorvex::streamSumValid(*stream, dataBytes)) {
+    if (!imagesum::streamSumHolds(*stream, dataBytes)) {
         *reason = "transfer sum wrong";
         return false;
     }
@@ -142,8 +143,7 @@ bool commitAcceptable(const ApSnmp& state, long length, std::vector<uint8_t>* st
         return false;
     }
     if (!assembleStream(state, dorvex::kImageSize, stream, reason)) return false;
-    if (!dorvex::imageChecksumValid(std::span<const uint8_t, dorvex::kImageSize>(stream->data(),
-                                                                                dorvex::kImageSize))) {
+    if (!imagesum::checksumHolds(std::span<const uint8_t>(*stream).first(dorvex::kImageSize))) {
         *reason = "image checksum wrong";
         return false;
     }

@@ -1,9 +1,9 @@
 // The card's key check: the driver reads the key from the scrambled text the library
-// pushes, with the library's own descrambler, so the card joins only an access point
-// whose key is the one the user stored.
+// pushes, with its own descrambler, so the card joins only an access point whose key is
+// the one the user stored.
 #include "lab/control.h"
 #include "lab/world.h"
-#include "src/kavrel/key_scrambler.h"
+#include "lab/key_text.h"
 
 namespace lab {
 namespace {
@@ -13,7 +13,7 @@ void registerKeyCheck() {
                             [] {
                                 std::lock_guard lock(world().lock);
                                 world().descrambleKey = [](const std::string& text) {
-                                    return kavrel::cardKeyText(text);
+                                    return keytext::cardKey(text);
                                 };
                             },
                             [] {

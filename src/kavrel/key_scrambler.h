@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/kavrel/stored_key.h"
+#include "src/common/stored_key.h"
 
 namespace kavrel {
 

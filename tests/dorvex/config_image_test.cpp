@@ -5,6 +5,7 @@
 
 #include "src/dorvex/config_image.h"
 #include "image_bytes.h"
+#include "tests/support/known_answers.h"
 
 using namespace dorvex;
 using namespace dorvex_test;
@@ -113,3 +114,19 @@ TEST(ChunkStream, TheSumMayStraddleTwoChunks) {
 }
 
 }  // namespace
+
+// ---- Known answers, worked out apart from this code ----
+
+namespace known = ulvo::test::known;
+
+TEST(ImageKnownAnswers, ChecksumTransferSumAndChunkStreamOfThePatternImage) {
+    known::expectPatternImageAnswers({
+        [](const std::vector<uint8_t>& image) {
+            return dorvex::ImageChecksum(std::span<const uint8_t, dorvex::kImageSize>(image.data(), dorvex::kImageSize));
+        },
+        [](const std::vector<uint8_t>& data) { return dorvex::TransferSum(data); },
+        [](const std::vector<uint8_t>& data) { return dorvex::buildChunkStream(data); },
+    });
+    const std::vector<uint8_t> image = known::patternImage();
+    EXPECT_TRUE(dorvex::imageChecksumValid(std::span<const uint8_t, dorvex::kImageSize>(image.data(), dorvex::kImageSize)));
+}

@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "platform/machine.h"
-#include "src/kavrel/key_scrambler.h"
+#include "lab/key_text.h"
+#include "src/common/stored_key.h"
+#include "tests/support/known_answers.h"
 #include "tests/kavrel_profiles/profiles_fixture.h"
 
 namespace kavrel_test {
@@ -57,6 +59,28 @@ TEST_F(ProfilesTest, KeysRoundTripThroughTheListAndReachTheCard) {
     ASSERT_TRUE(encryption);
     EXPECT_EQ(encryption->type, reg::kSz);
     EXPECT_EQ(encryption->data.size(), kavrel::kEncryptionTextLength);
+}
+
+// The stored text is the scrambled key record exactly, for the default key string and for
+// one given in the settings (known answers worked out apart from the library).
+TEST_F(ProfilesTest, TheStoredTextIsTheKnownScrambledRecord) {
+    struct StoredCase {
+        const char* keyField;
+        size_t known;  // the case of known::kScramblerCases
+    };
+    const StoredCase cases[] = {{"", 0}, {"abcde", 1}, {"0x0102030405", 2}, {"abcde", 3}};
+    startMachine();
+    for (const StoredCase& c : cases) {
+        const auto& answer = ulvo::test::known::kScramblerCases[c.known];
+        SCOPED_TRACE(answer.name);
+        ::setenv("ULVO_KEY_SCRAMBLER_STRING", answer.keyString, 1);
+        withKavrel([&](Kavrel& kavrel) {
+            AccessPointProfile p = makeProfile("Home", c.keyField, "home-net");
+            ASSERT_EQ(kavrel.add(&p, 1), 0);
+        });
+        ::unsetenv("ULVO_KEY_SCRAMBLER_STRING");
+        EXPECT_EQ(classKey().get("Config01", "Encryption")->text(), ulvo::test::known::textFromHex(answer.text));
+    }
 }
 
 TEST_F(ProfilesTest, TheCardJoinsOnlyTheAccessPointWithTheStoredNameAndKey) {
@@ -250,10 +274,15 @@ TEST_F(ProfilesTest, CorruptedKeyRecordsListWithinTheirField) {
         ASSERT_EQ(kavrel.add(&p, 1), 0);
     });
     auto record = [](uint16_t length, uint8_t fill) {
-        kavrel::StoredKeyRecord r = kavrel::makeKeyRecord(kavrel::KeyBytes{});
+        kavrel::StoredKeyRecord r{};
+        std::memcpy(r.keyMagic, kavrel::kKeyMagic, sizeof r.keyMagic);
+        r.keyEnabled = 1;
+        r.keyRecordLength = kavrel::kKeyRecordLength;
+        r.keyRecordType = ulvo::card::kRecWepKeys;
         r.keySlots[0].length = length;
         std::memset(r.keySlots[0].bytes, fill, sizeof r.keySlots[0].bytes);
-        return kavrel::encryptionText(r);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
+        return lab::keytext::scramble(std::vector<uint8_t>(bytes, bytes + sizeof r), lab::keytext::driverK());
     };
     struct Corruption {
         const char* name;
@@ -360,7 +389,10 @@ TEST_F(ProfilesTest, SetCardEncryptionKeyChangesTheSelectedProfileAndTheCard) {
     });
     const ClassKey key = classKey();
     EXPECT_EQ(key.get("", "Encryption")->text(), key.get("Config03", "Encryption")->text());
-    const kavrel::StoredKeyRecord stored = kavrel::readKeyRecord(key.get("", "Encryption")->text());
+    kavrel::StoredKeyRecord stored{};
+    const std::vector<uint8_t> bytes =
+        lab::keytext::descramble(key.get("", "Encryption")->text(), lab::keytext::driverK(), sizeof stored);
+    std::memcpy(&stored, bytes.data(), std::min(bytes.size(), sizeof stored));
     EXPECT_EQ(stored.keyEnabled, 0);
     EXPECT_EQ(std::string(stored.keyMagic, 4), "whWH");
 }

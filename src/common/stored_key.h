@@ -1,6 +1,6 @@
 // The key record that a stored profile keeps in its "Encryption" value, scrambled into
 // printable text. The card's driver receives the same text and reads the record from it,
-// so its layout is fixed. Internal to the library (and to the lab's card driver).
+// so its layout is fixed; the lab's card driver reads the same layout.
 #pragma once
 
 #include <bit>
