@@ -97,7 +97,7 @@ TEST_F(IspDialogTest, TheCaptionNamesTheEntryBeingEdited) {
     EXPECT_EQ(strings.text(fresh.textNumber), "New Connection");
     const IspDialog::Caption edit = dialogFor(*window, false, 0)->caption();
     EXPECT_EQ(edit.name + strings.text(edit.textNumber), "isp0") << "the English caption is the name alone";
-    const auto japanese = panelStrings(ulvo::ui::Language::kJapanese);
+    const auto japanese = paneltest::panelTable(ulvo::ui::Language::kJapanese);
     EXPECT_EQ(edit.name + japanese.text(edit.textNumber), "isp0 のプロパティ");
 }
 

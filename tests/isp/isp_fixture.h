@@ -16,31 +16,13 @@
 
 #include "panel/isp/isp_dialog.h"
 #include "panel/isp/isp_list_frame.h"
+#include "tests/panel_core/panel_fixture.h"
 #include "tests/support/env_var.h"
 #include "ui/message_recorder.h"
 
 namespace isptest {
 
 using namespace wlumora::isp;
-
-// The panel's table as the program joins it.
-inline ulvo::ui::StringTable panelStrings(ulvo::ui::Language language = ulvo::ui::Language::kEnglish) {
-    std::vector<std::filesystem::path> parts;
-    for (const auto& entry : std::filesystem::directory_iterator(ULVO_SOURCE_DIR "/resources/wlumora")) {
-        if (entry.path().extension() == ".tsv") parts.push_back(entry.path());
-    }
-    std::sort(parts.begin(), parts.end());
-    std::string joined;
-    for (const auto& part : parts) {
-        std::ifstream in(part, std::ios::binary);
-        joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        joined.push_back('\n');
-    }
-    std::string error;
-    auto table = ulvo::ui::StringTable::parse(joined, language, &error);
-    EXPECT_TRUE(table.has_value()) << error;
-    return table.value_or(ulvo::ui::StringTable{});
-}
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -161,7 +143,7 @@ protected:
 
     std::filesystem::path folder;
     wlumora::PanelState panel;
-    ulvo::ui::StringTable strings = panelStrings();
+    ulvo::ui::StringTable strings = paneltest::panelTable();
     ulvo::ui::Messages messages{strings};
     ulvo::ui::MessageRecorder boxes{messages};
     RecordingView view;
