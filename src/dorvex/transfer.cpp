@@ -31,8 +31,9 @@ bool transferReady(SnmpSession& session) {
 }
 
 // One GET of chunks first..last into their places in the stream. The answer must be
-// exactly those chunks, in order, each a whole 256-byte chunk (the last one padded like
-// the upload stream): anything else is not the image.
+// exactly those chunks, in order, each a whole 256-byte chunk, except that the last
+// variable of an answer may be shorter (not empty): the rest of its chunk stays zero, and
+// the image's checksum refuses an image that this cut. Anything else is not the image.
 bool readChunks(SnmpSession& session, int first, int last, std::span<uint8_t> stream) {
     Request request = Request::get();
     for (int n = first; n <= last; ++n) {
@@ -46,7 +47,8 @@ bool readChunks(SnmpSession& session, int first, int last, std::span<uint8_t> st
             return false;
         }
         const auto bytes = octetsOf(*v);
-        if (bytes.size() != kChunkSize) return false;
+        const bool last = nextVariable(*v) == nullptr;
+        if (bytes.empty() || bytes.size() > kChunkSize || (bytes.size() < kChunkSize && !last)) return false;
         std::copy(bytes.begin(), bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(kChunkSize * (n - 1)));
     }
     return v == nullptr;

@@ -66,9 +66,9 @@ int32_t changeAddress(const DiscoveryPacket& request, int32_t* error) {
             *error = failure;
             return -1;
         }
-        const PassEnd end = runPass(socket, &reply, sizeof reply, [&](const Arrival& arrival) {
-            return isSetIpAck(reply, arrival, port, request);
-        });
+        const PassEnd end = runPass(
+            socket, &reply, sizeof reply,
+            [&](const Arrival& arrival) { return isSetIpAck(reply, arrival, port, request); }, Pass::kWait);
         if (end.error != 0) {
             *error = end.error;
             return -1;

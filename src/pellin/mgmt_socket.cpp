@@ -96,7 +96,7 @@ Arrival MgmtSocket::await(std::chrono::milliseconds timeout, void* buffer, size_
 std::chrono::milliseconds Pass::nextWait() const {
     const auto used = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start_);
-    return std::clamp(kPassLimit - used, std::chrono::milliseconds(0), kWait);
+    return std::clamp(limit_ - used, std::chrono::milliseconds(0), kWait);
 }
 
 void dottedAddress(uint32_t address, char* out) {

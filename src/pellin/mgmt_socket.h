@@ -44,19 +44,23 @@ private:
 };
 
 // One pass of an exchange: it ends when a one-second wait brings nothing. Steady
-// unrelated traffic would keep such a pass alive without end, so a pass also ends once
-// kPassLimit has gone by since it started.
+// unrelated traffic would keep such a pass alive without end, so a pass also ends once its
+// limit has gone by since it started: kPassLimit for a discovery, whose answers may come
+// late in a pass, one wait for an address change, whose four attempts make the call's
+// four seconds.
 class Pass {
 public:
     static constexpr std::chrono::milliseconds kWait{1000};
     static constexpr std::chrono::milliseconds kPassLimit{2000};
 
-    Pass() : start_(std::chrono::steady_clock::now()) {}
+    explicit Pass(std::chrono::milliseconds limit = kPassLimit)
+        : start_(std::chrono::steady_clock::now()), limit_(limit) {}
     // The next wait: one second, or what is left of the pass. Zero: the pass is over.
     std::chrono::milliseconds nextWait() const;
 
 private:
     std::chrono::steady_clock::time_point start_;
+    std::chrono::milliseconds limit_;
 };
 
 // How one pass ended: at its end, finished by the caller's test, or with a Winsock error.
@@ -68,8 +72,9 @@ struct PassEnd {
 // Sends nothing; waits for the datagrams of one pass into buffer and hands each to take,
 // which returns true to finish the exchange.
 template <typename Take>
-PassEnd runPass(MgmtSocket& socket, void* buffer, size_t room, Take take) {
-    Pass pass;
+PassEnd runPass(MgmtSocket& socket, void* buffer, size_t room, Take take,
+                std::chrono::milliseconds limit = Pass::kPassLimit) {
+    Pass pass(limit);
     for (;;) {
         const std::chrono::milliseconds wait = pass.nextWait();
         if (wait.count() == 0) return {};

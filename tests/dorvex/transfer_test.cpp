@@ -166,8 +166,8 @@ TEST_F(TransferTest, AnswersThatAreNotExactlyTheChunksFailAndKeepTheImage) {
     lab().ctl("ap set 1 ssid=served");
     const char* faults[] = {
         "length 200 apReadChunk.7",   // short, not the last of its answer
-        "length 200 apReadChunk.10",  // short, the last of its answer
-        "length 184 apReadChunk.68",  // the last chunk comes padded like the upload
+        "length 200 apReadChunk.5",   // short, the last of its answer, cut inside the system name
+        "length 100 apReadChunk.68",  // the last chunk cut inside the image
         "length 0 apReadChunk.68",    // empty
         "length 300 apReadChunk.3",   // oversized
         "extra apReadChunk.68",       // one variable more than asked for
@@ -186,6 +186,17 @@ TEST_F(TransferTest, AnswersThatAreNotExactlyTheChunksFailAndKeepTheImage) {
     }
     ASSERT_EQ(load(), 0);
     EXPECT_STREQ(record().ssid, "served");
+}
+
+TEST_F(TransferTest, AShortLastVariableThatCarriesTheWholeImageIsTaken) {
+    lab().ctl("ap set 1 ssid=kept");
+    ASSERT_EQ(load(), 0);
+    lab().ctl("ap set 1 ssid=served");
+    // Chunk 68 without its transfer sum and padding: the 184 image bytes only.
+    lab().ctl("snmp fault 1 length 184 apReadChunk.68");
+    EXPECT_EQ(load(), 0);
+    EXPECT_STREQ(record().ssid, "served");
+    lab().ctl("snmp fault 1 clear");
 }
 
 TEST_F(TransferTest, AnImageWhoseChecksumIsWrongIsNotTaken) {

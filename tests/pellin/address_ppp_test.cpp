@@ -72,6 +72,23 @@ TEST_F(AddressChangeTest, AnAcknowledgementForAnotherMacIsIgnoredUntilFourReques
     }
 }
 
+// Each request's wait ends one second after it, also while unrelated datagrams keep
+// arriving: the four attempts stay within about four seconds.
+TEST_F(AddressChangeTest, SteadyUnrelatedTrafficDoesNotStretchTheWaits) {
+    lab().ctl("mgmt fault 2 ack-mac 00:02:2d:3a:0b:09");
+    lab().ctl("mgmt flood 100");
+    int32_t error = 99;
+    EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
+    lab().ctl("mgmt flood off");
+    const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
+    ASSERT_EQ(requests.size(), 4u);
+    for (size_t i = 1; i < requests.size(); ++i) {
+        const long gap = std::stol(requests[i].at("t")) - std::stol(requests[i - 1].at("t"));
+        EXPECT_GE(gap, 900);
+        EXPECT_LT(gap, 1700) << "a wait outlived its second";
+    }
+}
+
 TEST_F(AddressChangeTest, AKeyOutsideTheLastPingSendsNothing) {
     int32_t error = 99;
     EXPECT_EQ(change("ffffff", newAddress, "ravelk", &error), -1);
