@@ -19,6 +19,7 @@
 #include "src/dorvex/dorvex.h"
 #include "platform/settings.h"
 #include "platform/snmp_init.h"
+#include "bench/ratio_reporter.h"
 #include "tests/support/lab_machine.h"
 
 namespace {
@@ -82,19 +83,7 @@ BENCHMARK(BM_BareRoundTrips)->Arg(kLoadRoundTrips)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareRoundTrips)->Arg(kSaveRoundTrips)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-    }
-    std::map<std::string, double> seconds;
-};
+using ulvo::bench::RatioReporter;
 
 void printRatio(const RatioReporter& r, const std::string& library, const std::string& bare, int trips) {
     const auto a = r.seconds.find(library), b = r.seconds.find(bare);

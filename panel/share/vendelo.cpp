@@ -106,14 +106,18 @@ void Vendelo::stationListRefreshed(const std::vector<std::string>& previous) {
         }
     }
     if (!CheckVendeloDiskSpace(settings.sharedFolder)) {
-        settings.sharingEnabled = 0;
-        SaveVendeloSettings(place_, settings);
-        turnOff();
+        disableForLowSpace();
         messages_.show(text::kLowSpace, text::kPanelTitle, ulvo::ui::Icon::kInformation);
     } else if (peerListChanged == 1) {
         DiscoverPeers();
         peerListChanged = 0;
     }
+}
+
+void Vendelo::disableForLowSpace() {
+    settings.sharingEnabled = 0;
+    SaveVendeloSettings(place_, settings);
+    turnOff();
 }
 
 void Vendelo::restarted() {

@@ -109,6 +109,9 @@ public:
     // The shared-folder step of the panel's station-list refresh: previous holds the
     // names the rows had before it.
     void stationListRefreshed(const std::vector<std::string>& previous);
+    // Low space while sharing: the feature off and saved, drops refused, the feature closed
+    // and its send queue reset (the caller tells the user).
+    void disableForLowSpace();
     // The panel's refresh after a profile switch or the console's return.
     void restarted();
     // Files dropped on the panel at hover code hoverCode.

@@ -1,0 +1,80 @@
+// The settings dialog and the send confirmation as the user meets them.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "panel/share/vendelo_dialogs.h"
+#include "tests/share/share_fixture.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_text.h"
+
+namespace wlumora::share {
+namespace {
+
+template <typename W>
+W* find(QWidget* dialog, int id) {
+    W* w = dialog->findChild<W*>(ulvo::ui::controlName(id));
+    EXPECT_NE(w, nullptr) << id;
+    return w;
+}
+
+class ShareWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = std::filesystem::temp_directory_path() / ("share-windows-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(root);
+        place = VendeloPlace{root, (root / "drive").string()};
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"), ulvo::ui::Language::kEnglish);
+    std::filesystem::path root;
+    VendeloPlace place;
+};
+
+TEST_F(ShareWindowsTest, SettingsDialogEnablesItsDetailsWithTheFeature) {
+    writeFile(place.settingsFile(), "/srv/files\n011");
+    VendeloSetupForm form(place);
+    VendeloSetupDialog dialog(form, strings);
+    auto* enable = find<QCheckBox>(&dialog, control::kEnable);
+    auto* confirm = find<QCheckBox>(&dialog, control::kConfirm);
+    auto* overwrite = find<QRadioButton>(&dialog, control::kOverwrite);
+    auto* folder = find<QLineEdit>(&dialog, control::kFolder);
+    EXPECT_FALSE(enable->isChecked());
+    EXPECT_TRUE(confirm->isChecked());
+    EXPECT_TRUE(overwrite->isChecked());
+    EXPECT_EQ(folder->text(), QStringLiteral("/srv/files"));
+    for (QWidget* w : std::initializer_list<QWidget*>{confirm, overwrite, folder}) EXPECT_FALSE(w->isEnabled());
+
+    dialog.show();
+    QTest::mouseClick(enable, Qt::LeftButton);
+    for (QWidget* w : std::initializer_list<QWidget*>{confirm, overwrite, folder}) EXPECT_TRUE(w->isEnabled());
+    find<QRadioButton>(&dialog, control::kSaveDifferent)->setChecked(true);
+    folder->setText(QStringLiteral("/srv/shared"));
+    find<QPushButton>(&dialog, 1)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(readFile(place.settingsFile()), "/srv/shared\n110");
+
+    VendeloSetupDialog cancelled(form, strings);
+    find<QCheckBox>(&cancelled, control::kEnable)->setChecked(false);
+    find<QPushButton>(&cancelled, 2)->click();
+    EXPECT_EQ(readFile(place.settingsFile()), "/srv/shared\n110") << "CANCEL writes nothing";
+}
+
+TEST_F(ShareWindowsTest, ConfirmationShowsTheRecipientAndTheFiles) {
+    SendConfirmation confirmation{"R&&D PC", "/home/ann", "a.txt\r\nb.txt\r\n"};
+    SendConfirmDialog dialog(confirmation, strings);
+    EXPECT_EQ(find<QLabel>(&dialog, control::kRecipient)->text(), QStringLiteral("R&D PC"));
+    EXPECT_EQ(find<QLineEdit>(&dialog, control::kItemsFolder)->text(), QStringLiteral("/home/ann"));
+    EXPECT_EQ(find<QPlainTextEdit>(&dialog, control::kFileList)->toPlainText(), QStringLiteral("a.txt\nb.txt"));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+}
+
+}  // namespace
+}  // namespace wlumora::share
