@@ -128,15 +128,17 @@ using namespace pellin;
 
 PELLIN_API int32_t ScanTessalStationThread(char* apAddress) {
     return guarded(1, [&] {
-        while (GetModemTrafficValuesRunning() == 1) std::this_thread::sleep_for(kWaitStep);
         // The caller's text is read now; it need not outlive this call.
         std::string address = apAddress ? apAddress : "";
         StationScan& s = scan();
-        // A scan that runs is left alone: its worker owns the table until it ends.
-        int32_t current = s.state.load();
-        do {
-            if (current == 1) return 1;
-        } while (!s.state.compare_exchange_weak(current, 1));
+        // A scan that runs owns the table until it ends: this one waits for it, so that
+        // its caller gets the names of its own access point, never the other's.
+        for (;;) {
+            while (GetModemTrafficValuesRunning() == 1) std::this_thread::sleep_for(kWaitStep);
+            int32_t current = s.state.load();
+            if (current != 1 && s.state.compare_exchange_strong(current, 1)) break;
+            std::this_thread::sleep_for(kWaitStep);
+        }
         try {
             std::thread(scanWorker, std::move(address)).detach();
         } catch (const std::system_error& failure) {

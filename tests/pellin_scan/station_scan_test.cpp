@@ -122,14 +122,25 @@ TEST_F(StationScanTest, TheStatusWhileItRunsLeavesTheCallersBufferAlone) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(std::string(names.begin(), names.end()), std::string(names.size(), '#'));
+    EXPECT_EQ(waitForScan().count, 1);
+}
 
-    // A second start while it runs leaves it alone.
-    EXPECT_EQ(ScanTessalStationThread(address.data()), 1);
+// A start while another scan runs waits for it to end, then scans its own access point:
+// its caller never gets the other one's names.
+TEST_F(StationScanTest, AStartWhileAnotherRunsWaitsForItAndScansItsOwnAccessPoint) {
+    hears({"alpha"});
+    lab().ctl("ap add");
+    lab().ctl({"ap", "stations", "2", "beta", "gamma"});
+    std::string second = lab().address(2);
+    ASSERT_EQ(ScanTessalStationThread(address.data()), 1);
+    EXPECT_EQ(ScanTessalStationThread(second.data()), 1);
     const ScanResult r = waitForScan();
-    EXPECT_EQ(r.count, 1);
-    EXPECT_EQ(ScanTessalStationRunning(), 0);
-    std::string log = lab().ctl("snmp log 1");
-    EXPECT_EQ(log.find("SET "), log.rfind("SET ")) << "one scan was started";
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.count, 2);
+    EXPECT_EQ(r.name(0), "beta");
+    EXPECT_EQ(r.name(1), "gamma");
+    EXPECT_NE(lab().ctl("snmp log 1").find("GET "), std::string::npos) << "the first scan ran to its end";
+    EXPECT_NE(lab().ctl("snmp log 2").find("SET "), std::string::npos);
 }
 
 TEST_F(StationScanTest, FailuresEndTheScanWithTheirError) {
