@@ -2,7 +2,10 @@
 # Installs what is missing, builds what the road needs, starts the lab (the emulated card
 # and access point) in a machine folder of its own and runs one program of the suite
 # against it, with the probe's view of the card and the access point before and after.
-#   scripts/demo.sh                 the probe only: what the card and the access point answer
+#   scripts/demo.sh                 the status panel WLumora: with a display its tray icons;
+#                                   without one it runs under Xvfb for a few seconds and a
+#                                   picture of its panel is saved in the build folder
+#   scripts/demo.sh probe           the probe only: what the card and the access point answer
 #   scripts/demo.sh ROAD [ja]       the road's program (needs a display; ja: a Japanese
 #                                   machine, system locale 1041)
 #   scripts/demo.sh --list          the roads
@@ -22,6 +25,9 @@ declare -A road_target road_world
 road() { road_target[$1]=$2; road_world[$1]=${3:-}; }
 #    name     target    lab world
 road probe    ""        ""
+# The status panel against the default world: the card linked to access point 1, whose
+# modem is idle.
+road wlumora  WLumora   ""
 # A factory-fresh access point's key is the last five characters of its station ID; with
 # it set, the card joins once Brissa has registered the access point.
 road brissa   Brissa    "--set ap.1.key=a0b07"
@@ -30,7 +36,7 @@ road brissa   Brissa    "--set ap.1.key=a0b07"
 road ostrel   Ostrel    ""
 road quenby   Quenby    ""
 
-name=${1:-probe}
+name=${1:-wlumora}
 if [ "$name" = "--list" ]; then
   printf '%s\n' "${!road_target[@]}" | sort
   exit 0
@@ -49,7 +55,9 @@ else
   build="$root/build/demo"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVO_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target ulvo-lab ulvo-probe $target
+extra=()
+[ "$target" = "WLumora" ] && extra=(ulvo-screenshot)
+cmake --build "$build" -j "$(nproc)" --target ulvo-lab ulvo-probe $target "${extra[@]}"
 bin="$build/bin"
 
 export ULVO_MACHINE="${ULVO_MACHINE:-$root/build/demo-machine}"
@@ -85,7 +93,19 @@ probe() { "$bin/ulvo-probe" "$@" || [ $? -eq 1 ]; }
 probe
 [ -z "$target" ] && exit 0
 
-"$bin/$target"
+if [ "$target" = "WLumora" ] && [ -z "${DISPLAY:-}" ]; then
+  # No display: the panel runs on a virtual one (no tray there, so it opens its panel from
+  # a small window) and a picture shows what it showed.
+  picture="$build/wlumora-demo${2:+-$2}.png"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$1/WLumora" & panel=$!
+    sleep 6
+    "$1/ulvo-screenshot" "$2"
+    kill $panel; wait $panel 2>/dev/null || true' demo "$bin" "$picture"
+  echo "The panel as it showed, after six seconds: $picture"
+else
+  "$bin/$target"
+fi
 echo
 echo "After $target:"
 probe --no-scan

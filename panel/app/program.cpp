@@ -1,0 +1,61 @@
+#include "panel/app/program.h"
+
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QSystemTrayIcon>
+
+#include "src/kavrel/kavrel.h"
+#include "panel/app/qt_desktop.h"
+#include "panel/app/state_view.h"
+#include "platform/single_instance.h"
+#include "ui/qt_messages.h"
+#include "ui/qt_text.h"
+
+namespace wlumora {
+
+int runProgram(QApplication& application) {
+    // The lock is named by the program's base name, as a second start looks for it.
+    ulvo::plat::SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    if (!instance.isFirst()) {
+        instance.askFirstToComeForward();
+        return 0;
+    }
+    UpdateOwnName();  // the card's station name becomes the computer name; a failure is no matter
+
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"));
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::installQtResponder(messages);
+    ulvo::ui::installSystemTexts(strings.language());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    QtDesktop desktop(messages, tray);
+    Panel panel(strings, desktop);
+    panel.state().programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
+    StateView view(panel);
+    panel.setWindowParts(&view);
+    desktop.attach(&panel);
+
+    // A later start asks this one to come forward: the hidden main window comes forward,
+    // which shows nothing; the panel and the window that stands in for the tray do.
+    QSocketNotifier requests(instance.requestDescriptor(), QSocketNotifier::Read);
+    requests.setEnabled(instance.requestDescriptor() >= 0);
+    QObject::connect(&requests, &QSocketNotifier::activated, [&] {
+        if (instance.takeRequests() == 0) return;
+        if (QWidget* window = desktop.trayWindow()) {
+            window->raise();
+            window->activateWindow();
+        }
+        if (panel.state().panelShown) view.bringToFront();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] { panel.destroy(); });
+
+    panel.create();
+    // Without a tray, the panel opens from its small window at once.
+    if (!tray) panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    const int code = application.exec();
+    panel.destroy();
+    return code;
+}
+
+}  // namespace wlumora

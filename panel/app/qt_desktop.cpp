@@ -1,0 +1,217 @@
+#include "panel/app/qt_desktop.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QUrl>
+
+#include "panel/app/session_watch.h"
+#include "platform/settings.h"
+#include "ui/qt_text.h"
+
+namespace wlumora {
+namespace {
+
+// A tool button that reports a double click and a right click as the tray does.
+class TrayButton : public QToolButton {
+public:
+    TrayButton(QtDesktop& desktop, TrayIconId id, QWidget* parent) : QToolButton(parent), desktop_(desktop), id_(id) {
+        setIconSize(QSize(32, 32));
+        setAutoRaise(true);
+        setObjectName(id == TrayIconId::kMain ? QStringLiteral("mainIcon") : QStringLiteral("modemIcon"));
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { desktop_.activated(id_, QSystemTrayIcon::DoubleClick); }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        desktop_.fillMenu(id_);
+        desktop_.menu(id_)->exec(event->globalPos());
+    }
+
+private:
+    QtDesktop& desktop_;
+    TrayIconId id_;
+};
+
+}  // namespace
+
+QString dataFolder() {
+    const QByteArray configured = qgetenv("ULVO_DATA_DIR");
+    if (!configured.isEmpty()) return QString::fromLocal8Bit(configured);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ulvo"));
+}
+
+QIcon trayIcon(int number) {
+    return QIcon(dataFolder() + QStringLiteral("/images/wlumora-tray/%1.png").arg(number));
+}
+
+QString menuText(const MenuItem& item) {
+    const bool named = (item.command > kCmdProfileBase && item.command <= kCmdProfileBase + kProfileCount) ||
+                       (item.command >= kCmdIspBase && item.command < kCmdIspBase + kIspEntries);
+    return named ? ulvo::ui::fromAnsi(item.text) : QString::fromStdString(item.text);
+}
+
+QtDesktop::QtDesktop(ulvo::ui::Messages& messages, bool useTray) : messages_(messages), useTray_(useTray) {
+    for (PanelTimer id : {PanelTimer::kPoll, PanelTimer::kAddress, PanelTimer::kCollapse}) {
+        auto timer = std::make_unique<ulvo::ui::ClockTimer>();
+        connect(timer.get(), &ulvo::ui::ClockTimer::timeout, this, [this, id] {
+            if (panel_ != nullptr) panel_->timerFired(id);
+        });
+        timers_[id] = std::move(timer);
+    }
+    if (!useTray_) {
+        trayWindow_ = std::make_unique<QWidget>();
+        trayWindow_->setObjectName(QStringLiteral("trayWindow"));
+        trayWindow_->setWindowTitle(QStringLiteral("Wireless Lumora"));
+        trayWindow_->setWindowIcon(trayIcon(135));
+        new QHBoxLayout(trayWindow_.get());
+    }
+    for (TrayIconId id : {TrayIconId::kMain, TrayIconId::kModem}) {
+        auto menu = std::make_unique<QMenu>();
+        connect(menu.get(), &QMenu::aboutToShow, this, [this, id] { fillMenu(id); });
+        connect(menu.get(), &QMenu::triggered, this, [this](QAction* action) {
+            const int command = action->data().toInt();
+            // After the menu has closed, as the tray's own message would come.
+            QMetaObject::invokeMethod(this, [this, command] {
+                if (panel_ != nullptr) panel_->command(command);
+            }, Qt::QueuedConnection);
+        });
+        Icon& icon = icons_[id];
+        if (useTray_) {
+            icon.tray = std::make_unique<QSystemTrayIcon>();
+            icon.tray->setContextMenu(menu.get());
+            connect(icon.tray.get(), &QSystemTrayIcon::activated, this,
+                    [this, id](QSystemTrayIcon::ActivationReason reason) { activated(id, reason); });
+        } else {
+            icon.button = new TrayButton(*this, id, trayWindow_.get());
+            trayWindow_->layout()->addWidget(icon.button);
+            icon.button->hide();
+        }
+        menus_[id] = std::move(menu);
+    }
+}
+
+QtDesktop::~QtDesktop() = default;
+
+void QtDesktop::attach(Panel* panel) { panel_ = panel; }
+
+void QtDesktop::activated(TrayIconId id, QSystemTrayIcon::ActivationReason reason) {
+    if (panel_ == nullptr) return;
+    if (reason == QSystemTrayIcon::DoubleClick) panel_->trayMessage(id, TrayEvent::kDoubleClick);
+}
+
+void QtDesktop::fillMenu(TrayIconId id) {
+    QMenu& menu = *menus_.at(id);
+    menu.clear();
+    if (panel_ == nullptr || panel_->destroyed()) return;
+    const std::vector<MenuItem> items = id == TrayIconId::kMain ? panel_->wirelessMenu() : panel_->modemMenu();
+    for (const MenuItem& item : items) {
+        if (item.separator()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(menuText(item));
+        action->setData(item.command);
+        action->setEnabled(item.enabled);
+        action->setCheckable(item.checked);
+        action->setChecked(item.checked);
+    }
+}
+
+void QtDesktop::show(Icon& icon) {
+    const QIcon picture = trayIcon(icon.record.icon);
+    const QString tip = QString::fromStdString(icon.record.tip);
+    if (icon.tray) {
+        icon.tray->setIcon(picture);
+        icon.tray->setToolTip(tip);
+        icon.tray->show();
+    } else {
+        icon.button->setIcon(picture);
+        icon.button->setToolTip(tip);
+        icon.button->show();
+        if (!trayWindow_->isVisible()) trayWindow_->show();
+    }
+}
+
+void QtDesktop::tray(TrayOperation operation, const TrayIconRecord& record) {
+    Icon& icon = icons_[record.id];
+    switch (operation) {
+    case TrayOperation::kAdd:
+        icon.record = record;
+        icon.shown = true;
+        icon.hidePending = false;
+        show(icon);
+        break;
+    case TrayOperation::kModify:
+        if (!icon.shown) return;  // the shell modifies only an icon it has
+        icon.record = record;
+        show(icon);
+        break;
+    case TrayOperation::kDelete:
+        icon.shown = false;
+        // The poll deletes and adds the modem icon again on its events; the icon is taken
+        // away only when no add follows at once, so that it does not flicker.
+        if (icon.hidePending) return;
+        icon.hidePending = true;
+        QMetaObject::invokeMethod(this, [this, id = record.id] {
+            Icon& later = icons_[id];
+            if (!later.hidePending) return;
+            later.hidePending = false;
+            if (later.tray) later.tray->hide();
+            if (later.button) later.button->hide();
+        }, Qt::QueuedConnection);
+        break;
+    }
+}
+
+bool QtDesktop::iconVisible(TrayIconId id) const {
+    const Icon& icon = icons_.at(id);
+    return icon.shown;
+}
+
+QString QtDesktop::iconTip(TrayIconId id) const { return QString::fromStdString(icons_.at(id).record.tip); }
+
+void QtDesktop::startTimer(PanelTimer timer, int periodMs) { timers_.at(timer)->start(std::chrono::milliseconds(periodMs)); }
+
+void QtDesktop::stopTimer(PanelTimer timer) { timers_.at(timer)->stop(); }
+
+void QtDesktop::openHelp(const std::string& page) {
+    const QString language = messages_.strings().language() == ulvo::ui::Language::kJapanese ? "ja" : "en";
+    const QString file = dataFolder() + "/help/wlumora/" + language + "/" + QString::fromStdString(page);
+    // A missing viewer or page shows nothing, as a missing help viewer did.
+    if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+bool QtDesktop::openNetworkConnections() {
+    // The command and its arguments, run as they stand: no shell reads them.
+    const QStringList words =
+        QProcess::splitCommand(QString::fromStdString(ulvo::plat::setting("ULVO_NETWORK_CONNECTIONS_COMMAND", "")));
+    if (words.isEmpty()) return false;
+    return QProcess::startDetached(words.first(), words.mid(1));
+}
+
+void QtDesktop::message(int textNumber, int titleNumber, bool information) {
+    messages_.show(textNumber, titleNumber, information ? ulvo::ui::Icon::kInformation : ulvo::ui::Icon::kNone);
+}
+
+void QtDesktop::quit() {
+    if (quitting_) return;
+    quitting_ = true;
+    // The panel ends its dialogs and icons at once; the event loops end once the command
+    // that asked has returned.
+    if (panel_ != nullptr) panel_->destroy();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void QtDesktop::watchSession() {
+    session_ = std::make_unique<SessionWatch>([this](SessionChange change) {
+        if (panel_ != nullptr) panel_->sessionChange(change);
+    });
+}
+
+}  // namespace wlumora
