@@ -47,7 +47,13 @@ QString dataFolder() {
 }
 
 QIcon trayIcon(int number) {
-    return QIcon(dataFolder() + QStringLiteral("/images/wlumora-tray/%1.png").arg(number));
+    // Read once: the poll sets its icons every second.
+    static std::map<int, QIcon> icons;
+    auto it = icons.find(number);
+    if (it == icons.end()) {
+        it = icons.emplace(number, QIcon(dataFolder() + QStringLiteral("/images/wlumora-tray/%1.png").arg(number))).first;
+    }
+    return it->second;
 }
 
 QString menuText(const MenuItem& item) {
@@ -124,6 +130,10 @@ void QtDesktop::fillMenu(TrayIconId id) {
 }
 
 void QtDesktop::show(Icon& icon) {
+    const bool visible = icon.tray ? icon.tray->isVisible() : !icon.button->isHidden();
+    if (visible && icon.shownIcon == icon.record.icon && icon.shownTip == icon.record.tip) return;
+    icon.shownIcon = icon.record.icon;
+    icon.shownTip = icon.record.tip;
     const QIcon picture = trayIcon(icon.record.icon);
     const QString tip = QString::fromStdString(icon.record.tip);
     if (icon.tray) {

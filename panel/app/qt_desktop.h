@@ -68,6 +68,8 @@ private:
         bool shown = false;
         bool hidePending = false;
         TrayIconRecord record;
+        int shownIcon = 0;  // what the desktop shows now
+        std::string shownTip;
     };
     void show(Icon& icon);
 
