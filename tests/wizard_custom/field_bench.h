@@ -20,6 +20,7 @@
 #include "wizard/custom/model_text_box.h"
 #include "wizard/custom/parameter_fields.h"
 #include "wizard/custom/qt_field_binding.h"
+#include "tests/wizard_custom/model_boxes.h"
 
 namespace ostrel_test {
 
@@ -64,20 +65,6 @@ protected:
         page.inform = [this](int text, int title) { informed.emplace_back(text, title); };
     }
 };
-
-// Model boxes for every box of the parameter pages, each with its limit.
-inline void addModelBoxes(ostrel::ModelFocus& focus, ostrel::ParameterFields& fields,
-                          std::vector<std::unique_ptr<ostrel::ModelTextBox>>& boxes) {
-    auto add = [&](ostrel::FieldGroup& group, int index, int limit) {
-        boxes.push_back(std::make_unique<ostrel::ModelTextBox>(focus, group, index, limit));
-    };
-    for (int i = 0; i < ostrel::box::kOctetBoxes; ++i) add(fields.text1, i, ostrel::box::kOctetLimit);
-    add(fields.text2, ostrel::box::kPoolSize, ostrel::box::kPoolLimit);
-    add(fields.text2, ostrel::box::kLease, ostrel::box::kLeaseLimit);
-    for (int i = 0; i < 6; ++i) add(fields.text3, i, ostrel::box::kDialLimits[i]);
-    add(fields.text4, 0, ostrel::box::kClientIdLimit);
-    for (int i = 0; i < 5; ++i) add(fields.text5, i, ostrel::box::kPppoeLimits[i]);
-}
 
 class ModelBench : public FieldBench {
 public:

@@ -54,15 +54,7 @@ protected:
     ModelTextBox& text4() { return model(page_->fields().text4.box(0)); }
     ModelTextBox& text5(int i) { return model(page_->fields().text5.box(i)); }
     static ModelTextBox& model(TextBox& box) { return static_cast<ModelTextBox&>(box); }
-    static void retype(ModelTextBox& box, const std::string& text) {
-        box.focus();
-        box.selectAll();
-        if (text.empty()) {
-            box.pressKey(key::kDelete);
-        } else {
-            box.type(text);
-        }
-    }
+    static void retype(ModelTextBox& box, const std::string& text) { ostrel_test::retype(box, text); }
 
     AP_data data;
     std::vector<OperationKind> errors;

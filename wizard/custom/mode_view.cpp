@@ -185,6 +185,7 @@ VersionBox::VersionBox(const PageContext& context, WizardServices& services, QWi
         box->setObjectName(name);
         box->setReadOnly(true);
         box->setFrame(false);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00")) * 3 / 2);
         return box;
     };
     grid->addWidget(label(context.text(6002), QStringLiteral("lblVersion")), 2, 1);

@@ -1,0 +1,122 @@
+#include "wizard/custom/custom_wizard.h"
+
+#include <QFileDialog>
+
+#include <array>
+
+#include "platform/machine.h"
+#include "ui/qt_text.h"
+#include "wizard/core/config_store.h"
+#include "wizard/core/error_boxes.h"
+#include "wizard/custom/apconfig_page.h"
+#include "wizard/custom/closing_view.h"
+#include "wizard/custom/mode_view.h"
+
+namespace ostrel {
+namespace {
+
+constexpr int kFileFilter = 4042;
+constexpr int kLoadTitle = 5006;
+constexpr int kSaveTitle = 5007;
+
+// A text for a library call, in a buffer of the call's own size.
+template <size_t N>
+std::array<char, N> buffer(const std::string& text) {
+    std::array<char, N> out{};
+    text.copy(out.data(), N - 1);
+    return out;
+}
+
+}  // namespace
+
+std::string chooseConfigFile(const PageContext& context, QWidget* parent, bool save) {
+    QFileDialog dialog(parent, context.text(save ? kSaveTitle : kLoadTitle),
+                       QString::fromStdString(ulvo::plat::programFolder().string()));
+    // The filter item holds the name and the pattern joined by "|".
+    dialog.setNameFilter(context.text(kFileFilter).section(QLatin1Char('|'), 0, 0));
+    dialog.setDefaultSuffix(QStringLiteral("cfg"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+CustomWizard::CustomWizard(const ulvo::ui::StringTable& strings, ulvo::wizard::AP_data& data,
+                           ulvo::wizard::ApLibraries& libraries, ulvo::ui::Messages& messages,
+                           std::function<void()> runWaitDialog, QObject* parent)
+    : QObject(parent), context_{strings, data}, services_{data, messages} {
+    auto& s = services_;
+    s.showOperationError = [&data, &messages](ulvo::wizard::OperationKind kind) {
+        data.CurrentOperation = kind;
+        ulvo::wizard::ShowOperationError(data, messages);
+    };
+    s.downloadApConfig = [&data, &libraries](int16_t switchMode) {
+        return ulvo::wizard::DownloadApConfig(data, libraries, switchMode);
+    };
+    s.storeApConfig = [&data, &libraries] { return ulvo::wizard::StoreApConfig(data, libraries); };
+    s.confirmKeyChange = [&data, &messages](const std::string& key) {
+        return ulvo::wizard::ConfirmKeyChange(key, data, messages);
+    };
+    s.runWaitDialog = std::move(runWaitDialog);
+    s.chooseSaveFile = [this] { return chooseConfigFile(context_, current_, true); };
+    s.chooseLoadFile = [this] { return chooseConfigFile(context_, current_, false); };
+    s.getInterfaceDescr = [&libraries](const std::string& address, int32_t index, std::string& description) {
+        std::array<char, ulvo::wizard::capacity::ModemInterfaceDescription> text{};
+        const int32_t result = libraries.GetInterfaceDescr(address.c_str(), index, text.data());
+        description.assign(text.data(), strnlen(text.data(), text.size()));
+        return result;
+    };
+    s.getMacAddress = [&libraries](const std::string& address, std::string& mac) {
+        auto where = buffer<ulvo::wizard::capacity::ApAddress>(address);
+        std::array<char, ulvo::wizard::capacity::ApMacAddress> text{};
+        const int32_t result = libraries.GetMacAddress(where.data(), text.data());
+        mac.assign(text.data(), strnlen(text.data(), text.size()));
+        return result;
+    };
+    s.checkAdapter = [&libraries] { return libraries.CheckAdapterTVRAK290(); };
+    s.setCardWepAndEssid = [&libraries](int32_t setKey, const std::string& key, const std::string& name) {
+        auto keyText = buffer<64>(key);
+        auto nameText = buffer<64>(name);
+        return libraries.SetCardWepAndEssid(setKey, keyText.data(), nameText.data());
+    };
+    s.show = [this](Page page) { show(page); };
+    s.endProgram = [this] {
+        if (current_) {
+            current_->hide();
+            current_->deleteLater();
+        }
+        programEnds();
+    };
+}
+
+CustomWizard::~CustomWizard() { delete current_; }
+
+void CustomWizard::showSelectMode() { show(Page::kSelectMode); }
+
+void CustomWizard::show(Page page) {
+    // The page that asked is still running its handler: it goes once that returns.
+    if (current_) {
+        current_->hide();
+        current_->deleteLater();
+    }
+    WizardPage* next = nullptr;
+    switch (page) {
+    case Page::kSelectMode: {
+        auto* mode = new SelectModePage(context_, services_);
+        next = mode;
+        mode->show();
+        current_ = next;
+        mode->core().load();
+        return;
+    }
+    case Page::kApConfig: next = new ApConfigPage(context_, services_); break;
+    case Page::kConfirm: next = new ConfirmView(context_, services_); break;
+    case Page::kFinish: next = new FinishView(context_, services_); break;
+    case Page::kIdPage:
+    case Page::kEnd: programEnds(); return;
+    }
+    current_ = next;
+    next->show();
+}
+
+}  // namespace ostrel
