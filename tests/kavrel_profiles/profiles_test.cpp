@@ -83,6 +83,32 @@ TEST_F(ProfilesTest, TheStoredTextIsTheKnownScrambledRecord) {
     }
 }
 
+// The two SetCard calls enable a key of 5 or 12 characters only: any other length up to 14
+// stores and pushes the disabled record without key bytes.
+TEST_F(ProfilesTest, SetCardKeysOfOtherLengthsGiveTheDisabledRecord) {
+    const std::string disabled = ulvo::test::known::textFromHex(ulvo::test::known::kScramblerCases[0].text);
+    ulvo::test::LabMachine& lab = startMachine();
+    withKavrel([&](Kavrel& kavrel) {
+        AccessPointProfile p = makeProfile("Home", "abcde", "home");
+        ASSERT_EQ(kavrel.add(&p, 2), 0);
+        ASSERT_EQ(kavrel.select(2), 0);
+    });
+    for (const std::string key : {"abc", "abcdefg", "abcdefghijklmn"}) {
+        for (const bool withName : {false, true}) {
+            SCOPED_TRACE(key + (withName ? " with the network name" : ""));
+            withKavrel([&](Kavrel& kavrel) {
+                char restore[] = "abcde";
+                ASSERT_EQ(kavrel.setKey(restore), 0);
+                std::string text = key, name = "home";
+                EXPECT_EQ(withName ? kavrel.setKeyAndName(1, text.data(), name.data()) : kavrel.setKey(text.data()), 0);
+            });
+            EXPECT_EQ(classKey().get("Config02", "Encryption")->text(), disabled);
+            EXPECT_EQ(classKey().get("", "Encryption")->text(), disabled);
+            EXPECT_EQ(cardFact(lab, "encryption"), "0");
+        }
+    }
+}
+
 TEST_F(ProfilesTest, TheCardJoinsOnlyTheAccessPointWithTheStoredNameAndKey) {
     ulvo::test::LabMachine& lab = startMachine();
     lab.ctl("world set ap.1.ssid office ap.1.key 0x0102030405");
