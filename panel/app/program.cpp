@@ -7,6 +7,7 @@
 #include "src/kavrel/kavrel.h"
 #include "panel/app/qt_desktop.h"
 #include "panel/app/state_view.h"
+#include "panel/isp/isp_windows.h"
 #include "platform/single_instance.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
@@ -34,6 +35,11 @@ int runProgram(QApplication& application) {
     panel.state().programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     StateView view(panel);
     panel.setWindowParts(&view);
+    // The ISP list: the modem menu's entries, their dialog and the ISP list window.
+    isp::IspWindows ispWindows(panel.state(), strings, messages,
+                               {[&panel](const std::string& topic) { panel.openHelp(topic); },
+                                [&view] { view.bringToFront(); }});
+    panel.setIspParts(&ispWindows);
     desktop.attach(&panel);
 
     // A later start asks this one to come forward: the hidden main window comes forward,

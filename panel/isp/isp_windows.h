@@ -12,12 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_list_frame.h"
 #include "ui/string_table.h"
 
 namespace wlumora::isp {
-
-class IspDialogView;
 
 // What the list's windows ask of the rest of the program.
 struct IspHooks {
