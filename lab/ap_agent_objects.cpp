@@ -8,6 +8,7 @@
 #include "lab/ap_agent.h"
 #include "lab/image_sums.h"
 #include "lab/ap_agent_state.h"
+#include "lab/ap_firmware.h"
 
 namespace lab::apsnmp {
 namespace {
@@ -298,6 +299,13 @@ void applyWrite(AccessPoint& ap, ApSnmp& state, const Oid& name, const Value& va
             stream.resize(static_cast<size_t>(value.integer));
             state.firmware = std::move(stream);
             remember(state.events, "firmware stored: " + std::to_string(state.firmware.size()) + " bytes");
+            if (const std::string why = runFirmware(ap, state.firmware); why.empty()) {
+                world().associate();
+                remember(state.events, "firmware running: " + ap.firmware + " ssid=" + ap.ssid + " channel=" +
+                                           std::to_string(ap.channel) + " mode=" + std::to_string(ap.mode));
+            } else {
+                remember(state.events, "firmware not run: " + why);
+            }
         } else {
             adoptApImage(ap, std::span<const uint8_t>(stream.data(), dorvex::kImageSize));
             world().associate();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 
 #include "platform/plat_api.h"
 
@@ -17,5 +18,12 @@ ULVO_PLAT_API void snmpInitOnce();
 
 // Held around every call into Net-SNMP's session interface.
 ULVO_PLAT_API std::mutex& snmpMutex();
+
+// Fills a session record for an SNMPv1 exchange with the access point at the dotted address
+// on the SNMP port of the settings, with the library's own retries and time-out. The record
+// points into *peer and community, which must outlive its opening. Call it under
+// snmpMutex().
+ULVO_PLAT_API void snmpV1Settings(struct snmp_session* settings, const std::string& address,
+                                  const std::string& community, std::string* peer);
 
 }  // namespace ulvo::plat

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/string_table.h"
 
@@ -39,9 +40,14 @@ public:
     // A box with text textNumber (and appended, e.g. an error code) titled titleNumber.
     Answer show(int textNumber, int titleNumber, Icon icon, Buttons buttons = Buttons::kOk,
                 const std::string& appended = {});
+    // The same with each "%s" of the text filled, in order, from fills.
+    Answer showFilled(int textNumber, int titleNumber, Icon icon, Buttons buttons,
+                      const std::vector<std::string>& fills);
     void beep();
 
 private:
+    Answer ask(int textNumber, int titleNumber, Icon icon, Buttons buttons, std::string text);
+
     const StringTable& strings_;
     Responder responder_;
     Beeper beeper_;

@@ -21,6 +21,20 @@ bool imageChecksumValid(std::span<const uint8_t, kImageSize> image) {
     return getWord(image, img::kChecksum) == ImageChecksum(image);
 }
 
+void putHeaderSignature(std::span<uint8_t, kImageSize> image) {
+    std::copy(std::begin(img::kSignature), std::end(img::kSignature), image.begin());
+    std::copy_n(img::kMakerText1, sizeof img::kMakerText1 - 1, image.begin() + img::kMakerText1At);
+    std::copy_n(img::kMakerText2, sizeof img::kMakerText2 - 1, image.begin() + img::kMakerText2At);
+}
+
+bool headerSignatureValid(std::span<const uint8_t, kImageSize> image) {
+    return std::equal(std::begin(img::kSignature), std::end(img::kSignature), image.begin()) &&
+           std::equal(img::kMakerText1, img::kMakerText1 + sizeof img::kMakerText1 - 1,
+                      image.begin() + img::kMakerText1At) &&
+           std::equal(img::kMakerText2, img::kMakerText2 + sizeof img::kMakerText2 - 1,
+                      image.begin() + img::kMakerText2At);
+}
+
 uint16_t TransferSum(std::span<const uint8_t> data) {
     uint32_t sum = 0;
     for (uint8_t b : data) sum += b;

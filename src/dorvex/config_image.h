@@ -47,6 +47,13 @@ namespace img {
 
 inline constexpr size_t kHeader = 0, kHeaderSize = 74;
 inline constexpr size_t kOptionWords = 74, kOptionWordsSize = 12;
+// The header: the firmware's format signature, then its makers' two fixed texts, which
+// every genuine image carries.
+inline constexpr uint8_t kSignature[] = {0xE9, 0xB5, 0x43, 0x00, 0x0D, 0x00};
+inline constexpr size_t kMakerText1At = 6, kMakerText2At = 30;
+inline constexpr char kMakerText1[] = "Ulvo Station Config.";                          // 20 characters
+inline constexpr char kMakerText2[] = "Configuration block of the Ulvo Station AP.."; // 44 characters
+static_assert(sizeof kMakerText1 - 1 == 20 && sizeof kMakerText2 - 1 == 44);
 
 // Five 32-byte password slots; the one at 150 is the read-write community.
 inline constexpr size_t kPasswordArea = 86, kPasswordAreaSize = 160;
@@ -140,6 +147,10 @@ using Image = std::array<uint8_t, kImageSize>;
 uint16_t ImageChecksum(std::span<const uint8_t, kImageSize> image);
 void storeImageChecksum(std::span<uint8_t, kImageSize> image);
 bool imageChecksumValid(std::span<const uint8_t, kImageSize> image);
+
+// Writes the signature and the makers' texts; whether an image's header carries them.
+void putHeaderSignature(std::span<uint8_t, kImageSize> image);
+bool headerSignatureValid(std::span<const uint8_t, kImageSize> image);
 
 // The 16-bit sum of every byte as sent.
 uint16_t TransferSum(std::span<const uint8_t> data);

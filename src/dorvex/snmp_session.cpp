@@ -60,17 +60,10 @@ bool Request::addInteger(const std::string& name, long value) {
 
 SnmpSession::SnmpSession(const std::string& address, const std::string& community) {
     ulvo::plat::snmpInitOnce();
-    // The transport and port are ours: the address text names only the host.
-    const std::string peer = "udp:" + address + ":" + std::to_string(ulvo::plat::netSettings().snmpPort);
     auto lock = snmpLock();
     netsnmp_session settings;
-    snmp_sess_init(&settings);
-    settings.version = SNMP_VERSION_1;
-    settings.retries = SNMP_DEFAULT_RETRIES;
-    settings.timeout = SNMP_DEFAULT_TIMEOUT;
-    settings.peername = const_cast<char*>(peer.c_str());
-    settings.community = reinterpret_cast<u_char*>(const_cast<char*>(community.c_str()));
-    settings.community_len = community.size();
+    std::string peer;
+    ulvo::plat::snmpV1Settings(&settings, address, community, &peer);
     session_ = snmp_open(&settings);
 }
 
