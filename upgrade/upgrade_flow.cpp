@@ -1,7 +1,6 @@
 #include "upgrade/upgrade_flow.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "dorvex/ap_oids.h"
@@ -11,6 +10,7 @@
 #include "platform/settings.h"
 #include "upgrade/discovery.h"
 #include "upgrade/firmware_image.h"
+#include "upgrade/firmware_write.h"
 #include "upgrade/merge.h"
 #include "upgrade/snmp_link.h"
 #include "upgrade/versions.h"
@@ -210,29 +210,15 @@ private:
     }
 
     std::optional<FlowEnd> upload() {
-        const uint16_t sum = dorvex::TransferSum(firmware_);
-        for (int n = 1; n <= kFirmwareChunks; ++n) {
-            std::array<uint8_t, dorvex::kChunkSize> last{};
-            std::span<const uint8_t> chunk;
-            if (n < kFirmwareChunks) {
-                chunk = std::span<const uint8_t>(firmware_).subspan(dorvex::kChunkSize * (n - 1), dorvex::kChunkSize);
-            } else {
-                dorvex::putWord(last, 0, sum);
-                chunk = last;
-            }
-            const SnmpReply reply = link_->setOctets(apoid::indexed(apoid::kApWriteChunk, n), chunk);
-            if (reply.outcome == Outcome::kTimedOut) return end(1, text::kConnectionLost, Icon::kError);
-            // A chunk the access point refused is an upgrade that did not take.
-            if (!reply.done()) return end(1, text::kUpgradeFailed, Icon::kError);
-            advance(1);
+        switch (writeFirmware(*link_, firmware_, [this] { advance(1); })) {
+        case WriteEnd::kDone: break;
+        case WriteEnd::kChunkTimedOut: return end(1, text::kConnectionLost, Icon::kError);
+        case WriteEnd::kChunkRefused: return end(1, text::kUpgradeFailed, Icon::kError);
+        case WriteEnd::kLengthTimedOut: return end(1, text::kConnectionLost, Icon::kError);
+        case WriteEnd::kLengthRefused: return end(1, text::kUpgradeFailed, Icon::kWarning);
+        case WriteEnd::kCommitTimedOut: return end(1, text::kConnectionLost, Icon::kWarning);
+        case WriteEnd::kCommitRefused: return end(1, text::kUpgradeFailed, Icon::kError);
         }
-        const long length = static_cast<long>(kFirmwareSize);
-        const SnmpReply lengthReply = link_->setInteger(apoid::kApImageLength, length);
-        if (lengthReply.outcome == Outcome::kTimedOut) return end(1, text::kConnectionLost, Icon::kError);
-        if (!lengthReply.done()) return end(1, text::kUpgradeFailed, Icon::kWarning);
-        const SnmpReply commit = link_->setInteger(apoid::kApTransferCommit, length);
-        if (commit.outcome == Outcome::kTimedOut) return end(1, text::kConnectionLost, Icon::kWarning);
-        if (!commit.done()) return end(1, text::kUpgradeFailed, Icon::kError);
         advance(kCommitMark);
         return std::nullopt;
     }

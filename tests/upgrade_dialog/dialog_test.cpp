@@ -1,0 +1,245 @@
+// Fennick's dialogs offscreen against the lab: what the fields enable, an upgrade on its
+// worker while the window keeps answering, the way back to the dialog, the reset mode's
+// address dialog and CANCEL.
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <memory>
+#include <sstream>
+
+#include "tests/support/lab_test.h"
+#include "ui/dialog_support.h"
+#include "ui/message_recorder.h"
+#include "ui/qt_text.h"
+#include "upgrade/fennick_dialog.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace text = fennick::text;
+namespace control = fennick::control;
+using ulvo::ui::Answer;
+
+std::map<std::string, std::string> keyValues(const std::string& out) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+class FennickDialogTest : public ulvo::test::LabTest {
+protected:
+    void open() {
+        strings_ = std::make_unique<ulvo::ui::StringTable>(ulvo::ui::loadStringTable(QStringLiteral("fennick")));
+        messages_ = std::make_unique<ulvo::ui::Messages>(*strings_);
+        recorder_ = std::make_unique<ulvo::ui::MessageRecorder>(*messages_);
+        dialog_ = std::make_unique<fennick::FennickDialog>(*strings_, *messages_);
+        QObject::connect(dialog_.get(), &fennick::FennickDialog::upgradeEnded, [this](bool back, int code) {
+            ended_ = true;
+            back_ = back;
+            exitCode_ = code;
+        });
+        dialog_->initialize();
+        dialog_->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override {
+        dialog_.reset();
+        recorder_.reset();
+        messages_.reset();
+        strings_.reset();
+        LabTest::TearDown();
+    }
+
+    template <typename Widget>
+    Widget* control(int id) const {
+        auto* widget = dialog_->findChild<Widget*>(ulvo::ui::controlName(id));
+        EXPECT_NE(widget, nullptr) << "control " << id;
+        return widget;
+    }
+    QLineEdit* id() const { return control<QLineEdit>(control::kId); }
+    QLineEdit* password() const { return control<QLineEdit>(control::kPassword); }
+    QPushButton* upgrade() const { return control<QPushButton>(control::kUpgrade); }
+    QPushButton* cancel() const { return control<QPushButton>(control::kCancel); }
+    QProgressBar* bar() const { return control<QProgressBar>(control::kProgress); }
+
+    static void retype(QLineEdit* field, const QString& text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        if (!text.isEmpty()) QTest::keyClicks(field, text);
+    }
+
+    // Presses UPGRADE and runs the window's events until the flow has ended; on the way,
+    // the progress values the window showed and how often a 20 ms timer of the window's
+    // thread fired.
+    void upgradeAndWait() {
+        ended_ = false;
+        seen_.clear();
+        ticks_ = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [this] {
+            ++ticks_;
+            seen_.push_back(bar()->value());
+        });
+        ticker.start(20);
+        QTest::mouseClick(upgrade(), Qt::LeftButton);
+        EXPECT_TRUE(dialog_->upgradeRunning());
+        busyWhileRunning_ = !cancel()->isEnabled() && !id()->isEnabled() && !upgrade()->isEnabled();
+        const auto limit = std::chrono::steady_clock::now() + 120s;
+        while (!ended_ && std::chrono::steady_clock::now() < limit) QApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(ended_);
+    }
+
+    std::map<std::string, std::string> show(int ap) { return keyValues(lab().ctl("ap show " + std::to_string(ap))); }
+
+    std::unique_ptr<ulvo::ui::StringTable> strings_;
+    std::unique_ptr<ulvo::ui::Messages> messages_;
+    std::unique_ptr<ulvo::ui::MessageRecorder> recorder_;
+    std::unique_ptr<fennick::FennickDialog> dialog_;
+    bool ended_ = false, back_ = false, busyWhileRunning_ = false;
+    int exitCode_ = -1, ticks_ = 0;
+    std::vector<int> seen_;
+};
+
+TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassword) {
+    startLab();
+    open();
+    EXPECT_EQ(id()->text().toStdString(), show(1).at("station"));
+    EXPECT_EQ(password()->text(), "ravelk");
+    EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(upgrade()->isEnabled());
+    EXPECT_EQ(dialog_->windowTitle().toStdString(), strings_->text(text::kDialogTitle));
+    retype(password(), "");
+    EXPECT_FALSE(upgrade()->isEnabled());
+    retype(password(), "x");
+    EXPECT_TRUE(upgrade()->isEnabled());
+    retype(id(), "3a0b0");
+    EXPECT_FALSE(upgrade()->isEnabled());
+    retype(id(), "3a0b07x");  // at most six characters
+    EXPECT_EQ(id()->text(), "3a0b07");
+    EXPECT_TRUE(upgrade()->isEnabled());
+}
+
+TEST_F(FennickDialogTest, WithoutACardTheIdIsEmptyAndUpgradeStartsDisabled) {
+    startLab({.set = {"card.present=0"}});
+    open();
+    EXPECT_TRUE(id()->text().isEmpty());
+    EXPECT_FALSE(upgrade()->isEnabled());
+}
+
+TEST_F(FennickDialogTest, TheUpgradeRunsOnAWorkerWhileTheWindowShowsItsProgress) {
+    startLab();
+    lab().ctl("ap set 1 password=secret1");
+    open();
+    retype(password(), "secret1");
+    upgradeAndWait();
+    EXPECT_TRUE(busyWhileRunning_);
+    EXPECT_FALSE(back_);
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(recorder_->textNumbers(), (std::vector<int>{text::kFound, text::kImageNewer, text::kConfirm, text::kDone}));
+    EXPECT_EQ(dialog_->result(), 0);
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_EQ(bar()->value(), fennick::kProgressEnd);
+    // The window's own timer kept firing, and it saw the bar move through the write.
+    EXPECT_GT(ticks_, 50);
+    EXPECT_TRUE(std::any_of(seen_.begin(), seen_.end(), [](int v) { return v > 300 && v < 900; }));
+    EXPECT_EQ(show(1).at("firmware"), "V3.83");
+}
+
+TEST_F(FennickDialogTest, AWrongPasswordComesBackToTheDialogAndUpgradeStartsAfresh) {
+    startLab();
+    lab().ctl("ap set 1 password=secret1");
+    open();
+    retype(password(), "wrong");
+    lab().ctl("mgmt log-clear");
+    upgradeAndWait();
+    EXPECT_TRUE(back_);
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_EQ(recorder_->textNumbers(), std::vector<int>{text::kPasswordWrong});
+    EXPECT_TRUE(upgrade()->isEnabled());
+    EXPECT_TRUE(cancel()->isEnabled());
+
+    retype(password(), "secret1");
+    recorder_->answerNext(Answer::kOk);
+    recorder_->answerNext(Answer::kNo);  // no to the version question
+    upgradeAndWait();
+    EXPECT_FALSE(back_);
+    EXPECT_EQ(exitCode_, 0);
+    // The second press discovered afresh: each press sent the discovery's four requests and
+    // the ping's three.
+    int discoveries = 0;
+    std::istringstream log(lab().ctl("mgmt log"));
+    for (std::string line; std::getline(log, line);) discoveries += line.find(" hex=0100") != std::string::npos;
+    EXPECT_EQ(discoveries, 2 * (4 + 3));
+}
+
+TEST_F(FennickDialogTest, TheResetModeAsksForAnAddressInItsOwnDialog) {
+    startLab();
+    lab().ctl("ap set 1 resetMode=1");
+    open();
+    const std::string address = lab().address(88);
+    bool sawDisabled = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != ulvo::ui::controlName(control::kAddressDialog)) return;
+        auto* edit = dialog->findChild<QLineEdit*>(ulvo::ui::controlName(control::kAddress));
+        auto* ok = dialog->findChild<QPushButton*>(ulvo::ui::controlName(control::kUpgrade));
+        if (edit->text() == fennick::kAddressPrefill) {
+            edit->setText("127.1.1");  // six characters
+            sawDisabled = !ok->isEnabled();
+            edit->setText(QString::fromStdString(address));
+        }
+        if (ok->isEnabled()) QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    typist.start(20);
+    upgradeAndWait();
+    EXPECT_TRUE(sawDisabled);
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(recorder_->textNumbers(), (std::vector<int>{text::kResetModeFound, text::kDone}));
+    EXPECT_EQ(show(1).at("address"), address);
+}
+
+TEST_F(FennickDialogTest, TheAddressDialogTakesOnlyAnAddressOfSevenCharactersOrMore) {
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("fennick"));
+    fennick::AddressDialog dialog(strings);
+    auto* edit = dialog.findChild<QLineEdit*>(ulvo::ui::controlName(control::kAddress));
+    auto* ok = dialog.findChild<QPushButton*>(ulvo::ui::controlName(control::kUpgrade));
+    EXPECT_EQ(edit->text(), fennick::kAddressPrefill);
+    EXPECT_EQ(edit->maxLength(), 15);
+    const struct {
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        {"1.2.3.4", true},  {"1.2.3.", false},     {"10.0.0", false},          {"10.0.1.300", false},
+        {"0.0.0.0", false}, {"255.255.255.255", false}, {"192.168.0.1", true}, {"a.b.c.d", false},
+    };
+    for (const auto& c : cases) {
+        edit->setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(ok->isEnabled(), c.enabled) << c.text;
+    }
+}
+
+TEST_F(FennickDialogTest, CancelAsksAndNoStays) {
+    startLab();
+    open();
+    recorder_->answerNext(Answer::kNo);
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_EQ(recorder_->textNumbers(), std::vector<int>{text::kCancelQuestion});
+    EXPECT_TRUE(dialog_->isVisible());
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_EQ(dialog_->result(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "upgrade/fennick_dialog.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+#include "src/kavrel/kavrel.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_text.h"
+
+namespace fennick {
+namespace {
+
+using ulvo::ui::fromAnsi;
+using ulvo::ui::named;
+using ulvo::ui::toAnsi;
+
+constexpr int kDialogWidthUnits = 250;
+constexpr size_t kCardIdRoom = 33;
+
+QIcon programIcon(const QWidget* widget) { return widget->style()->standardIcon(QStyle::SP_DriveNetIcon); }
+
+}  // namespace
+
+// The flow's host on the worker thread: every box and the address dialog run on the
+// window's thread while the worker waits for the answer; progress goes without waiting.
+class DialogHost : public FlowHost {
+public:
+    explicit DialogHost(FennickDialog* dialog) : dialog_(dialog) {}
+
+    ulvo::ui::Answer message(int textNumber, ulvo::ui::Icon icon, ulvo::ui::Buttons buttons,
+                             const std::vector<std::string>& fills) override {
+        ulvo::ui::Answer answer = ulvo::ui::Answer::kOk;
+        QMetaObject::invokeMethod(
+            dialog_,
+            [&] { answer = dialog_->messages_.showFilled(textNumber, text::kMessageTitle, icon, buttons, fills); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
+
+    std::optional<std::string> tentativeAddress() override {
+        std::optional<std::string> address;
+        QMetaObject::invokeMethod(dialog_, [&] { address = dialog_->askAddress(); }, Qt::BlockingQueuedConnection);
+        return address;
+    }
+
+    void progress(int position) override {
+        QProgressBar* bar = dialog_->progress_;
+        QMetaObject::invokeMethod(bar, [bar, position] { bar->setValue(position); }, Qt::QueuedConnection);
+    }
+
+private:
+    FennickDialog* dialog_;
+};
+
+AddressDialog::AddressDialog(const ulvo::ui::StringTable& strings, QWidget* parent) : QDialog(parent) {
+    setObjectName(ulvo::ui::controlName(control::kAddressDialog));
+    setWindowTitle(ulvo::ui::qtext(strings, text::kMessageTitle));
+    auto* introduction = named(new QLabel(ulvo::ui::qtext(strings, text::kAddressIntroduction)),
+                               control::kAddressIntroduction);
+    introduction->setWordWrap(true);
+    edit_ = named(new QLineEdit(QString::fromLatin1(kAddressPrefill)), control::kAddress);
+    edit_->setMaxLength(kAddressLimit);
+    auto* label = named(new QLabel(ulvo::ui::qtext(strings, text::kAddressLabel)), control::kAddressLabel);
+    label->setBuddy(edit_);
+    ok_ = named(new QPushButton(ulvo::ui::qtext(strings, text::kOk)), control::kUpgrade);
+    ok_->setDefault(true);
+    auto* cancel = named(new QPushButton(ulvo::ui::qtext(strings, text::kCancel)), control::kCancel);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label);
+    row->addWidget(edit_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(introduction);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    setMinimumWidth(ulvo::ui::dialogUnits(this, 200, 0).width());
+
+    auto refresh = [this] { ok_->setEnabled(tentativeOkEnabled(toAnsi(edit_->text()))); };
+    connect(edit_, &QLineEdit::textChanged, this, refresh);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    refresh();
+}
+
+std::string AddressDialog::address() const { return toAnsi(edit_->text()); }
+
+FennickDialog::FennickDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent)
+    : QDialog(parent), strings_(strings), messages_(messages) {
+    setObjectName(ulvo::ui::controlName(control::kDialog));
+    askAddress = [this]() -> std::optional<std::string> {
+        AddressDialog dialog(strings_, this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.address();
+    };
+    build();
+}
+
+FennickDialog::~FennickDialog() {
+    if (worker_ != nullptr) {
+        // A window closed under a running flow (only tests do that) waits for it.
+        worker_->wait();
+    }
+}
+
+QString FennickDialog::qtext(int number) const { return ulvo::ui::qtext(strings_, number); }
+
+void FennickDialog::build() {
+    setWindowTitle(qtext(text::kDialogTitle));
+    setWindowIcon(programIcon(this));
+
+    auto* introduction = named(new QLabel(qtext(text::kIntroduction)), control::kIntroduction);
+    introduction->setWordWrap(true);
+    id_ = named(new QLineEdit, control::kId);
+    id_->setMaxLength(static_cast<int>(kIdLength));
+    password_ = named(new QLineEdit, control::kPassword);
+    password_->setMaxLength(static_cast<int>(kPasswordLimit));
+    password_->setEchoMode(QLineEdit::Password);
+    auto* idLabel = named(new QLabel(qtext(text::kIdLabel)), control::kIdLabel);
+    idLabel->setBuddy(id_);
+    auto* passwordLabel = named(new QLabel(qtext(text::kPasswordLabel)), control::kPasswordLabel);
+    passwordLabel->setBuddy(password_);
+    progress_ = named(new QProgressBar, control::kProgress);
+    progress_->setRange(0, kProgressEnd);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+
+    upgrade_ = named(new QPushButton(qtext(text::kUpgrade)), control::kUpgrade);
+    upgrade_->setDefault(true);
+    cancel_ = named(new QPushButton(qtext(text::kCancel)), control::kCancel);
+    help_ = named(new QPushButton(qtext(text::kHelp)), control::kHelp);
+
+    auto* icon = new QLabel;
+    icon->setPixmap(programIcon(this).pixmap(32, 32));
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(introduction, 1);
+    auto* fields = new QGridLayout;
+    fields->setColumnStretch(1, 1);
+    fields->addWidget(idLabel, 0, 0);
+    fields->addWidget(id_, 0, 1);
+    fields->addWidget(passwordLabel, 1, 0);
+    fields->addWidget(password_, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help_);
+    buttons->addStretch(1);
+    buttons->addWidget(upgrade_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(fields);
+    layout->addWidget(progress_);
+    layout->addLayout(buttons);
+    setMinimumWidth(ulvo::ui::dialogUnits(this, kDialogWidthUnits, 0).width());
+
+    connect(id_, &QLineEdit::textChanged, this, &FennickDialog::refreshUpgrade);
+    connect(password_, &QLineEdit::textChanged, this, &FennickDialog::refreshUpgrade);
+    connect(upgrade_, &QPushButton::clicked, this, &FennickDialog::startUpgrade);
+    connect(cancel_, &QPushButton::clicked, this, &FennickDialog::reject);
+    connect(help_, &QPushButton::clicked, this, &FennickDialog::showHelp);
+    ulvo::ui::addSystemMenuItem(this, control::kAboutCommand, qtext(text::kAboutItem), [this] { showAbout(); });
+}
+
+void FennickDialog::initialize() {
+    char id[kCardIdRoom];
+    std::memset(id, 0, sizeof id);
+    if (GetCurSSID(id) == 0 && id[0] != '\0') id_->setText(fromAnsi(std::string(id, strnlen(id, sizeof id - 1))));
+    password_->setText(fromAnsi(defaultCommunity()));
+    refreshUpgrade();
+    (id_->text().isEmpty() ? id_ : password_)->setFocus();
+}
+
+void FennickDialog::refreshUpgrade() {
+    upgrade_->setEnabled(!upgradeRunning() && upgradeEnabled(toAnsi(id_->text()), toAnsi(password_->text())));
+}
+
+void FennickDialog::setBusy(bool busy) {
+    for (QWidget* w : {static_cast<QWidget*>(id_), static_cast<QWidget*>(password_), static_cast<QWidget*>(cancel_),
+                       static_cast<QWidget*>(help_)}) {
+        w->setEnabled(!busy);
+    }
+    refreshUpgrade();
+}
+
+void FennickDialog::startUpgrade() {
+    if (upgradeRunning() || !upgrade_->isEnabled()) return;
+    const std::string id = toAnsi(id_->text()), password = toAnsi(password_->text());
+    worker_ = QThread::create([this, id, password] {
+        DialogHost host(this);
+        const FlowEnd end = runUpgrade(host, id, password);
+        QMetaObject::invokeMethod(this, [this, end] { finishUpgrade(end); }, Qt::QueuedConnection);
+    });
+    setBusy(true);
+    worker_->start();
+}
+
+void FennickDialog::finishUpgrade(FlowEnd end) {
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+    setBusy(false);
+    emit upgradeEnded(end.back, end.exitCode);
+    if (!end.back) done(end.exitCode);
+}
+
+void FennickDialog::reject() {
+    // Once started the upgrade cannot be aborted.
+    if (upgradeRunning()) return;
+    if (messages_.show(text::kCancelQuestion, text::kMessageTitle, ulvo::ui::Icon::kInformation,
+                       ulvo::ui::Buttons::kYesNo) == ulvo::ui::Answer::kYes) {
+        done(0);
+    }
+}
+
+void FennickDialog::showHelp() {
+    const QString topic = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpTopic));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(topic));
+}
+
+std::unique_ptr<QDialog> FennickDialog::aboutBox() {
+    auto about = std::make_unique<QDialog>(this);
+    about->setObjectName(ulvo::ui::controlName(control::kAboutBox));
+    about->setWindowTitle(qtext(text::kMessageTitle));
+    auto* icon = new QLabel;
+    icon->setPixmap(programIcon(this).pixmap(32, 32));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    connect(buttons, &QDialogButtonBox::accepted, about.get(), &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(new QLabel(QString::fromLatin1(kAboutText)), 1);
+    auto* layout = new QVBoxLayout(about.get());
+    layout->addLayout(row);
+    layout->addWidget(buttons);
+    return about;
+}
+
+void FennickDialog::showAbout() { aboutBox()->exec(); }
+
+}  // namespace fennick

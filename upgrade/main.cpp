@@ -1,0 +1,37 @@
+// Fennick: writes the firmware it carries into one access point, carrying the access
+// point's configuration over. One instance runs per user; a second start brings the first
+// one's window forward and ends.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include "platform/single_instance.h"
+#include "ui/qt_messages.h"
+#include "ui/qt_text.h"
+#include "upgrade/fennick_dialog.h"
+
+int main(int argc, char** argv) {
+    ulvo::plat::SingleInstance instance(argc > 0 ? argv[0] : "Fennick");
+    if (!instance.isFirst()) {
+        instance.askFirstToComeForward();
+        return 0;
+    }
+    QApplication application(argc, argv);
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("fennick"));
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::installQtResponder(messages);
+    ulvo::ui::installSystemTexts(strings.language());
+
+    fennick::FennickDialog dialog(strings, messages);
+    if (instance.requestDescriptor() >= 0) {
+        auto* notifier = new QSocketNotifier(instance.requestDescriptor(), QSocketNotifier::Read, &dialog);
+        QObject::connect(notifier, &QSocketNotifier::activated, &dialog, [&instance, &dialog] {
+            if (instance.takeRequests() > 0) {
+                dialog.showNormal();
+                dialog.raise();
+                dialog.activateWindow();
+            }
+        });
+    }
+    dialog.initialize();
+    return dialog.exec();
+}
