@@ -20,7 +20,7 @@ std::mutex& snmpMutex() {
     return mutex;
 }
 
-void snmpV1Settings(struct snmp_session* settings, const std::string& address, const std::string& community,
+void snmpV1Settings(::snmp_session* settings, const std::string& address, const std::string& community,
                     std::string* peer) {
     // The transport and port are ours: the address text names only the host.
     *peer = "udp:" + address + ":" + std::to_string(netSettings().snmpPort);

@@ -10,6 +10,8 @@
 
 #include "platform/plat_api.h"
 
+struct snmp_session;
+
 namespace ulvo::plat {
 
 // Reads Net-SNMP's configuration (snmp.conf, SNMPCONFPATH) the first time it is called.
@@ -23,7 +25,7 @@ ULVO_PLAT_API std::mutex& snmpMutex();
 // on the SNMP port of the settings, with the library's own retries and time-out. The record
 // points into *peer and community, which must outlive its opening. Call it under
 // snmpMutex().
-ULVO_PLAT_API void snmpV1Settings(struct snmp_session* settings, const std::string& address,
+ULVO_PLAT_API void snmpV1Settings(::snmp_session* settings, const std::string& address,
                                   const std::string& community, std::string* peer);
 
 }  // namespace ulvo::plat
