@@ -35,6 +35,8 @@ road brissa   Brissa    "--set ap.1.key=a0b07"
 # card's access point and the factory setup password; SCAN finds and downloads it.
 road ostrel   Ostrel    ""
 road quenby   Quenby    ""
+# The access point the card is linked to runs V3.80; UPGRADE gives it the carried V3.83.
+road fennick  Fennick   ""
 
 name=${1:-wlumora}
 if [ "$name" = "--list" ]; then

@@ -7,7 +7,7 @@
 # A taker is a program of the build that writes its pictures into the folder it is given,
 # in English, or in Japanese when its second argument is "ja". Add yours to the list.
 set -euo pipefail
-takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures)
+takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures fennick-pictures)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then

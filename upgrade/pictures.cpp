@@ -1,7 +1,7 @@
 // Takes a picture of each of Fennick's windows, as the program shows them, for the README:
 //   fennick-pictures FOLDER [ja]
 // writes FOLDER/fennick-<window>[-ja].png. Run it under a display with the suite's fonts
-// (scripts/fennick-pictures.sh runs it under Xvfb).
+// (scripts/pictures.sh runs it under Xvfb).
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
