@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pellin/pellin.h"
+#include "src/pellin/pellin.h"
 
 namespace fennick {
 

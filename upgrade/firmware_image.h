@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 
 namespace fennick {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
 
 namespace fennick {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
-#include "pellin/pellin.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
+#include "src/pellin/pellin.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "upgrade/discovery.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
 #include "platform/snmp_init.h"
 #include "tests/support/lab_machine.h"
 #include "upgrade/firmware_image.h"

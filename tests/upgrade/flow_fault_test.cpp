@@ -2,7 +2,7 @@
 // and what the access point was sent up to then.
 #include <algorithm>
 
-#include "dorvex/ap_oids.h"
+#include "src/common/ap_oids.h"
 #include "tests/upgrade/upgrade_support.h"
 
 namespace fennick_test {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "dorvex/ap_oids.h"
-#include "dorvex/config_image.h"
+#include "src/common/ap_oids.h"
+#include "src/dorvex/config_image.h"
 #include "tests/upgrade/upgrade_support.h"
 #include "upgrade/discovery.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 #include "upgrade/firmware_image.h"
 #include "upgrade/merge.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dorvex/config_image.h"
+#include "src/dorvex/config_image.h"
 #include "upgrade/firmware_image.h"
 
 namespace {
