@@ -13,7 +13,8 @@
 
 namespace ostrel {
 
-enum class Page { kIdPage, kSelectMode, kApConfig, kConfirm, kFinish, kEnd };
+// kPhoneMode and kDslMode are the basic wizard's account pages.
+enum class Page { kIdPage, kSelectMode, kApConfig, kConfirm, kFinish, kEnd, kPhoneMode, kDslMode };
 
 struct WizardServices {
     ulvo::wizard::AP_data& data;
