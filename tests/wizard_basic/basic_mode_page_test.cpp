@@ -49,8 +49,8 @@ protected:
     }
 
     BasicModePage& open() {
-        page_.reset();
         box_.reset();
+        page_.reset();
         page_ = std::make_unique<BasicModePage>(services);
         box_ = std::make_unique<ModelTextBox>(focus_, page_->keyField(), 0, kKeyBoxLimit);
         page_->bindFields();
