@@ -113,6 +113,8 @@ void CustomWizard::show(Page page) {
     case Page::kConfirm: next = new ConfirmView(context_, services_); break;
     case Page::kFinish: next = new FinishView(context_, services_); break;
     case Page::kIdPage:
+    case Page::kPhoneMode:  // the basic wizard's pages; never asked for here
+    case Page::kDslMode:
     case Page::kEnd: programEnds(); return;
     }
     current_ = next;
