@@ -46,6 +46,7 @@ ApConfigPage::ApConfigPage(const PageContext& context, WizardServices& services,
     core_.load();
     applyFont(this, context_.font());
     render();
+    tabs_->setCurrentIndex(core_.controls().selectedTab);  // once: the user moves freely after
     closing = [this] { return core_.closeRequested(); };
 }
 

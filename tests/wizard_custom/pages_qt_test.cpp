@@ -1,0 +1,111 @@
+// The custom wizard's real Qt pages, offscreen: what the parameter pages show per mode, and
+// how their buttons meet a box that still holds the focus.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "tests/wizard_custom/wizard_bench.h"
+#include "wizard/custom/apconfig_page.h"
+#include "wizard/custom/mode_view.h"
+
+namespace {
+
+using namespace ostrel;
+using ulvo::wizard::OperationKind;
+
+class QtPages : public ::testing::Test, protected ostrel_test::WizardBench {
+protected:
+    std::unique_ptr<ApConfigPage> open(int16_t mode) {
+        data.ConnectionMode = mode;
+        auto page = std::make_unique<ApConfigPage>(PageContext{strings, data}, services);
+        page->show();
+        page->activateWindow();
+        (void)QTest::qWaitForWindowActive(page.get());
+        return page;
+    }
+    template <typename W>
+    static W* find(QWidget* page, const char* name) {
+        auto* widget = page->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+};
+
+TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
+    data.PppoeConnectMode = 0;
+    data.PhoneNumber1 = "";
+    struct Case {
+        int16_t mode;
+        std::array<bool, 4> tabs;
+        int current;
+        bool next;
+    };
+    const Case cases[] = {
+        {0, {true, true, true, false}, 2, false}, {1, {true, true, false, false}, 0, true},
+        {2, {true, false, false, false}, 0, true}, {3, {true, true, false, false}, 0, true},
+        {4, {true, true, false, true}, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto page = open(c.mode);
+        auto* tabs = find<QTabWidget>(page.get(), "SSTab1");
+        for (int t = 0; t < 4; ++t) EXPECT_EQ(tabs->isTabVisible(t), c.tabs[static_cast<size_t>(t)]) << t;
+        EXPECT_EQ(tabs->currentIndex(), c.current);
+        EXPECT_EQ(find<QPushButton>(page.get(), "NextButton")->isEnabled(), c.next);
+        EXPECT_EQ(find<QPushButton>(page.get(), "SaveButton")->isEnabled(), c.next);
+        EXPECT_EQ(find<QLineEdit>(page.get(), "Text4")->isVisible(), c.mode == 1);
+    }
+    auto dsl = open(4);
+    EXPECT_FALSE(find<QLineEdit>(dsl.get(), "Text5(3)")->isEnabled()) << "always connected";
+    EXPECT_EQ(find<QLineEdit>(dsl.get(), "Text5(3)")->text(), "600");
+}
+
+TEST_F(QtPages, ButtonsTakeNoFocusAndNextChecksTheBoxStillFocused) {
+    auto page = open(3);
+    auto* pool = find<QLineEdit>(page.get(), "Text2(0)");
+    find<QTabWidget>(page.get(), "SSTab1")->setCurrentIndex(1);
+    pool->setFocus(Qt::TabFocusReason);
+    pool->selectAll();
+    QTest::keyClicks(pool, "0");
+    QTest::mouseClick(find<QPushButton>(page.get(), "NextButton"), Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PoolSizeError});
+    EXPECT_EQ(boxes(), std::vector<int>{2025});
+    EXPECT_TRUE(pool->hasFocus());
+    EXPECT_TRUE(pages.empty());
+
+    errors.clear();
+    QTest::mouseClick(find<QPushButton>(page.get(), "CancelButton"), Qt::LeftButton);
+    EXPECT_TRUE(errors.empty()) << "BACK checks nothing";
+    EXPECT_EQ(pages, std::vector<Page>{Page::kSelectMode});
+    EXPECT_EQ(data.DhcpPoolSize, 16) << "BACK drops the edits";
+}
+
+TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
+    data.FirmwareVersion = 376;
+    data.ChannelList = {1, 6, 11};
+    data.Channel = 11;
+    data.ConnectionMode = 1;
+    data.NetworkName = "office";
+    data.SetupPassword = "ravelk";
+    services.getInterfaceDescr = [](const std::string&, int32_t, std::string& description) {
+        description = "Ethernet";
+        return 0;
+    };
+    SelectModePage page(PageContext{strings, data}, services);
+    page.show();
+    page.core().load();
+    EXPECT_EQ(boxes(), std::vector<int>{2063});
+    EXPECT_FALSE(find<QWidget>(&page, "Option1(0)")->isVisible()) << "no V.90 modem";
+    EXPECT_FALSE(find<QWidget>(&page, "Option1(4)")->isEnabled());
+    EXPECT_EQ(find<QComboBox>(&page, "Combo1")->currentText(), "11");
+    EXPECT_TRUE(find<QPushButton>(&page, "NextButton")->isEnabled());
+    find<QLineEdit>(&page, "Text4")->setText("");
+    EXPECT_FALSE(find<QPushButton>(&page, "NextButton")->isEnabled());
+}
+
+}  // namespace
