@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "ui/profile_fields.h"
+
 namespace brissa {
 namespace {
 
@@ -15,25 +17,13 @@ using ulvo::ui::Icon;
 constexpr size_t kFactoryNameLength = 6;
 constexpr size_t kFactoryKeyLength = 5;
 
-bool printable(char c) { return c >= 0x20 && c <= 0x7E; }
-bool allPrintable(const std::string& text) { return std::all_of(text.begin(), text.end(), printable); }
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+using ulvo::ui::copyField;
 
-template <size_t N>
-void copyField(char (&field)[N], const std::string& text, size_t maxChars) {
-    const size_t length = std::min({text.size(), maxChars, N - 1});
-    std::memcpy(field, text.data(), length);
-    field[length] = '\0';
-}
+bool allPrintable(const std::string& text) { return ulvo::ui::printableText(text); }
 
 }  // namespace
 
-bool keyValid(const std::string& key) {
-    if (key.empty()) return true;
-    if (key.size() == kFactoryKeyLength) return allPrintable(key);
-    if (key.size() != kKeyLimit) return false;
-    return key[0] == '0' && (key[1] == 'x' || key[1] == 'X') && std::all_of(key.begin() + 2, key.end(), isHex);
-}
+bool keyValid(const std::string& key) { return ulvo::ui::keyTextValid(key); }
 
 Registration::Registration(ulvo::ui::Messages& messages) : messages_(messages) {}
 
@@ -114,24 +104,16 @@ void Registration::updateOk() {
 }
 
 std::optional<std::string> Registration::edited(Field field, const std::string& changed) {
-    FieldState& state = fields_[index(field)];
-    std::optional<std::string> restore;
-    if (allPrintable(changed)) {
-        state.text = changed;
-        state.remembered = changed;
-    } else {
-        state.text = state.remembered;
-        restore = state.remembered;
-        messages_.beep();
-    }
+    std::optional<std::string> restore = fields_[index(field)].change(changed);
+    if (restore) messages_.beep();
     updateOk();
     return restore;
 }
 
 void Registration::networkNameShown(const std::string& shown) {
-    FieldState& state = fields_[index(Field::kNetworkName)];
+    ulvo::ui::PrintableField& state = fields_[index(Field::kNetworkName)];
     state.text = shown;
-    if (allPrintable(shown)) state.remembered = shown;
+    if (allPrintable(shown)) state.lastGood = shown;
 }
 
 const std::vector<std::string>& Registration::droppingDown() {

@@ -11,6 +11,7 @@
 
 #include "src/kavrel/kavrel.h"
 #include "ui/messages.h"
+#include "ui/profile_fields.h"
 
 namespace brissa {
 
@@ -106,10 +107,6 @@ public:
     bool skip();
 
 private:
-    struct FieldState {
-        std::string text;
-        std::string remembered;  // its last accepted text
-    };
     static size_t index(Field field) { return static_cast<size_t>(field); }
 
     void message(int number);
@@ -120,7 +117,7 @@ private:
     std::array<AccessPointProfile, KAVREL_PROFILE_COUNT> profiles_{};
     int target_ = 0;
     std::vector<std::string> names_;
-    std::array<FieldState, 3> fields_;
+    std::array<ulvo::ui::PrintableField, 3> fields_;
     bool okEnabled_ = false;
     bool droppedDown_ = false;
     bool selectionCancelled_ = false;

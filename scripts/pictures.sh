@@ -5,9 +5,11 @@
 #   ULVO_PICTURES_BUILD=DIR        an existing build folder to use as it is
 #
 # A taker is a program of the build that writes its pictures into the folder it is given,
-# in English, or in Japanese when its second argument is "ja". Add yours to the list.
+# in English, or in Japanese when its second argument is "ja". Add yours to the list. The
+# takers run against a lab of their own (a Windows 2000 machine); the third argument is the
+# address of its access point.
 set -euo pipefail
-takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures fennick-pictures)
+takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures fennick-pictures wlumora-window-pictures)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then
@@ -16,13 +18,32 @@ else
   "$root/scripts/install-deps.sh"
   build="$root/build/pictures"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target "${takers[@]}"
+  cmake --build "$build" -j "$(nproc)" --target ulvo-lab "${takers[@]}"
 fi
+
+export ULVO_MACHINE
+ULVO_MACHINE=$(mktemp -d)
+cat > "$ULVO_MACHINE/settings.conf" <<CONF
+ULVO_SNMP_PORT=${ULVO_SNMP_PORT:-26161}
+ULVO_MGMT_PORT=${ULVO_MGMT_PORT:-26192}
+ULVO_SYSLOG_PORT=${ULVO_SYSLOG_PORT:-26514}
+ULVO_BROADCAST=127.255.255.255
+CONF
+"$build/bin/ulvo-lab" init --windows 2000 --subnet 127.66.1 > /dev/null
+"$build/bin/ulvo-lab" serve > "$ULVO_MACHINE/lab.log" 2>&1 &
+lab_pid=$!
+trap 'kill $lab_pid 2>/dev/null; wait $lab_pid 2>/dev/null || true; rm -rf "$ULVO_MACHINE"' EXIT
+for _ in $(seq 100); do
+  "$build/bin/ulvo-lab" ctl card show > /dev/null 2>&1 && break
+  sleep 0.1
+done
+address=$("$build/bin/ulvo-lab" ctl ap show 1 | sed -n 's/^address=//p')
+
 out="$root/docs/pictures"
 mkdir -p "$out"
 for taker in "${takers[@]}"; do
   for language in en ja; do
-    xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/$taker" "$out" "$language"
+    xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/$taker" "$out" "$language" "$address"
   done
 done
 ls "$out"

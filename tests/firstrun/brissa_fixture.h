@@ -16,6 +16,7 @@
 #include "platform/card_driver.h"
 #include "platform/registry.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/qt_typing.h"
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
 #include "ui/message_recorder.h"
@@ -93,16 +94,7 @@ protected:
     QPushButton* ok() const { return control<QPushButton>(brissa::control::kOk); }
     QPushButton* skip() const { return control<QPushButton>(brissa::control::kSkip); }
 
-    // Replaces a field's text as a user would: select all, then type.
-    static void retype(QWidget* field, const QString& text) {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty()) {
-            QTest::keyClick(field, Qt::Key_Delete);
-        } else {
-            QTest::keyClicks(field, text);
-        }
-    }
+    static void retype(QWidget* field, const QString& text) { ulvo::test::retype(field, text); }
     static void paste(QWidget* field, const QString& text) {
         field->setFocus();
         QApplication::clipboard()->setText(text);

@@ -1,0 +1,66 @@
+// The profile dialog (172) and the wait dialog (214) that stays on top while CONNECT
+// switches the card.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+#include "panel/window/profile_editor.h"
+#include "panel/window/profile_switch.h"
+#include "ui/string_table.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ulvo::ui {
+class DropDownComboBox;
+}
+
+namespace wlumora {
+
+class ProfileDialog : public QDialog {
+    Q_OBJECT
+public:
+    ProfileDialog(ProfileOwner& owner, ulvo::ui::Messages& messages, const ProfileRequest& request,
+                  QWidget* parent = nullptr);
+    ~ProfileDialog() override;
+
+    ProfileEditor& editor() { return editor_; }
+    // The switch while CONNECT runs it, else null.
+    const ProfileSwitch* runningSwitch() const { return switch_.get(); }
+    QDialog* waitDialog() const { return wait_; }
+
+public slots:
+    void accept() override;  // CONNECT
+    void reject() override;  // CANCEL, Escape and the close box; refused while switching
+
+private:
+    void build();
+    void refresh();
+    void save();
+    void runSwitchStep(std::chrono::milliseconds wait);
+    void closeWait();
+    QString qtext(int number) const;
+
+    const ulvo::ui::StringTable& strings_;
+    ulvo::ui::Messages& messages_;
+    ProfileOwner& owner_;
+    ProfileEditor editor_;
+    std::unique_ptr<ProfileSwitch> switch_;
+    QLineEdit* nickname_ = nullptr;
+    ulvo::ui::DropDownComboBox* networkName_ = nullptr;
+    QLineEdit* key_ = nullptr;
+    QCheckBox* peerToPeer_ = nullptr;
+    QComboBox* channel_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QDialog* wait_ = nullptr;
+    bool showing_ = false;  // the dialog puts the editor's texts into its controls
+};
+
+}  // namespace wlumora

@@ -1,0 +1,32 @@
+// What the Tool Box and the profile dialog need of the panel: its copy of the stored
+// profiles, the profile in use, the network label, and its poll, which a switch of
+// profiles stops and restarts. The panel implements it over its state.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "src/kavrel/kavrel.h"
+
+namespace wlumora {
+
+using ProfileList = std::array<AccessPointProfile, KAVREL_PROFILE_COUNT>;
+
+class ProfileOwner {
+public:
+    virtual ~ProfileOwner() = default;
+
+    virtual ProfileList& profiles() = 0;
+    // Number 1..8 of the profile in use, -1 none.
+    virtual int currentProfile() const = 0;
+    virtual void setNetworkLabel(const std::string& label) = 0;
+    // A profile dialog opened from the wireless menu is up.
+    virtual bool switchingProfile() const = 0;
+    virtual bool japaneseUi() const = 0;
+    // Stops the poll and waits for a running tick to end.
+    virtual void stopPolling() = 0;
+    // Re-reads everything after a switch and starts the poll again.
+    virtual void refreshAndRestart() = 0;
+};
+
+}  // namespace wlumora

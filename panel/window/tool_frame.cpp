@@ -1,0 +1,141 @@
+#include "panel/window/tool_frame.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "panel/window/images.h"
+#include "panel/window/profile_dialog.h"
+#include "panel/window/texts.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_text.h"
+
+namespace wlumora {
+namespace {
+
+constexpr int kEllipsisWidth = 60;
+constexpr QPoint kTitleAt(15, 23);
+
+Point at(const QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+}  // namespace
+
+ToolFrame::ToolFrame(ProfileOwner& owner, ulvo::ui::Messages& messages, bool editingOffered,
+                     std::function<void(const std::string&)> help, QWidget* ownerWindow)
+    : QWidget(ownerWindow, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), messages_(messages),
+      box_(owner, messages, editingOffered), help_(std::move(help)) {
+    setObjectName(QStringLiteral("CToolFrame"));
+    setFixedSize(kToolBoxWidth, kToolBoxHeight);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+ToolFrame::~ToolFrame() {
+    if (dialog_ != nullptr) {
+        box_.dialogDeletedWithWindow();
+        delete dialog_.data();
+    }
+}
+
+QImage ToolFrame::render() {
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(kBackgroundColour);
+    QPainter p(&image);
+    for (const Layer& layer : box_.layers()) {
+        const QImage& b = bitmap(layer.bitmap);
+        if (b.isNull()) continue;
+        const QRect target = qrect(kToolBoxRects[layer.number]);
+        if (layer.number == 0) {
+            p.drawImage(rect(), b);  // the background is stretched over the whole window
+        } else {
+            p.drawImage(target.topLeft(), b, QRect(0, 0, target.width(), target.height()));
+        }
+    }
+    p.setFont(panelFont(owner_.japaneseUi()));
+    p.setPen(kTextColour);
+    const QFontMetrics metrics(p.font());
+    p.drawText(QRect(kTitleAt, QSize(kToolBoxWidth - kTitleAt.x(), metrics.height())), Qt::AlignLeft | Qt::AlignTop,
+               ulvo::ui::qtext(messages_.strings(), text::kAccessPointList));
+    for (const ToolBox::SlotText& slot : box_.textsToDraw()) {
+        const QString name = ulvo::ui::fromAnsi(slot.nickname);
+        const QString shown =
+            metrics.horizontalAdvance(name) > kEllipsisWidth ? metrics.elidedText(name, Qt::ElideRight, kEllipsisWidth) : name;
+        p.drawText(qrect(toolBoxSlotTextRect(slot.slot)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+    return image;
+}
+
+void ToolFrame::paintEvent(QPaintEvent*) {
+    canvas_ = render();
+    QPainter(this).drawImage(0, 0, canvas_);
+}
+
+void ToolFrame::mouseMoveEvent(QMouseEvent* event) {
+    if (box_.mouseMove(at(event))) update();
+}
+
+void ToolFrame::leaveEvent(QEvent*) {
+    if (box_.mouseMove({-1, -1})) update();
+}
+
+void ToolFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const Rect drag = kToolBoxRects[toolhot::kCaption];
+    if (drag.contains(at(event)) && windowHandle() != nullptr) {
+        windowHandle()->startSystemMove();
+        return;
+    }
+    box_.mouseDown(at(event));
+}
+
+void ToolFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) act(box_.mouseUp(at(event)));
+}
+
+void ToolFrame::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) act(box_.doubleClick(at(event)));
+}
+
+void ToolFrame::act(ToolBox::Action action) {
+    switch (action) {
+    case ToolBox::Action::kNone: break;
+    case ToolBox::Action::kRepaint: update(); break;
+    case ToolBox::Action::kHelp:
+        if (help_) help_(kHelpTopic);
+        break;
+    case ToolBox::Action::kClose: emit closeRequested(); break;
+    case ToolBox::Action::kOpenDialog: openDialog(); break;
+    }
+}
+
+void ToolFrame::openDialog() {
+    const std::optional<ProfileRequest> request = box_.dialogRequest();
+    if (!request) return;
+    dialog_ = new ProfileDialog(owner_, messages_, *request, this);
+    dialog_->setWindowModality(Qt::ApplicationModal);
+    box_.dialogOpened();
+    update();
+    connect(dialog_, &QDialog::finished, this, [this](int result) {
+        if (!box_.dialogClosed(result)) return;
+        if (dialog_ != nullptr) dialog_->deleteLater();
+        dialog_ = nullptr;
+        setFocus();
+        update();
+        emit profilesChanged();
+    });
+    dialog_->open();
+}
+
+void ToolFrame::endDialogFromOutside() {
+    if (dialog_ == nullptr) return;
+    dialog_->done(kEndedFromOutside);
+    box_.dialogDeletedWithWindow();
+}
+
+}  // namespace wlumora

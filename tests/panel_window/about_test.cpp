@@ -1,0 +1,72 @@
+// The about box's lines for every result of the version query, and the box itself against
+// the lab's card and access point.
+#include <QLabel>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "panel/window/about_box.h"
+#include "tests/support/lab_test.h"
+#include "ui/dialog_support.h"
+#include "ui/qt_text.h"
+
+namespace wlumora {
+namespace {
+
+const ulvo::ui::StringTable& english() {
+    static const ulvo::ui::StringTable table = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
+    return table;
+}
+
+TEST(AboutLines, ShowWhatTheResultSaysWasRead) {
+    SystemVersionInfo info{};
+    info.driverMajor = 7, info.driverMinor = 4;
+    info.firmwareMajor = 6, info.firmwareMinor = 16;
+    info.apMajor = 3, info.apMinor = 80;
+    std::strcpy(info.apMacText, "00-0A-E4-12-34-56");
+    const std::string driver = "PC Card Driver Version 7.04";
+    const std::string firmware = "PC Card Firmware Version 6.16";
+    const std::string ap = "Wireless Access Point Version 3.80";
+    const std::string mac = "Wireless Access Point Ethernet Address 00-0A-E4-12-34-56";
+    const std::string blank = " ";
+    struct Case {
+        int32_t result;
+        std::string driver, firmware, ap, mac;
+    };
+    const Case cases[] = {
+        {0, driver, firmware, ap, mac},       {1, driver, blank, blank, blank}, {2, driver, firmware, blank, blank},
+        {3, driver, firmware, ap, blank},     {-1, blank, blank, blank, blank}, {-7, blank, blank, blank, blank},
+    };
+    for (const Case& c : cases) {
+        const AboutLines lines = aboutLines(c.result, info, english());
+        EXPECT_EQ(lines.program, "Wireless Lumora Version 2.2.0.07261");
+        EXPECT_EQ(lines.driver, c.driver) << c.result;
+        EXPECT_EQ(lines.firmware, c.firmware) << c.result;
+        EXPECT_EQ(lines.accessPoint, c.ap) << c.result;
+        EXPECT_EQ(lines.address, c.mac) << c.result;
+    }
+    EXPECT_EQ(versionText(2, 5), "2.05");
+    EXPECT_EQ(versionText(12, 0), "12.00");
+}
+
+class AboutBoxTest : public ulvo::test::AccessPointTest {};
+
+TEST_F(AboutBoxTest, ReadsTheCardAndTheAccessPointInUse) {
+    AboutBox withAp(english(), address);
+    EXPECT_NE(withAp.lines().accessPoint, " ");
+    EXPECT_NE(withAp.lines().address, " ");
+    auto* line = withAp.findChild<QLabel*>(ulvo::ui::controlName(aboutctl::kAddress));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text().toStdString(), withAp.lines().address);
+
+    EXPECT_NE(withAp.lines().driver, " ");
+
+    // Without an access point in use the query reads nothing: every line is blank.
+    AboutBox withoutAp(english(), "");
+    EXPECT_EQ(withoutAp.lines().driver, " ");
+    EXPECT_EQ(withoutAp.lines().address, " ");
+}
+
+}  // namespace
+}  // namespace wlumora

@@ -1,0 +1,57 @@
+// The station map's animation: the order of its frames, and the one thread that steps them
+// however quickly the panel is closed and opened again.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "panel/window/animation.h"
+
+namespace wlumora {
+namespace {
+
+TEST(AnimationCycle, BouncesBetweenTheEndsAndPausesOnFrameZero) {
+    AnimationCycle cycle;
+    std::vector<int> frames;
+    std::vector<int> pausedAt;
+    for (int i = 0; i < 22; ++i) {
+        if (cycle.advance()) pausedAt.push_back(i);
+        frames.push_back(cycle.frame);
+    }
+    const std::vector<int> expected = {1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0, 1, 2, 3, 4, 5, 4, 3, 2, 1, 0, 0};
+    EXPECT_EQ(frames, expected);
+    EXPECT_EQ(pausedAt, (std::vector<int>{10, 21}));
+}
+
+TEST(Animation, OneThreadAtATimeAndNoFrameOutOfRange) {
+    std::atomic<int> ticks{0};
+    Animation animation([&] { ++ticks; });
+    std::atomic<bool> watching{true};
+    std::atomic<int> worstAlive{0}, badFrames{0};
+    std::thread watcher([&] {
+        while (watching) {
+            const int f = animation.frame();
+            if (f < 0 || f > AnimationCycle::kLastFrame) ++badFrames;
+            worstAlive = std::max(worstAlive.load(), animation.threadsAlive());
+        }
+    });
+    // The panel closed and opened again at once, many times over.
+    for (int i = 0; i < 200; ++i) {
+        animation.start();
+        animation.start();  // a second paint before the thread has stepped
+        if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        animation.stop();
+    }
+    animation.start();
+    while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    watching = false;
+    watcher.join();
+    EXPECT_EQ(animation.threadsStarted(), 201);
+    EXPECT_LE(worstAlive.load(), 1);
+    EXPECT_EQ(badFrames.load(), 0);
+    EXPECT_TRUE(animation.running());
+}
+
+}  // namespace
+}  // namespace wlumora

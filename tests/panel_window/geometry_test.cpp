@@ -1,0 +1,196 @@
+// Where the panel's and the Tool Box's hot spots lie, what a paint draws, which stations
+// show, and where the windows go on the work area.
+#include <gtest/gtest.h>
+
+#include "panel/window/bitmap_numbers.h"
+#include "panel/window/geometry.h"
+
+namespace wlumora {
+namespace {
+
+struct HitCase {
+    Point p;
+    HitContext context;
+    int code;
+};
+
+HitContext modem(bool busy) { return {.modemPresent = true, .modemBusy = busy}; }
+HitContext stations(int count, int offset) { return {.stationCount = count, .scrollOffset = offset}; }
+HitContext expanded() { return {.collapsed = false}; }
+
+TEST(PanelHitTest, EdgesAndOverlaps) {
+    const HitCase cases[] = {
+        // Half-open: the top left pixel is inside, the right and bottom edges are not.
+        {{129, 91}, {}, hot::kIspList},
+        {{150, 108}, {}, hot::kIspList},
+        {{151, 95}, {}, hot::kNone},
+        {{152, 108}, {}, hot::kLinkState},
+        {{174, 100}, {}, hot::kNone},
+        {{208, 3}, {}, hot::kClose},
+        {{214, 9}, {}, hot::kClose},
+        {{215, 9}, {}, hot::kNone},
+        {{214, 10}, {}, hot::kNone},
+        {{198, 3}, {}, hot::kHelp},
+        {{7, 4}, {}, hot::kCaption},
+        // The ISP button lies over the end of the connect button and wins there.
+        {{130, 95}, modem(false), hot::kIspList},
+        {{128, 95}, modem(false), hot::kConnect},
+        {{128, 95}, modem(true), hot::kDisconnect},
+        {{7, 91}, {}, hot::kNone},
+        {{140, 108}, modem(false), hot::kIspList},
+        // Details: one place, two codes.
+        {{202, 91}, {}, hot::kDetailsCollapsed},
+        {{223, 108}, expanded(), hot::kDetailsExpanded},
+        {{224, 91}, expanded(), hot::kNone},
+        {{179, 91}, {}, hot::kToolBox},
+        {{200, 108}, {}, hot::kToolBox},
+        {{201, 108}, {}, hot::kNone},
+        // Scroll arrows answer only while they are drawn.
+        {{208, 16}, stations(9, 0), hot::kNone},
+        {{208, 16}, stations(9, 8), hot::kScrollUp},
+        {{218, 83}, stations(9, 0), hot::kScrollDown},
+        {{218, 83}, stations(9, 8), hot::kNone},
+        {{218, 83}, stations(8, 0), hot::kNone},
+        {{219, 83}, stations(9, 0), hot::kNone},
+        // Labels override the hot spots below them; the centre label overrides only those.
+        {{83, 44}, {}, hot::kCentreLabel},
+        {{146, 55}, {}, hot::kCentreLabel},
+        {{147, 44}, {}, hot::kNone},
+        {{86, 15}, {}, 20},
+        {{86, 20}, {}, 20},
+        {{87, 20}, {}, hot::kFirstStation + 0},
+        {{91, 20}, {}, hot::kFirstStation + 0},
+        {{220, 56}, {}, hot::kFirstStation + 3},
+        {{221, 56}, {}, hot::kNone},
+        {{36, 72}, {}, hot::kFirstStation + 7},
+        {{25, 57}, {}, 27},
+        {{30, 62}, {}, 27},
+        {{14, 122}, expanded(), 15},
+        {{219, 293}, expanded(), 19},
+        {{220, 293}, expanded(), hot::kNone},
+    };
+    for (const HitCase& c : cases) {
+        EXPECT_EQ(panelHitTest(c.p, c.context), c.code) << "at " << c.p.x << "," << c.p.y;
+    }
+}
+
+TEST(ToolBoxHitTest, EdgesOfSlotsAndButtons) {
+    const std::pair<Point, int> cases[] = {
+        {{14, 38}, toolhot::kFirstSlot},  {{108, 52}, toolhot::kFirstSlot}, {{109, 52}, toolhot::kNone},
+        {{14, 53}, toolhot::kNone},       {{14, 55}, toolhot::kFirstSlot + 1}, {{14, 157}, toolhot::kLastSlot},
+        {{108, 171}, toolhot::kLastSlot}, {{123, 38}, toolhot::kEdit},      {{167, 52}, toolhot::kEdit},
+        {{168, 52}, toolhot::kNone},      {{123, 140}, toolhot::kNew},      {{123, 157}, toolhot::kDelete},
+        {{123, 155}, toolhot::kNone},     {{152, 6}, toolhot::kHelp},       {{162, 12}, toolhot::kClose},
+        {{169, 12}, toolhot::kNone},      {{10, 10}, toolhot::kNone},  // the caption is no hot spot
+    };
+    for (const auto& [p, code] : cases) EXPECT_EQ(toolBoxHitTest(p), code) << "at " << p.x << "," << p.y;
+}
+
+TEST(PanelLayers, FollowTheStateAndTheHover) {
+    // Collapsed, no modem, good link: background, map, bar, link, caption, help, close,
+    // Tool Box, expand.
+    const std::vector<Layer> quiet = panelLayers({.wirelessState = 2}, false);
+    const std::vector<Layer> expectedQuiet = {
+        {0, 209}, {1, 139}, {2, 236}, {4, 153}, {5, 191}, {6, 212}, {7, 210}, {10, 161}, {14, 163}};
+    EXPECT_EQ(quiet, expectedQuiet);
+
+    const std::vector<Layer> busy = panelLayers({.collapsed = false, .modemPresent = true, .modemBusy = true,
+                                                 .dialState = 2, .portStatus = 3, .hoverCode = hot::kDisconnect,
+                                                 .stationCount = 9, .scrollOffset = 8, .animFrame = 5},
+                                                false);
+    const std::vector<Layer> expectedBusy = {
+        {0, 173}, {1, 144}, {2, 236}, {3, 170}, {4, 216}, {5, 191}, {6, 212}, {7, 210}, {9, 167}, {10, 161},
+        {11, 193}, {13, 159}, {15, 174}, {16, 174}, {17, 174}, {18, 175}, {19, 175}};
+    EXPECT_EQ(busy, expectedBusy);
+
+    const std::vector<Layer> hoveredIsp =
+        panelLayers({.modemPresent = true, .dialState = 1, .hoverCode = hot::kIspList, .stationCount = 9}, false);
+    EXPECT_EQ(hoveredIsp[3], (Layer{3, 233}));
+    EXPECT_EQ(hoveredIsp[8], (Layer{8, 147}));
+    EXPECT_EQ(hoveredIsp[10], (Layer{12, 195}));
+
+    // An animation tick draws the map alone.
+    EXPECT_EQ(panelLayers({.animFrame = 3}, true), (std::vector<Layer>{{1, 142}}));
+}
+
+TEST(StationList, PagesOfEight) {
+    struct Case {
+        int count, offset;
+        StationRange range;
+        bool up, down;
+    };
+    const Case cases[] = {
+        {0, 0, {0, 0}, false, false},   {8, 0, {0, 8}, false, false},  {9, 0, {0, 8}, false, true},
+        {9, 8, {8, 9}, true, false},    {16, 8, {8, 16}, true, false}, {17, 8, {8, 16}, true, true},
+        {17, 16, {16, 17}, true, false},
+    };
+    for (const Case& c : cases) {
+        const StationRange r = shownStations(c.count, c.offset);
+        EXPECT_EQ(r.start, c.range.start) << c.count << "/" << c.offset;
+        EXPECT_EQ(r.end, c.range.end) << c.count << "/" << c.offset;
+        EXPECT_EQ(scrollUpShown(c.count, c.offset), c.up) << c.count << "/" << c.offset;
+        EXPECT_EQ(scrollDownShown(c.count, c.offset), c.down) << c.count << "/" << c.offset;
+    }
+}
+
+TEST(StationList, ScrollOffsetFollowsAShrinkingList) {
+    const std::tuple<int, int, int> cases[] = {
+        // offset, new count, offset after
+        {8, 9, 8}, {8, 8, 0}, {8, 3, 0}, {16, 12, 8}, {16, 17, 16}, {0, 0, 0}, {24, 10, 8},
+    };
+    for (const auto& [offset, count, after] : cases) {
+        EXPECT_EQ(clampedScrollOffset(offset, count), after) << offset << " with " << count;
+        const StationRange r = shownStations(count, clampedScrollOffset(offset, count));
+        if (count > 0) EXPECT_LT(r.start, r.end) << "a page with nothing on it";
+    }
+}
+
+TEST(StationLabels, ANarrowLabelCutsItAndEveryLaterOne) {
+    const Rect& label = kStationLabelRects[0];  // 60 pixels wide
+    EXPECT_EQ(placeLabel(label, 40, false).textLeft, label.left + 10);
+    EXPECT_FALSE(placeLabel(label, 60, false).ellipsis);
+    const LabelPlacement wide = placeLabel(label, 61, false);
+    EXPECT_EQ(wide.textLeft, label.left);
+    EXPECT_TRUE(wide.ellipsis);
+    const LabelPlacement later = placeLabel(kStationLabelRects[1], 20, wide.ellipsis);
+    EXPECT_EQ(later.textLeft, kStationLabelRects[1].left + 20);
+    EXPECT_TRUE(later.ellipsis);
+}
+
+TEST(Placement, PanelAndItsNeighboursStayOnTheWorkArea) {
+    const Rect area{0, 0, 1024, 738};
+    EXPECT_EQ(panelShownRect(area, true), (Rect{612, 625, 843, 738}));
+    EXPECT_EQ(panelShownRect(area, false), (Rect{612, 408, 843, 738}));
+    // Expanding a panel that sits low moves it up so that its bottom stays on the area.
+    EXPECT_EQ(panelRelaidRect(area, {612, 625, 843, 738}, false), (Rect{612, 408, 843, 738}));
+    EXPECT_EQ(panelRelaidRect(area, {100, 50, 331, 163}, false), (Rect{100, 50, 331, 380}));
+    EXPECT_EQ(panelRelaidRect(area, {100, 700, 331, 1030}, true), (Rect{100, 625, 331, 738}));
+
+    struct Case {
+        Rect panel;
+        bool otherOpen;
+        Point toolBox, ispList;
+    };
+    const Case cases[] = {
+        // Beside a panel high on the screen; above each other when both are open.
+        {{100, 50, 331, 163}, false, {332, 50}, {332, 50}},
+        {{100, 400, 331, 513}, true, {332, 218}, {332, 304}},
+        {{100, 20, 331, 133}, true, {332, 0}, {332, 0}},
+        // Low on the screen: clear of the taskbar.
+        {{612, 625, 843, 738}, false, {844, 527}, {844, 613}},
+        {{612, 625, 843, 738}, true, {844, 527}, {844, 527}},
+        // Against the right edge.
+        {{900, 50, 1131, 163}, false, {843, 50}, {843, 50}},
+    };
+    for (const Case& c : cases) {
+        const Point t = toolBoxPosition(area, c.panel, c.otherOpen);
+        const Point i = ispListPosition(area, c.panel, c.otherOpen);
+        EXPECT_EQ(t.x, c.toolBox.x) << c.panel.left << "," << c.panel.top;
+        EXPECT_EQ(t.y, c.toolBox.y) << c.panel.left << "," << c.panel.top;
+        EXPECT_EQ(i.x, c.ispList.x) << c.panel.left << "," << c.panel.top;
+        EXPECT_EQ(i.y, c.ispList.y) << c.panel.left << "," << c.panel.top;
+    }
+}
+
+}  // namespace
+}  // namespace wlumora

@@ -1,0 +1,295 @@
+// The panel window offscreen: what its paints draw where, the station list and its
+// scrolling, the animation's paints, the buttons, the tool tips and its place.
+#include <QApplication>
+
+#include <algorithm>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "panel/window/bitmap_numbers.h"
+#include "panel/window/images.h"
+#include "panel/window/panel_window.h"
+#include "panel/window/texts.h"
+#include "panel/window/tool_frame.h"
+#include "tests/panel_window/window_fixture.h"
+
+namespace wlumora_test {
+namespace {
+
+using namespace wlumora;
+
+class RecordingActions : public PanelActions {
+public:
+    void connectModem() override { calls.push_back("connect"); }
+    void disconnectModem() override { calls.push_back("disconnect"); }
+    void openHelp(const std::string& topic) override { calls.push_back("help " + topic); }
+    void openNetworkConnections() override { calls.push_back("network connections"); }
+    int osIndex() const override { return os; }
+    void refreshOwnAddress() override { calls.push_back("own address"); }
+    void startCollapseTimer() override { calls.push_back("start collapse"); }
+    void stopCollapseTimer() override { calls.push_back("stop collapse"); }
+    void stopPolling() override { calls.push_back("stop polling"); }
+    void refreshAndRestart() override { calls.push_back("restart"); }
+    void openIspList(Point) override { calls.push_back("isp list"); }
+
+    int os = 4;  // Windows 2000: profiles are switched here
+    std::vector<std::string> calls;
+};
+
+class PanelWindowTest : public ::testing::Test {
+protected:
+    PanelWindowTest()
+        : strings_(ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish)), messages_(strings_),
+          recorder_(messages_) {
+        state_.portStatus = 4;
+        state_.wirelessState = WirelessState::kGood;
+        state_.networkLabel = "Office";
+        state_.ownName = "ULVOPC";
+    }
+
+    PanelWindow& window() {
+        if (!window_) window_ = std::make_unique<PanelWindow>(state_, actions_, messages_);
+        return *window_;
+    }
+    void stations(int count) {
+        state_.stationCount = count;
+        for (int i = 0; i < count; ++i) state_.stationNames[i] = i == 0 ? "ULVOPC" : "PC" + std::to_string(i);
+    }
+    // Every pixel of layer rectangle number shows bitmap b from its top left corner, as far
+    // as the bitmap reaches and no later layer covers it.
+    static ::testing::AssertionResult shows(const QImage& paint, int number, int b,
+                                            const std::vector<Rect>& coveredBy = {}) {
+        const Rect& r = kPanelRects[number];
+        const QImage& source = bitmap(b);
+        for (int y = 0; y < std::min(r.height(), source.height()); ++y) {
+            for (int x = 0; x < std::min(r.width(), source.width()); ++x) {
+                const Point p{r.left + x, r.top + y};
+                if (std::any_of(coveredBy.begin(), coveredBy.end(), [&](const Rect& c) { return c.contains(p); })) {
+                    continue;
+                }
+                if (paint.pixel(p.x, p.y) != source.pixel(x, y)) {
+                    return ::testing::AssertionFailure() << "layer " << number << " differs from bitmap " << b
+                                                         << " at " << x << "," << y;
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+    void checkLayers(bool collapsed) {
+        const QImage paint = window().render();
+        EXPECT_EQ(paint.height(), collapsed ? kCollapsedHeight : kExpandedHeight);
+        const LayerContext context{state_.collapsed, state_.modemPresent, state_.modemBusy,
+                                   static_cast<int>(state_.dialState), state_.portStatus,
+                                   static_cast<int>(state_.wirelessState), state_.hoverCode, state_.stationCount,
+                                   state_.scrollOffset, window().animation().frame()};
+        const std::vector<Layer> layers = panelLayers(context, false);
+        for (size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].number < 2) continue;  // the map and the background lie under the labels
+            std::vector<Rect> later;
+            for (size_t j = i + 1; j < layers.size(); ++j) later.push_back(kPanelRects[layers[j].number]);
+            EXPECT_TRUE(shows(paint, layers[i].number, layers[i].bitmap, later));
+        }
+    }
+
+    ulvo::ui::StringTable strings_;
+    ulvo::ui::Messages messages_;
+    ulvo::ui::MessageRecorder recorder_;
+    PanelState state_;
+    RecordingActions actions_;
+    std::unique_ptr<PanelWindow> window_;
+};
+
+TEST_F(PanelWindowTest, EachFormAndStateDrawsItsBitmapsInTheirPlaces) {
+    checkLayers(true);
+    EXPECT_TRUE(shows(window().render(), hot::kLinkState, bmp::kFirstLinkState + 2));
+    EXPECT_TRUE(shows(window().render(), hot::kDetailsCollapsed, bmp::kExpand));
+
+    state_.modemPresent = true;
+    state_.dialState = DialState::kDialling;
+    checkLayers(true);
+    EXPECT_TRUE(shows(window().render(), hot::kConnect, bmp::kConnect));
+    EXPECT_TRUE(shows(window().render(), hot::kIspList, bmp::kIspByDialState[1]));
+
+    state_.modemBusy = true;
+    state_.dialState = DialState::kConnected;
+    state_.hoverCode = hot::kDisconnect;
+    state_.collapsed = false;
+    state_.portStatus = 3;
+    state_.wirelessState = WirelessState::kPeerToPeer;
+    stations(12);
+    checkLayers(false);
+    EXPECT_TRUE(shows(window().render(), hot::kDisconnect, bmp::kDisconnectHovered));
+    EXPECT_TRUE(shows(window().render(), hot::kLinkState, bmp::kPeerToPeer));
+    EXPECT_TRUE(shows(window().render(), 12, bmp::kScrollDown));
+    EXPECT_TRUE(shows(window().render(), 18, bmp::kLine));
+
+    state_.portStatus = -1;
+    state_.wirelessState = WirelessState::kNoCard;
+    state_.modemPresent = false;
+    checkLayers(false);
+    EXPECT_TRUE(shows(window().render(), hot::kLinkState, bmp::kFirstLinkState + 4));
+}
+
+TEST_F(PanelWindowTest, EightStationsFillTheLabelsAndANinthScrolls) {
+    stations(8);
+    window().render();
+    for (int k = 0; k < kStationLabels; ++k) EXPECT_EQ(window().stationTips()[k], state_.stationNames[k]);
+    EXPECT_EQ(window().hitTest({218, 83}), hot::kNone);
+    EXPECT_EQ(window().hitTest({208, 16}), hot::kNone);
+
+    stations(9);
+    window().render();
+    EXPECT_EQ(window().stationTips()[0], "ULVOPC");
+    ASSERT_EQ(window().hitTest({218, 83}), hot::kScrollDown);
+    window().press(hot::kScrollDown);
+    EXPECT_EQ(state_.scrollOffset, 8);
+    window().render();
+    EXPECT_EQ(window().stationTips()[0], "PC8") << "the ninth station in the first label";
+    for (int k = 1; k < kStationLabels; ++k) EXPECT_EQ(window().stationTips()[k], "") << k;
+    EXPECT_EQ(window().hitTest({208, 16}), hot::kScrollUp);
+    EXPECT_EQ(window().hitTest({218, 83}), hot::kNone);
+    EXPECT_TRUE(shows(window().render(), hot::kScrollUp, bmp::kScrollUp));
+
+    // The list shrinks while scrolled: the first page shows again, not an empty one.
+    stations(5);
+    window().render();
+    EXPECT_EQ(state_.scrollOffset, 0);
+    EXPECT_EQ(window().stationTips()[0], "ULVOPC");
+    EXPECT_EQ(window().stationTips()[4], "PC4");
+    EXPECT_EQ(window().hitTest({208, 16}), hot::kNone);
+}
+
+TEST_F(PanelWindowTest, ANameWiderThanItsLabelIsCut) {
+    stations(3);
+    state_.stationNames[1] = "A-VERY-LONG-STATION-NAME-THAT-CANNOT-FIT";
+    window().render();
+    EXPECT_TRUE(window().stationTexts()[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(window().stationTips()[1], state_.stationNames[1]) << "the tip holds the whole name";
+    EXPECT_EQ(window().stationTexts()[2], QStringLiteral("PC2"));
+}
+
+TEST_F(PanelWindowTest, AnAnimationTickRepaintsOnlyTheStationMap) {
+    window().layout(LayoutMode::kShow);
+    state_.panelShown = true;
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    QApplication::processEvents();
+    const int full = window().fullPaints();
+    EXPECT_GE(full, 1);
+    EXPECT_TRUE(window().animation().running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().animationPaints() >= 2; }, 5000));
+    EXPECT_EQ(window().fullPaints(), full);
+    // Closing stops the thread; opening again starts one, never two.
+    window().press(hot::kClose);
+    EXPECT_FALSE(state_.panelShown);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(window().animation().running());
+    window().layout(LayoutMode::kShow);
+    state_.panelShown = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window().animation().running(); }, 5000));
+    EXPECT_LE(window().animation().threadsAlive(), 1);
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{"stop collapse"}));
+}
+
+TEST_F(PanelWindowTest, ButtonsActOnlyWhereTheyWerePressedAndShown) {
+    window().layout(LayoutMode::kShow);
+    state_.panelShown = true;
+    QApplication::processEvents();
+    auto click = [&](Point down, Point up) {
+        QTest::mousePress(&window(), Qt::LeftButton, {}, QPoint(down.x, down.y));
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, QPoint(up.x, up.y));
+    };
+    // A press on help released over the close button does nothing.
+    click({200, 5}, {210, 5});
+    EXPECT_TRUE(actions_.calls.empty());
+    EXPECT_TRUE(state_.panelShown);
+    click({200, 5}, {200, 5});
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{std::string("help ") + PanelWindow::kHelpTopic}));
+    actions_.calls.clear();
+    // No modem: neither connect nor the ISP list answers.
+    click({20, 100}, {20, 100});
+    click({140, 100}, {140, 100});
+    EXPECT_TRUE(actions_.calls.empty());
+    state_.modemPresent = true;
+    click({20, 100}, {20, 100});
+    click({140, 100}, {140, 100});
+    state_.modemBusy = true;
+    click({20, 100}, {20, 100});
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{"connect", "isp list", "disconnect"}));
+    actions_.calls.clear();
+
+    // Details: the large form with the own address read and the collapse timer started.
+    click({210, 100}, {210, 100});
+    EXPECT_FALSE(state_.collapsed);
+    EXPECT_EQ(window().height(), kExpandedHeight);
+    EXPECT_EQ(window().geometry().bottom() + 1, window().workArea().bottom) << "stays on the work area";
+    click({210, 100}, {210, 100});
+    EXPECT_TRUE(state_.collapsed);
+    EXPECT_EQ(window().height(), kCollapsedHeight);
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{"own address", "start collapse", "stop collapse"}));
+}
+
+TEST_F(PanelWindowTest, ShowsNearTheLowerRightOfTheWorkArea) {
+    window().layout(LayoutMode::kShow);
+    const Rect expected = panelShownRect(window().workArea(), true);
+    EXPECT_EQ(window().x(), expected.left);
+    EXPECT_EQ(window().y(), expected.top);
+    EXPECT_EQ(window().width(), kPanelWidth);
+    EXPECT_EQ(window().height(), kCollapsedHeight);
+}
+
+TEST_F(PanelWindowTest, ToolTipsFollowWhatWasDrawn) {
+    stations(2);
+    window().setIspButtonTip("Disconnected");
+    window().render();
+    EXPECT_EQ(window().toolTipAt({100, 50}), "Office");
+    EXPECT_EQ(window().toolTipAt({100, 75}), "PC1");
+    EXPECT_EQ(window().toolTipAt({30, 50}), "") << "a label without a station";
+    EXPECT_EQ(window().toolTipAt({140, 100}), "Disconnected");
+    EXPECT_EQ(window().toolTipAt({190, 100}), "Tool Box");
+    EXPECT_EQ(window().toolTipAt({200, 5}), "Help");
+    EXPECT_EQ(window().toolTipAt({210, 100}), "Details");
+}
+
+TEST_F(PanelWindowTest, TheToolBoxButtonFromWindowsXpOpensTheNetworkConnections) {
+    actions_.os = 5;
+    window().press(hot::kToolBox);
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{"network connections"}));
+    EXPECT_FALSE(state_.toolBoxOpen);
+}
+
+class PanelToolBoxTest : public WindowTest {};
+
+// The rights check is answered once per process: each answer in a child of its own.
+TEST_F(PanelToolBoxTest, TheToolBoxOpensBesideThePanelWithEditingOnlyForAnAdministrator) {
+    startMachine();
+    for (const bool administrator : {true, false}) {
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            setLocalMachineWritable(administrator);
+            PanelState state;
+            RecordingActions actions;
+            PanelWindow window(state, actions, *messages_);
+            window.layout(LayoutMode::kShow);
+            state.panelShown = true;
+            window.press(hot::kToolBox);
+            ASSERT_TRUE(state.toolBoxOpen);
+            ASSERT_NE(window.toolBox(), nullptr);
+            EXPECT_EQ(window.toolBox()->box().editingOffered(), administrator);
+            EXPECT_EQ(shown(), administrator ? std::vector<int>{} : std::vector<int>{text::kNeedAdministrator});
+            const Point p = toolBoxPosition(window.workArea(), {window.x(), window.y(), window.x() + kPanelWidth,
+                                                                window.y() + kCollapsedHeight},
+                                            false);
+            EXPECT_EQ(window.toolBox()->x(), p.x);
+            EXPECT_EQ(window.toolBox()->y(), p.y);
+            // A second press only brings it forward.
+            ToolFrame* first = window.toolBox();
+            window.press(hot::kToolBox);
+            EXPECT_EQ(window.toolBox(), first);
+        })) << (administrator ? "administrator" : "user");
+    }
+    setLocalMachineWritable(true);
+}
+
+}  // namespace
+}  // namespace wlumora_test

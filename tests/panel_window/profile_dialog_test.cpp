@@ -1,0 +1,215 @@
+// The profile dialog on a lab machine: what its fields take, when CONNECT and SAVE are
+// offered, the network-name list, and what SAVE stores.
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "panel/window/profile_dialog.h"
+#include "panel/window/texts.h"
+#include "tests/panel_window/window_fixture.h"
+#include "tests/support/qt_typing.h"
+#include "ui/dialog_support.h"
+#include "ui/drop_down_combo.h"
+
+namespace wlumora_test {
+namespace {
+
+using namespace wlumora;
+
+TEST(KeyRule, LengthsAndCharacters) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", true},
+        {"abcde", true},
+        {"ab de", true},
+        {"0x0123456789", true},
+        {"0XABCDEF0123", true},
+        {"0xabcdef0123", true},
+        {"abcd", false},
+        {"abcdef", false},
+        {"0x012345678", false},
+        {"0x0123456789a", false},
+        {"0x01234567zz", false},
+        {"1x0123456789", false},
+        {"00x123456789", false},
+        {"ab\x7f" "de", false},
+        {"**********", false},
+    };
+    for (const auto& [key, valid] : cases) EXPECT_EQ(ulvo::ui::keyTextValid(key), valid) << "'" << key << "'";
+}
+
+class ProfileDialogTest : public WindowTest {
+protected:
+    void SetUp() override { startMachine(); }
+
+    ProfileDialog& open(int slot) {
+        dialog_ = std::make_unique<ProfileDialog>(owner(), *messages_, requestForSlot(owner().profiles(), slot));
+        dialog_->show();
+        QApplication::processEvents();
+        return *dialog_;
+    }
+    void TearDown() override {
+        dialog_.reset();
+        WindowTest::TearDown();
+    }
+    template <typename Widget>
+    Widget* control(int id) const {
+        auto* widget = dialog_->findChild<Widget*>(ulvo::ui::controlName(id));
+        EXPECT_NE(widget, nullptr) << "control " << id;
+        return widget;
+    }
+    QLineEdit* nickname() const { return control<QLineEdit>(profilectl::kNickname); }
+    ulvo::ui::DropDownComboBox* networkName() const { return control<ulvo::ui::DropDownComboBox>(profilectl::kNetworkName); }
+    QLineEdit* key() const { return control<QLineEdit>(profilectl::kKey); }
+    QCheckBox* peer() const { return control<QCheckBox>(profilectl::kPeerToPeer); }
+    QComboBox* channel() const { return control<QComboBox>(profilectl::kChannel); }
+    QPushButton* connectButton() const { return control<QPushButton>(profilectl::kConnect); }
+    QPushButton* saveButton() const { return control<QPushButton>(profilectl::kSave); }
+
+    static void retype(QWidget* field, const QString& text) { ulvo::test::retype(field, text); }
+    static void typeText(QWidget* field, const QString& text) { ulvo::test::typeText(field, text); }
+
+    std::unique_ptr<ProfileDialog> dialog_;
+};
+
+TEST_F(ProfileDialogTest, ButtonsFollowTheFields) {
+    ProfileDialog& dialog = open(4);  // an empty slot: a new profile
+    EXPECT_FALSE(connectButton()->isEnabled());
+    EXPECT_FALSE(saveButton()->isEnabled());
+    EXPECT_FALSE(channel()->isEnabled());
+    EXPECT_EQ(channel()->currentIndex(), -1);
+    EXPECT_EQ(channel()->count(), 11);
+
+    struct Step {
+        QWidget* field;
+        const char* text;
+        bool enabled;
+    };
+    const Step steps[] = {
+        {nickname(), "Office", false},          {networkName()->lineEdit(), "office-net", true},
+        {key(), "abc", false},                  {key(), "abcde", true},
+        {key(), "0x0123456789", true},          {key(), "0x012345678", false},
+        {key(), "", true},                      {nickname(), "", false},
+        {nickname(), "Office", true},           {networkName()->lineEdit(), "", false},
+    };
+    for (const Step& step : steps) {
+        retype(step.field, QString::fromLatin1(step.text));
+        EXPECT_EQ(connectButton()->isEnabled(), step.enabled) << step.text;
+        EXPECT_EQ(saveButton()->isEnabled(), step.enabled) << step.text;
+    }
+    EXPECT_TRUE(dialog.editor().keyEdited());
+}
+
+TEST_F(ProfileDialogTest, RefusedCharactersPutTheLastGoodTextBack) {
+    open(0);
+    retype(nickname(), QStringLiteral("Caf"));
+    typeText(nickname(), QStringLiteral("\u00e9"));  // beyond 0x7E
+    EXPECT_EQ(nickname()->text(), QStringLiteral("Caf"));
+    retype(key(), QStringLiteral("ab d"));
+    typeText(key(), QStringLiteral("\u00ff"));
+    EXPECT_EQ(key()->text(), QStringLiteral("ab d"));
+    QTest::keyClicks(key(), QStringLiteral("e"));
+    EXPECT_EQ(key()->text(), QStringLiteral("ab de"));
+    networkName()->lineEdit()->setFocus();
+    QTest::keyClicks(networkName()->lineEdit(), QStringLiteral("net"));
+    typeText(networkName()->lineEdit(), QStringLiteral("\u00e0"));
+    EXPECT_EQ(networkName()->currentText(), QStringLiteral("net"));
+    EXPECT_EQ(recorder_->beeps, 3);
+}
+
+TEST_F(ProfileDialogTest, AStoredKeyIsMaskedAndKeptWhenSavedUntouched) {
+    store(2, makeProfile("Home", "home-net", "0x0a1b2c3d4e"));
+    owner().reread();
+    owner().setCurrent(2);
+    ProfileDialog& dialog = open(1);
+    EXPECT_EQ(key()->text(), QStringLiteral("**********"));
+    EXPECT_TRUE(connectButton()->isEnabled());
+    EXPECT_FALSE(saveButton()->isEnabled());
+    retype(nickname(), QStringLiteral("Home 2"));
+    ASSERT_TRUE(saveButton()->isEnabled());
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const AccessPointProfile after = stored(2);
+    EXPECT_STREQ(after.configName, "Home 2");
+    EXPECT_STREQ(after.keyText, "0x0a1b2c3d4e");
+    EXPECT_STREQ(owner().profiles()[1].configName, "Home 2");
+    EXPECT_EQ(owner().networkLabel, "Home 2") << "the profile in use names the network";
+}
+
+TEST_F(ProfileDialogTest, TypingIntoTheMaskMakesTheKeyEditedAndInvalid) {
+    store(3, makeProfile("Shop", "shop-net", "abcde"));
+    owner().reread();
+    open(2);
+    key()->setFocus();
+    key()->end(false);
+    QTest::keyClicks(key(), QStringLiteral("x"));
+    EXPECT_FALSE(saveButton()->isEnabled());
+    EXPECT_FALSE(dialog_->editor().save());
+    EXPECT_EQ(shown(), (std::vector<int>{text::kKeyHelp}));
+    EXPECT_STREQ(stored(3).keyText, "abcde");
+}
+
+TEST_F(ProfileDialogTest, PeerToPeerNeedsANameOfItsOwn) {
+    store(1, makeProfile("Desk", "desk-net"));
+    owner().reread();
+    open(0);
+    EXPECT_EQ(channel()->currentIndex(), -1);
+    QTest::mouseClick(peer(), Qt::LeftButton);
+    EXPECT_TRUE(channel()->isEnabled());
+    EXPECT_EQ(channel()->currentText(), QStringLiteral("3"));
+
+    const std::pair<const char*, bool> names[] = {{"Any", false}, {"aNY", false}, {" ANY", true}};
+    for (const auto& [name, stores] : names) {
+        recorder_->clear();
+        retype(networkName()->lineEdit(), QString::fromLatin1(name));
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        EXPECT_EQ(dialog_->isVisible(), !stores) << name;
+        EXPECT_EQ(shown(), stores ? std::vector<int>{} : std::vector<int>{text::kAnyInPeerToPeer}) << name;
+        EXPECT_STREQ(stored(1).desiredSsid, stores ? name : "desk-net") << name;
+        EXPECT_STREQ(owner().profiles()[0].desiredSsid, stores ? name : "desk-net") << name;
+    }
+    EXPECT_EQ(stored(1).createIbss, 1);
+    EXPECT_EQ(stored(1).ownChannel, 3);
+}
+
+TEST_F(ProfileDialogTest, AFailedStoreKeepsTheStoredProfile) {
+    store(5, makeProfile("Lab", "lab-net", "abcde"));
+    owner().reread();
+    open(4);
+    retype(networkName()->lineEdit(), QStringLiteral("other-net"));
+    setLocalMachineWritable(false);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    setLocalMachineWritable(true);
+    EXPECT_TRUE(dialog_->isVisible());
+    EXPECT_EQ(shown(), (std::vector<int>{text::kSaveFailed}));
+    const AccessPointProfile after = stored(5);
+    EXPECT_STREQ(after.configName, "Lab");
+    EXPECT_STREQ(after.desiredSsid, "lab-net");
+    EXPECT_STREQ(after.keyText, "abcde");
+    EXPECT_STREQ(owner().profiles()[4].desiredSsid, "lab-net");
+}
+
+TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
+    lab().ctl("card scan add", "alpha");
+    lab().ctl("card scan add", "beta");
+    lab().ctl("card scan add", "alpha");
+    open(0);
+    const std::vector<std::string> names = dialog_->editor().droppingDown();
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
+    // Closing the list without a pick while the name is empty takes the buttons away.
+    retype(nickname(), QStringLiteral("N"));
+    dialog_->editor().selectionCancelled();
+    EXPECT_FALSE(dialog_->editor().saveEnabled());
+    dialog_->editor().droppingDown();
+    dialog_->editor().networkNameShown("beta");
+    dialog_->editor().selectionChanged();
+    EXPECT_TRUE(dialog_->editor().saveEnabled());
+}
+
+}  // namespace
+}  // namespace wlumora_test

@@ -1,0 +1,211 @@
+// The Tool Box: its slots and what it draws for them, and what a click does for a user with
+// administrator rights and for one without.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "panel/window/bitmap_numbers.h"
+#include "panel/window/profile_dialog.h"
+#include "panel/window/texts.h"
+#include "panel/window/tool_frame.h"
+#include "tests/panel_window/window_fixture.h"
+#include "ui/dialog_support.h"
+
+namespace wlumora_test {
+namespace {
+
+using namespace wlumora;
+using Action = ToolBox::Action;
+
+Point centre(int code) {
+    const Rect& r = kToolBoxRects[code];
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+int slotCode(int slot) { return toolhot::kFirstSlot + slot; }
+
+class ToolBoxTest : public WindowTest {
+protected:
+    void SetUp() override {
+        startMachine();
+        lab().ctl("world set ap.1.ssid office-net ap.1.key ofc01");
+        store(1, makeProfile("Office", "office-net", "ofc01"));
+        store(3, makeProfile("Cafe", "cafe-net"));
+        store(6, makeProfile("Home", "home-net"));
+        ASSERT_EQ(SelAccessPointList(1), 0);
+        owner().reread();
+    }
+    Action click(ToolBox& box, int code) {
+        box.mouseDown(centre(code));
+        return box.mouseUp(centre(code));
+    }
+    int bitmapOf(const ToolBox& box, int layer) const {
+        for (const Layer& l : box.layers()) {
+            if (l.number == layer) return l.bitmap;
+        }
+        return 0;
+    }
+};
+
+TEST_F(ToolBoxTest, SlotsShowTheirStateHoverAndSelection) {
+    ToolBox box(owner(), *messages_, true);
+    EXPECT_EQ(box.slotState(0), SlotState::kInUse);
+    EXPECT_EQ(box.slotState(1), SlotState::kEmpty);
+    EXPECT_EQ(box.slotState(2), SlotState::kStored);
+    struct Case {
+        int slot;
+        bool hovered, selected;
+        int bitmap;
+    };
+    const Case cases[] = {
+        {0, false, false, bmp::kSlotInUse},      {0, true, false, bmp::kSlotInUseHovered},
+        {0, false, true, bmp::kSlotInUseSelected}, {0, true, true, bmp::kSlotInUseHoveredSelected},
+        {2, false, false, bmp::kSlotStored},     {2, true, false, bmp::kSlotStoredHovered},
+        {2, false, true, bmp::kSlotStoredSelected}, {2, true, true, bmp::kSlotStoredSelected},
+        {1, true, true, bmp::kSlotEmpty},
+    };
+    for (const Case& c : cases) {
+        ToolBox fresh(owner(), *messages_, true);
+        if (c.selected) click(fresh, slotCode(c.slot));
+        fresh.mouseMove(c.hovered ? centre(slotCode(c.slot)) : Point{0, 0});
+        EXPECT_EQ(bitmapOf(fresh, slotCode(c.slot)), c.bitmap) << c.slot << c.hovered << c.selected;
+    }
+    std::vector<std::string> names;
+    for (const ToolBox::SlotText& t : box.textsToDraw()) names.push_back(t.nickname);
+    EXPECT_EQ(names, (std::vector<std::string>{"Office", "Cafe", "Home"}));
+}
+
+TEST_F(ToolBoxTest, WithoutRightsOnlySelectionHelpAndCloseWork) {
+    ToolBox box(owner(), *messages_, false);
+    EXPECT_EQ(bitmapOf(box, toolhot::kEdit), 0);
+    EXPECT_EQ(bitmapOf(box, toolhot::kNew), 0);
+    EXPECT_EQ(bitmapOf(box, toolhot::kDelete), 0);
+    EXPECT_EQ(click(box, slotCode(2)), Action::kRepaint);
+    EXPECT_EQ(click(box, slotCode(2)), Action::kNone) << "already selected";
+    EXPECT_EQ(click(box, toolhot::kEdit), Action::kNone);
+    EXPECT_EQ(click(box, toolhot::kNew), Action::kNone);
+    EXPECT_EQ(click(box, toolhot::kDelete), Action::kNone);
+    EXPECT_EQ(box.doubleClick(centre(slotCode(2))), Action::kNone);
+    EXPECT_EQ(click(box, toolhot::kHelp), Action::kHelp);
+    EXPECT_EQ(click(box, toolhot::kClose), Action::kClose);
+    EXPECT_STREQ(stored(3).configName, "Cafe");
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ToolBoxTest, WithRightsEditNewAndDelete) {
+    ToolBox box(owner(), *messages_, true);
+    EXPECT_EQ(bitmapOf(box, toolhot::kEdit), bmp::kEdit);
+    // A press released over another hot spot does nothing.
+    box.mouseDown(centre(toolhot::kEdit));
+    EXPECT_EQ(box.mouseUp(centre(toolhot::kNew)), Action::kNone);
+
+    EXPECT_FALSE(box.dialogRequest()) << "edit with nothing selected";
+    click(box, slotCode(1));
+    EXPECT_EQ(click(box, toolhot::kEdit), Action::kOpenDialog);
+    EXPECT_FALSE(box.dialogRequest()) << "edit of an empty slot";
+    click(box, slotCode(2));
+    ASSERT_EQ(click(box, toolhot::kEdit), Action::kOpenDialog);
+    ASSERT_TRUE(box.dialogRequest());
+    EXPECT_EQ(box.dialogRequest()->slot, 2);
+    EXPECT_EQ(box.dialogRequest()->nickname, "Cafe");
+    EXPECT_FALSE(box.dialogRequest()->isNew);
+
+    ASSERT_EQ(click(box, toolhot::kNew), Action::kOpenDialog);
+    EXPECT_EQ(box.dialogRequest()->slot, 1) << "the first empty slot";
+    EXPECT_TRUE(box.dialogRequest()->isNew);
+    box.dialogOpened();
+    EXPECT_EQ(click(box, toolhot::kEdit), Action::kNone) << "one dialog at a time";
+    EXPECT_EQ(box.doubleClick(centre(slotCode(2))), Action::kNone);
+    box.dialogClosed(QDialog::Rejected);
+
+    // Delete: the profile in use is refused with a message, the one open from the menu
+    // silently, an empty slot and a No leave everything.
+    struct Case {
+        int slot;
+        ulvo::ui::Answer answer;
+        std::vector<int> messages;
+        bool deleted;
+    };
+    box.setMenuSlot(5);
+    const Case cases[] = {
+        {0, ulvo::ui::Answer::kYes, {text::kCannotDeleteCurrent}, false},
+        {5, ulvo::ui::Answer::kYes, {}, false},
+        {1, ulvo::ui::Answer::kYes, {}, false},
+        {2, ulvo::ui::Answer::kNo, {text::kDeleteQuestion}, false},
+        {2, ulvo::ui::Answer::kYes, {text::kDeleteQuestion}, true},
+    };
+    for (const Case& c : cases) {
+        recorder_->clear();
+        if (c.messages == std::vector<int>{text::kDeleteQuestion}) recorder_->answerNext(c.answer);
+        click(box, slotCode(c.slot));
+        click(box, toolhot::kDelete);
+        EXPECT_EQ(shown(), c.messages) << "slot " << c.slot;
+        EXPECT_EQ(box.slotState(2) == SlotState::kEmpty, c.deleted && c.slot == 2) << "slot " << c.slot;
+        EXPECT_EQ(recorder_->beeps, c.slot == 0 ? 1 : 0) << "slot " << c.slot;
+    }
+    EXPECT_EQ(stored(3).desiredSsid[0], '\0');
+    EXPECT_EQ(owner().profiles()[2].ownChannel, 3);
+    EXPECT_STREQ(stored(6).configName, "Home");
+}
+
+TEST_F(ToolBoxTest, AFailedDeleteKeepsTheSlot) {
+    ToolBox box(owner(), *messages_, true);
+    click(box, slotCode(5));
+    setLocalMachineWritable(false);
+    EXPECT_EQ(click(box, toolhot::kDelete), Action::kRepaint);
+    setLocalMachineWritable(true);
+    EXPECT_EQ(shown(), (std::vector<int>{text::kDeleteQuestion, text::kDeleteFailed}));
+    EXPECT_EQ(box.slotState(5), SlotState::kStored);
+    EXPECT_STREQ(owner().profiles()[5].configName, "Home");
+    EXPECT_STREQ(stored(6).configName, "Home");
+}
+
+TEST_F(ToolBoxTest, AllEightUsedRefusesANewOne) {
+    for (int n : {2, 4, 5, 7, 8}) store(n, makeProfile("P" + std::to_string(n), "net" + std::to_string(n)));
+    owner().reread();
+    ToolBox box(owner(), *messages_, true);
+    EXPECT_EQ(click(box, toolhot::kNew), Action::kNone);
+    EXPECT_EQ(shown(), (std::vector<int>{text::kAllSlotsUsed}));
+}
+
+TEST_F(ToolBoxTest, ANewProfileSavedInTheDialogShowsStored) {
+    ToolFrame frame(owner(), *messages_, true, {});
+    frame.show();
+    QApplication::processEvents();
+    const Point at = centre(toolhot::kNew);
+    QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(at.x, at.y));
+    ProfileDialog* dialog = frame.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(frame.box().dialogOpen());
+    auto* nickname = dialog->findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNickname));
+    auto* network = dialog->findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNetworkNameEdit));
+    QTest::keyClicks(nickname, QStringLiteral("Garden"));
+    network->setFocus();
+    QTest::keyClicks(network, QStringLiteral("garden-net"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(ulvo::ui::controlName(profilectl::kSave)), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(frame.box().dialogOpen());
+    EXPECT_EQ(frame.box().slotState(1), SlotState::kStored);
+    EXPECT_STREQ(stored(2).configName, "Garden");
+    frame.repaint();
+    EXPECT_EQ(frame.lastPaint().size(), QSize(kToolBoxWidth, kToolBoxHeight));
+}
+
+// Whether editing is offered comes from the library's rights check, answered once per
+// process: each answer is asked for in a child of its own.
+TEST_F(ToolBoxTest, EditingIsOfferedToAnAdministratorOnly) {
+    for (const bool administrator : {true, false}) {
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            setLocalMachineWritable(administrator);
+            ToolFrame frame(owner(), *messages_, CheckRegistryAccess() == 0, {});
+            EXPECT_EQ(frame.box().editingOffered(), administrator);
+            EXPECT_EQ(bitmapOf(frame.box(), toolhot::kDelete) != 0, administrator);
+        })) << (administrator ? "administrator" : "user");
+    }
+    setLocalMachineWritable(true);
+}
+
+}  // namespace
+}  // namespace wlumora_test
