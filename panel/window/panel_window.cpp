@@ -276,7 +276,7 @@ void PanelWindow::press(int code) {
             layout(LayoutMode::kOpenIspList);
         }
         break;
-    case hot::kHelp: actions_.openHelp(kHelpTopic); break;
+    case hot::kHelp: actions_.openHelp(kPanelHelpTopic); break;
     case hot::kClose:
         animation_.stop();
         state_.fastRefresh = false;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "panel/core/panel.h"
 #include "panel/core/panel_state.h"
 #include "panel/window/about_box.h"
 #include "panel/window/animation.h"
@@ -47,8 +48,6 @@ public:
 class PanelWindow : public QWidget, public PanelWindowParts, public ProfileOwner {
     Q_OBJECT
 public:
-    static constexpr const char* kHelpTopic = "Help\\WLumora.chm::/HTML/T020LMRA.html";
-
     PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Messages& messages);
     ~PanelWindow() override;
 

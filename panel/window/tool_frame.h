@@ -33,7 +33,8 @@ public:
     const QImage& lastPaint() const { return canvas_; }
     QImage render();
 
-    static constexpr const char* kHelpTopic = "Help\\WLumora.chm::/HTML/T050REGS.html";
+    // The Tool Box's page of the program's help.
+    static constexpr const char* kHelpTopic = "T050REGS.html";
 
 signals:
     void closeRequested();  // its close button: the panel forgets it and takes the focus

@@ -9,6 +9,7 @@
 
 #include "panel/window/bitmap_numbers.h"
 #include "panel/window/images.h"
+#include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "panel/window/texts.h"
 #include "panel/window/tool_frame.h"
@@ -205,7 +206,7 @@ TEST_F(PanelWindowTest, ButtonsActOnlyWhereTheyWerePressedAndShown) {
     EXPECT_TRUE(actions_.calls.empty());
     EXPECT_TRUE(state_.panelShown);
     click({200, 5}, {200, 5});
-    EXPECT_EQ(actions_.calls, (std::vector<std::string>{std::string("help ") + PanelWindow::kHelpTopic}));
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{std::string("help ") + kPanelHelpTopic}));
     actions_.calls.clear();
     // No modem: neither connect nor the ISP list answers.
     click({20, 100}, {20, 100});
@@ -289,6 +290,63 @@ TEST_F(PanelToolBoxTest, TheToolBoxOpensBesideThePanelWithEditingOnlyForAnAdmini
         })) << (administrator ? "administrator" : "user");
     }
     setLocalMachineWritable(true);
+}
+
+}  // namespace
+}  // namespace wlumora_test
+
+namespace wlumora_test {
+namespace {
+
+using namespace wlumora;
+
+class QuietDesktop : public PanelDesktop {
+public:
+    void tray(TrayOperation, const TrayIconRecord&) override {}
+    void startTimer(PanelTimer timer, int) override { timers.push_back("start " + std::to_string(int(timer))); }
+    void stopTimer(PanelTimer timer) override { timers.push_back("stop " + std::to_string(int(timer))); }
+    void openHelp(const std::string& page) override { help.push_back(page); }
+    bool openNetworkConnections() override { return true; }
+    void message(int, int, bool) override {}
+    void quit() override {}
+
+    std::vector<std::string> timers;
+    std::vector<std::string> help;
+};
+
+// The window as the program binds it: the panel core's tray double-click shows it painted,
+// its buttons reach the core and the desktop.
+class PanelWindowBound : public ulvo::test::LabTest {};
+
+TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
+    startLab({.windows = "2000"});
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
+    ulvo::ui::Messages messages(strings);
+    QuietDesktop desktop;
+    Panel panel(strings, desktop);
+    PanelBinding binding(panel, desktop);
+    PanelWindow window(panel.state(), binding, messages);
+    panel.setWindowParts(&window);
+
+    panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    EXPECT_TRUE(panel.state().panelShown);
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.fullPaints() > 0; }, 5000));
+
+    window.press(hot::kHelp);
+    window.press(hot::kDetailsCollapsed);
+    EXPECT_FALSE(panel.state().collapsed);
+    window.press(hot::kClose);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(desktop.help, (std::vector<std::string>{kPanelHelpTopic}));
+    const std::string collapse = std::to_string(int(PanelTimer::kCollapse));
+    EXPECT_EQ(desktop.timers, (std::vector<std::string>{"start " + collapse, "stop " + collapse}));
+
+    // Shown again in the form it was closed in.
+    panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.height(), kExpandedHeight);
+    panel.setWindowParts(nullptr);
 }
 
 }  // namespace
