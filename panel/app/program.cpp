@@ -8,6 +8,7 @@
 #include "panel/app/qt_desktop.h"
 #include "panel/app/state_view.h"
 #include "panel/isp/isp_windows.h"
+#include "panel/share/program_share.h"
 #include "platform/single_instance.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
@@ -40,6 +41,8 @@ int runProgram(QApplication& application) {
                                {[&panel](const std::string& topic) { panel.openHelp(topic); },
                                 [&view] { view.bringToFront(); }});
     panel.setIspParts(&ispWindows);
+    // The shared folder: started by the panel's creation, closed by its end.
+    share::ProgramShare share(panel, strings, messages, &view);
     desktop.attach(&panel);
 
     // A later start asks this one to come forward: the hidden main window comes forward,

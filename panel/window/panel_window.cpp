@@ -1,8 +1,11 @@
 #include "panel/window/panel_window.h"
 
+#include <QDropEvent>
 #include <QEnterEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -12,6 +15,7 @@
 
 #include <ctime>
 
+#include "panel/share/vendelo_parts.h"
 #include "panel/window/about_box.h"
 #include "panel/window/bitmap_numbers.h"
 #include "panel/window/images.h"
@@ -27,9 +31,20 @@ namespace {
 
 QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-Point at(const QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+Point at(const QPointF& position) {
+    const QPoint p = position.toPoint();
     return {p.x(), p.y()};
+}
+Point at(const QMouseEvent* event) { return at(event->position()); }
+
+// The local files a drag carries; other addresses are no files to send.
+std::vector<std::filesystem::path> draggedFiles(const QMimeData* data) {
+    std::vector<std::filesystem::path> items;
+    if (data == nullptr) return items;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) items.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    }
+    return items;
 }
 
 // The buttons of the panel: their hover repaints, and the panel holds the mouse over them.
@@ -49,6 +64,7 @@ PanelWindow::PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Mes
       }) {
     setObjectName(QStringLiteral("CMainFrame"));
     setMouseTracking(true);
+    setAcceptDrops(true);  // whether a drag is taken is the shared folder's to say
     setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased: every paint covers the window
     setAttribute(Qt::WA_NoSystemBackground);
     resize(kPanelWidth, state_.collapsed ? kCollapsedHeight : kExpandedHeight);
@@ -240,6 +256,49 @@ void PanelWindow::hover(int code) {
 void PanelWindow::mouseMoveEvent(QMouseEvent* event) { hover(hitTest(at(event))); }
 
 void PanelWindow::leaveEvent(QEvent*) { hover(hot::kNone); }
+
+void PanelWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && share_ != nullptr) share_->doubleClicked(hitTest(at(event)));
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+// ---- Files dropped on the panel ----
+
+bool PanelWindow::takesDrag(const QDropEvent* event) const {
+    return share_ != nullptr && share_->acceptsDrops() && !draggedFiles(event->mimeData()).empty();
+}
+
+void PanelWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (takesDrag(event)) event->acceptProposedAction();
+}
+
+// The drop goes to the label under the mouse: the hover code follows the drag.
+void PanelWindow::dragMoveEvent(QDragMoveEvent* event) {
+    hover(hitTest(at(event->position())));
+    if (takesDrag(event)) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void PanelWindow::dragLeaveEvent(QDragLeaveEvent*) { hover(hot::kNone); }
+
+// The drag ends first: the feature's confirmation and notices are modal, and the program
+// the files came from waits for the drop's answer.
+void PanelWindow::dropEvent(QDropEvent* event) {
+    if (!takesDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const int code = hitTest(at(event->position()));
+    QMetaObject::invokeMethod(
+        this,
+        [this, code, items = draggedFiles(event->mimeData())] {
+            if (share_ == nullptr) return;
+            hover(code);
+            share_->dropFiles(items);
+        },
+        Qt::QueuedConnection);
+}
 
 void PanelWindow::enterEvent(QEnterEvent*) {
     if (state_.panelShown && state_.arrowCursorCount > 0) {

@@ -25,6 +25,10 @@
 
 namespace wlumora {
 
+namespace share {
+class VendeloParts;
+}
+
 // What the window asks of the panel core and the desktop.
 class PanelActions {
 public:
@@ -62,6 +66,10 @@ public:
     void openProfileFromMenu(int command) override;
     void runAboutBox(const std::string& apAddress) override;
     void closeAll() override;
+
+    // The shared folder: files dropped on the panel and the double click go to it. Without
+    // it the panel takes no drops.
+    void setShareParts(share::VendeloParts* parts) { share_ = parts; }
 
     // ProfileOwner.
     ProfileList& profiles() override { return state_.profiles; }
@@ -104,6 +112,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void drawFull(QImage& canvas);
@@ -111,6 +124,7 @@ private:
     void drawLabels(QImage& canvas);
     void drawDetails(QImage& canvas);
     void hover(int code);
+    bool takesDrag(const QDropEvent* event) const;
     void toggleDetails();
     void openToolBoxButton();
     Rect currentWorkArea() const;
@@ -130,6 +144,7 @@ private:
     QPointer<ToolFrame> toolBox_;
     QPointer<ProfileDialog> menuDialog_;
     QPointer<AboutBox> aboutBox_;
+    share::VendeloParts* share_ = nullptr;
     int fullPaints_ = 0;
     int animationPaints_ = 0;
 };

@@ -1,0 +1,233 @@
+// Two WLumora program cores in one process against one lab: each the panel core, its
+// window and the shared folder wired as the program wires them. Files dropped on one
+// panel's window reach the other's shared folder with the component's messages taken by
+// the event loop; the window takes drops only while sharing and only of local files; a
+// double click on this computer's label opens the shared folder.
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "panel/share/program_share.h"
+#include "panel/window/geometry.h"
+#include "panel/window/panel_binding.h"
+#include "panel/window/panel_window.h"
+#include "tests/share/share_fixture.h"
+#include "ui/message_recorder.h"
+#include "ui/qt_text.h"
+
+namespace wlumora::share {
+namespace {
+
+class QuietDesktop : public PanelDesktop {
+public:
+    void tray(TrayOperation, const TrayIconRecord&) override {}
+    void startTimer(PanelTimer, int) override {}
+    void stopTimer(PanelTimer) override {}
+    void openHelp(const std::string&) override {}
+    bool openNetworkConnections() override { return false; }
+    void message(int textNumber, int, bool) override { messages.push_back(textNumber); }
+    void quit() override {}
+    std::vector<int> messages;
+};
+
+// One program's panel, named name on the station map, with its program folder and drive
+// below base. Sharing on, no confirmation before sending, overwrite on.
+struct ProgramCore {
+    ProgramCore(const std::string& name, const std::filesystem::path& base)
+        : strings(ulvo::ui::loadStringTable(QStringLiteral("wlumora"), ulvo::ui::Language::kEnglish)),
+          messages(strings),
+          place{base / name / "prog", (base / name).string()} {
+        std::filesystem::create_directories(place.programFolder);
+        writeFile(place.settingsFile(), place.programDrive + "\n101");
+        panel = std::make_unique<Panel>(strings, desktop);
+        panel->state().ownName = name;
+        binding = std::make_unique<PanelBinding>(*panel, desktop);
+        window = std::make_unique<PanelWindow>(panel->state(), *binding, messages);
+        panel->setWindowParts(window.get());
+        share = std::make_unique<ProgramShare>(*panel, strings, messages, window.get(), place);
+        window->setShareParts(&share->parts());
+        panel->create();
+    }
+    ~ProgramCore() {
+        panel->destroy();
+        panel->setWindowParts(nullptr);
+    }
+
+    const PanelState& state() const { return panel->state(); }
+    std::filesystem::path sharedFile(const std::string& name) const {
+        return std::filesystem::path(state().sharedFolder) / name;
+    }
+
+    ulvo::ui::StringTable strings;
+    ulvo::ui::Messages messages;
+    ulvo::ui::MessageRecorder boxes{messages};
+    VendeloPlace place;
+    QuietDesktop desktop;
+    std::unique_ptr<Panel> panel;
+    std::unique_ptr<PanelBinding> binding;
+    std::unique_ptr<PanelWindow> window;
+    std::unique_ptr<ProgramShare> share;
+};
+
+QPoint centreOf(const Rect& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+// What the window does with a drag of data over at: whether it took the drag in, whether
+// it took the drop.
+struct DragAnswer {
+    bool entered = false;
+    bool dropped = false;
+};
+
+DragAnswer dragAndDrop(QWidget& window, const QMimeData& data, QPoint at) {
+    DragAnswer answer;
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    answer.entered = enter.isAccepted();
+    if (!answer.entered) return answer;
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    answer.dropped = drop.isAccepted();
+    return answer;
+}
+
+QMimeData* filesData(const std::vector<std::filesystem::path>& files) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& file : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    data->setUrls(urls);
+    return data;
+}
+
+// Takes the folders the desktop is asked to open.
+class FolderOpener : public QObject {
+    Q_OBJECT
+public:
+    FolderOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<std::string> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
+};
+
+class ShareProgramTest : public ShareLabTest {
+protected:
+    void SetUp() override {
+        ::setenv("ULVO_DISK_FREE", "1000000000000", 1);
+        startLab({.windows = "2000"});
+        folder = lab().folder() / "share-test";
+        std::filesystem::create_directories(folder);
+        lab().ctl("ap stations 1 ALPHA BRAVO");
+        alpha = std::make_unique<ProgramCore>("ALPHA", folder);
+        bravo = std::make_unique<ProgramCore>("BRAVO", folder);
+    }
+    void TearDown() override {
+        bravo.reset();
+        alpha.reset();
+        ShareLabTest::TearDown();
+        ::unsetenv("ULVO_DISK_FREE");
+    }
+
+    // BRAVO's start reaches ALPHA as a message of the component, which only the event
+    // loop takes; ALPHA's next station-list refresh then finds BRAVO.
+    void alphaFindsBravo() {
+        ASSERT_EQ(alpha->state().stationCount, 2);
+        ASSERT_EQ(alpha->state().stationNames[1], "BRAVO");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().peerListChanged; }, 30000));
+        alpha->panel->refreshStationList();
+        ASSERT_FALSE(alpha->state().peerPath[1].empty());
+    }
+
+    std::unique_ptr<ProgramCore> alpha, bravo;
+};
+
+TEST_F(ShareProgramTest, FilesDroppedOnTheStationMapReachThePeersFolder) {
+    ASSERT_TRUE(alpha->state().sharingEnabled);
+    ASSERT_TRUE(bravo->state().sharingEnabled);
+    alphaFindsBravo();
+    alpha->panel->trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    ASSERT_TRUE(alpha->window->isVisible());
+
+    struct Case {
+        const char* where;
+        QPoint at;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"BRAVO's label", centreOf(kStationLabelRects[1]), {"one.txt", "two.txt"}},
+        {"the centre, to every peer", centreOf(kCentreLabelRect), {"three.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<std::filesystem::path> paths;
+        for (const std::string& name : c.files) {
+            paths.push_back(folder / name);
+            writeFile(paths.back(), "content of " + name);
+        }
+        std::unique_ptr<QMimeData> data(filesData(paths));
+        const DragAnswer answer = dragAndDrop(*alpha->window, *data, c.at);
+        EXPECT_TRUE(answer.entered);
+        EXPECT_TRUE(answer.dropped);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().sendInProgress; }, 5000)) << "the drop reached the queue";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (alpha->state().sendInProgress) return false;
+                for (const std::string& name : c.files) {
+                    if (readFile(bravo->sharedFile(name)) != "content of " + name) return false;
+                }
+                return true;
+            },
+            30000));
+        EXPECT_EQ(alpha->state().sendTarget, -1);
+    }
+    EXPECT_TRUE(alpha->boxes.shown.empty());
+    EXPECT_TRUE(bravo->boxes.shown.empty());
+}
+
+TEST_F(ShareProgramTest, TheWindowTakesLocalFilesWhileSharingAndOpensTheFolder) {
+    alphaFindsBravo();
+    const std::filesystem::path file = folder / "note.txt";
+    writeFile(file, "n");
+    const QPoint onBravo = centreOf(kStationLabelRects[1]);
+
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("http://127.0.0.1/note.txt"))});
+    EXPECT_FALSE(dragAndDrop(*alpha->window, web, onBravo).entered) << "an address that is no local file";
+
+    // A drop on no label brings nothing to the queue.
+    std::unique_ptr<QMimeData> data(filesData({file}));
+    EXPECT_TRUE(dragAndDrop(*alpha->window, *data, centreOf(kPanelRects[hot::kHelp])).dropped);
+    QTest::qWait(50);
+    EXPECT_FALSE(alpha->state().sendInProgress);
+
+    // After the low-space shutdown the panel takes no drops.
+    ::setenv("ULVO_DISK_FREE", "183500800", 1);
+    alpha->panel->refreshStationList();
+    ASSERT_FALSE(alpha->state().sharingEnabled);
+    EXPECT_EQ(alpha->desktop.messages, std::vector<int>{61283});
+    EXPECT_FALSE(dragAndDrop(*alpha->window, *data, onBravo).entered);
+    EXPECT_FALSE(alpha->state().sendInProgress);
+
+    // The double click on this computer's label opens the shared folder, also while the
+    // feature is off; on another label it does not.
+    FolderOpener opener;
+    bravo->panel->trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    QTest::mouseDClick(alpha->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[0]));
+    QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[1]));
+    QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[0]));
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{alpha->state().sharedFolder, bravo->state().sharedFolder}));
+}
+
+}  // namespace
+}  // namespace wlumora::share
+
+#include "share_program_test.moc"
