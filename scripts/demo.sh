@@ -108,6 +108,16 @@ if [ "$target" = "WLumora" ] && [ -z "${DISPLAY:-}" ]; then
 else
   "$bin/$target"
 fi
+# The panel's shared folder: on at start when the drive has room, in the emulated drive's
+# root (the machine folder), where files that other panels send arrive.
+if [ "$target" = "WLumora" ]; then
+  settings="$ULVO_MACHINE/Program Files/Ulvo/ddsetup.set"  # written when turned off or set
+  if [ -d "$ULVO_MACHINE/WirelessVendelo" ] && { [ ! -f "$settings" ] || [ "$(tail -n 1 "$settings" | cut -c1)" = 1 ]; }; then
+    echo "The shared folder WirelessVendelo is on: $ULVO_MACHINE/WirelessVendelo"
+  else
+    echo "The shared folder WirelessVendelo is off (too little free space, or it did not start)"
+  fi
+fi
 echo
 echo "After $target:"
 probe --no-scan
