@@ -212,7 +212,9 @@ std::optional<std::filesystem::path> QtVendeloDialogs::saveAs(const std::filesys
     dialog.setDirectory(QString::fromStdString(folder.string()));
     dialog.selectFile(fromUtf8(name));
     dialog.setDefaultSuffix(fromUtf8(defaultExtension));
-    if (!defaultExtension.empty()) dialog.setNameFilter(fromUtf8(defaultExtension));
+    // The folder lists the files of the nickname's type; a bare "txt" would list only
+    // files named exactly so.
+    if (!defaultExtension.empty()) dialog.setNameFilter(QStringLiteral("*.") + fromUtf8(defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -39,14 +40,14 @@ public:
 };
 
 // One program's panel, named name on the station map, with its program folder and drive
-// below base. Sharing on, no confirmation before sending, overwrite on.
+// below base. By default sharing on, no confirmation before sending, overwrite on.
 struct ProgramCore {
-    ProgramCore(const std::string& name, const std::filesystem::path& base)
+    ProgramCore(const std::string& name, const std::filesystem::path& base, const std::string& flags = "101")
         : strings(ulvo::ui::loadStringTable(QStringLiteral("wlumora"), ulvo::ui::Language::kEnglish)),
           messages(strings),
           place{base / name / "prog", (base / name).string()} {
         std::filesystem::create_directories(place.programFolder);
-        writeFile(place.settingsFile(), place.programDrive + "\n101");
+        writeFile(place.settingsFile(), place.programDrive + "\n" + flags);
         panel = std::make_unique<Panel>(strings, desktop);
         panel->state().ownName = name;
         binding = std::make_unique<PanelBinding>(*panel, desktop);
@@ -119,6 +120,47 @@ public slots:
     void open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
 };
 
+// Answers each Save As dialog that opens: records what it proposed, then saves under the
+// next name of answers (an empty name cancels).
+class SaveAsAnswers : public QObject {
+public:
+    explicit SaveAsAnswers(std::vector<std::string> answers) : answers_(std::move(answers)) {
+        qApp->installEventFilter(this);
+    }
+    ~SaveAsAnswers() override { qApp->removeEventFilter(this); }
+
+    struct Seen {
+        std::string folder, file, suffix;
+        QStringList filters;
+    };
+    std::vector<Seen> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QFileDialog*>(watched);
+        if (dialog == nullptr || event->type() != QEvent::Show) return false;
+        QMetaObject::invokeMethod(
+            dialog,
+            [this, dialog] {
+                seen.push_back({dialog->directory().absolutePath().toStdString(),
+                                dialog->selectedFiles().value(0).toStdString(), dialog->defaultSuffix().toStdString(),
+                                dialog->nameFilters()});
+                const std::string name = seen.size() <= answers_.size() ? answers_[seen.size() - 1] : std::string();
+                if (name.empty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(QString::fromStdString(name));
+                    static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::vector<std::string> answers_;
+};
+
 class ShareProgramTest : public ShareLabTest {
 protected:
     void SetUp() override {
@@ -128,7 +170,7 @@ protected:
         std::filesystem::create_directories(folder);
         lab().ctl("ap stations 1 ALPHA BRAVO");
         alpha = std::make_unique<ProgramCore>("ALPHA", folder);
-        bravo = std::make_unique<ProgramCore>("BRAVO", folder);
+        bravo = std::make_unique<ProgramCore>("BRAVO", folder, bravoFlags());
     }
     void TearDown() override {
         bravo.reset();
@@ -145,6 +187,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().peerListChanged; }, 30000));
         alpha->panel->refreshStationList();
         ASSERT_FALSE(alpha->state().peerPath[1].empty());
+    }
+
+    virtual std::string bravoFlags() const { return "101"; }
+    // Drops file on BRAVO's label in ALPHA's window and waits until ALPHA's send has ended.
+    void sendToBravo(const std::filesystem::path& file) {
+        std::unique_ptr<QMimeData> data(filesData({file}));
+        ASSERT_TRUE(dragAndDrop(*alpha->window, *data, centreOf(kStationLabelRects[1])).dropped);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().sendInProgress; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alpha->state().sendInProgress; }, 30000));
     }
 
     std::unique_ptr<ProgramCore> alpha, bravo;
@@ -225,6 +276,43 @@ TEST_F(ShareProgramTest, TheWindowTakesLocalFilesWhileSharingAndOpensTheFolder) 
     QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[1]));
     QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[0]));
     EXPECT_EQ(opener.opened, (std::vector<std::string>{alpha->state().sharedFolder, bravo->state().sharedFolder}));
+}
+
+// BRAVO keeps files of the same name: a second one asks where to save it.
+class ShareProgramKeepingTest : public ShareProgramTest {
+protected:
+    std::string bravoFlags() const override { return "100"; }
+};
+
+TEST_F(ShareProgramKeepingTest, AFileOfAKnownNameAsksWhereToSaveIt) {
+    alphaFindsBravo();
+    const std::filesystem::path file = folder / "same.txt";
+    writeFile(file, "first");
+    SaveAsAnswers answers({"renamed.txt", ""});
+    sendToBravo(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(bravo->sharedFile("same.txt")) == "first"; }, 30000));
+    EXPECT_TRUE(answers.seen.empty()) << "a new name needs no question";
+
+    writeFile(file, "second");
+    sendToBravo(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(bravo->sharedFile("renamed.txt")) == "second"; }, 30000));
+    ASSERT_EQ(answers.seen.size(), 1u);
+    EXPECT_EQ(answers.seen[0].folder, bravo->state().sharedFolder);
+    EXPECT_EQ(answers.seen[0].file, bravo->sharedFile("same.txt").string());
+    EXPECT_EQ(answers.seen[0].suffix, "txt");
+    EXPECT_EQ(answers.seen[0].filters, QStringList{QStringLiteral("*.txt")});
+    EXPECT_EQ(readFile(bravo->sharedFile("same.txt")), "first");
+
+    // Cancelled: the shared folder stays as it was.
+    writeFile(file, "third");
+    sendToBravo(file);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() == 2; }, 30000));
+    QTest::qWait(50);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(bravo->state().sharedFolder),
+                            std::filesystem::directory_iterator()),
+              2);
+    EXPECT_EQ(readFile(bravo->sharedFile("same.txt")), "first");
+    EXPECT_EQ(readFile(bravo->sharedFile("renamed.txt")), "second");
 }
 
 }  // namespace
