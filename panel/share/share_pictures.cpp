@@ -1,7 +1,8 @@
 // Takes the pictures of the shared folder's windows for the documentation:
 // wlumora-share-pictures OUT [ja] writes OUT/wlumora-share-setup[-ja].png,
-// OUT/wlumora-share-confirm[-ja].png and OUT/wlumora-share-folders[-ja].png. The settings
-// come from a folder of their own, so the machine's are never touched.
+// OUT/wlumora-share-confirm[-ja].png, OUT/wlumora-share-folders[-ja].png and
+// OUT/wlumora-share-panel[-ja].png (the panel's station map while a file goes to a peer).
+// The settings come from a folder of their own, so the machine's are never touched.
 #include <QApplication>
 #include <QTimer>
 
@@ -12,10 +13,47 @@
 #include <string>
 
 #include "panel/share/vendelo_dialogs.h"
+#include "panel/window/panel_window.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 
 using namespace wlumora::share;
+
+namespace {
+
+class StillActions : public wlumora::PanelActions {
+public:
+    void connectModem() override {}
+    void disconnectModem() override {}
+    void openHelp(const std::string&) override {}
+    void openNetworkConnections() override {}
+    int osIndex() const override { return 4; }
+    void refreshOwnAddress() override {}
+    void startCollapseTimer() override {}
+    void stopCollapseTimer() override {}
+    void stopPolling() override {}
+    void refreshAndRestart() override {}
+};
+
+// Sharing on; OFFICE-PC and LAB-PC run the panel and a file is on its way to OFFICE-PC;
+// PRINTER runs none.
+void sharingPanel(wlumora::PanelState& s, bool japanese) {
+    s.japaneseUi = japanese;
+    s.portStatus = 4;
+    s.wirelessState = wlumora::WirelessState::kGood;
+    s.networkLabel = "Office";
+    s.ownName = "ULVOPC";
+    const char* names[] = {"ULVOPC", "LAB-PC", "OFFICE-PC", "PRINTER"};
+    s.stationCount = 4;
+    for (int i = 0; i < s.stationCount; ++i) s.stationNames[i] = names[i];
+    s.sharingEnabled = true;
+    s.peerPath[1] = "\\{lab}\\Applications\\WLumora2.exe\\2";
+    s.peerPath[2] = "\\{office}\\Applications\\WLumora2.exe\\1";
+    s.sendInProgress = true;
+    s.sendTarget = 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -54,6 +92,12 @@ int main(int argc, char** argv) {
         take(confirm, QStringLiteral("confirm"));
         FileListNoticeDialog notice(wlumora::share::text::kFoldersNotSent, "/home/ann/Documents/holiday\r\n", strings);
         take(notice, QStringLiteral("folders"));
+        wlumora::PanelState state;
+        sharingPanel(state, japanese);
+        StillActions actions;
+        ulvo::ui::Messages messages(strings);
+        wlumora::PanelWindow panel(state, actions, messages);
+        failures += !panel.render().save(out + "/wlumora-share-panel" + suffix);
         app.quit();
     });
     app.exec();
