@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "panel/share/program_share.h"
@@ -190,12 +191,12 @@ protected:
     }
 
     virtual std::string bravoFlags() const { return "101"; }
-    // Drops file on BRAVO's label in ALPHA's window and waits until ALPHA's send has ended.
-    void sendToBravo(const std::filesystem::path& file) {
+    // Drops file on BRAVO's label in ALPHA's window, then waits until done holds and ALPHA's
+    // send has ended (done must not hold before the send).
+    bool sendToBravo(const std::filesystem::path& file, const std::function<bool()>& done) {
         std::unique_ptr<QMimeData> data(filesData({file}));
-        ASSERT_TRUE(dragAndDrop(*alpha->window, *data, centreOf(kStationLabelRects[1])).dropped);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().sendInProgress; }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !alpha->state().sendInProgress; }, 30000));
+        if (!dragAndDrop(*alpha->window, *data, centreOf(kStationLabelRects[1])).dropped) return false;
+        return QTest::qWaitFor([&] { return done() && !alpha->state().sendInProgress; }, 30000);
     }
 
     std::unique_ptr<ProgramCore> alpha, bravo;
@@ -228,7 +229,7 @@ TEST_F(ShareProgramTest, FilesDroppedOnTheStationMapReachThePeersFolder) {
         const DragAnswer answer = dragAndDrop(*alpha->window, *data, c.at);
         EXPECT_TRUE(answer.entered);
         EXPECT_TRUE(answer.dropped);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().sendInProgress; }, 5000)) << "the drop reached the queue";
+        // The send may end within one turn of the event loop: only its end is waited for.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (alpha->state().sendInProgress) return false;
@@ -289,13 +290,11 @@ TEST_F(ShareProgramKeepingTest, AFileOfAKnownNameAsksWhereToSaveIt) {
     const std::filesystem::path file = folder / "same.txt";
     writeFile(file, "first");
     SaveAsAnswers answers({"renamed.txt", ""});
-    sendToBravo(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(bravo->sharedFile("same.txt")) == "first"; }, 30000));
+    ASSERT_TRUE(sendToBravo(file, [&] { return readFile(bravo->sharedFile("same.txt")) == "first"; }));
     EXPECT_TRUE(answers.seen.empty()) << "a new name needs no question";
 
     writeFile(file, "second");
-    sendToBravo(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return readFile(bravo->sharedFile("renamed.txt")) == "second"; }, 30000));
+    ASSERT_TRUE(sendToBravo(file, [&] { return readFile(bravo->sharedFile("renamed.txt")) == "second"; }));
     ASSERT_EQ(answers.seen.size(), 1u);
     EXPECT_EQ(answers.seen[0].folder, bravo->state().sharedFolder);
     EXPECT_EQ(answers.seen[0].file, bravo->sharedFile("same.txt").string());
@@ -305,8 +304,7 @@ TEST_F(ShareProgramKeepingTest, AFileOfAKnownNameAsksWhereToSaveIt) {
 
     // Cancelled: the shared folder stays as it was.
     writeFile(file, "third");
-    sendToBravo(file);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() == 2; }, 30000));
+    ASSERT_TRUE(sendToBravo(file, [&] { return answers.seen.size() == 2; }));
     QTest::qWait(50);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(bravo->state().sharedFolder),
                             std::filesystem::directory_iterator()),
