@@ -76,10 +76,10 @@ void IspDialogView::build() {
         });
         edit->installEventFilter(this);
     }
-    connect_ = named(new QPushButton(QStringLiteral("CONNECT")), control::kConnect);
+    connect_ = named(new QPushButton(ulvo::ui::qtext(strings_, text::kConnectButton)), control::kConnect);
     connect_->setDefault(true);
-    save_ = named(new QPushButton(QStringLiteral("SAVE")), control::kSave);
-    cancel_ = named(new QPushButton(QStringLiteral("CANCEL")), control::kCancel);
+    save_ = named(new QPushButton(ulvo::ui::qtext(strings_, text::kSaveButton)), control::kSave);
+    cancel_ = named(new QPushButton(ulvo::ui::qtext(strings_, text::kCancelButton)), control::kCancel);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     for (QPushButton* b : {connect_, save_, cancel_}) buttons->addWidget(b);

@@ -38,6 +38,10 @@ constexpr int kPhone2Label = 61323;
 constexpr int kListNotSaved = 61901;
 // CONNECT found no access point to dial through.
 constexpr int kNoAccessPoint = 61902;
+// The dialog's buttons.
+constexpr int kConnectButton = 61903;
+constexpr int kSaveButton = 61904;
+constexpr int kCancelButton = 61905;
 }  // namespace text
 
 struct Rect {

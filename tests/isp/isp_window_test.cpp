@@ -2,6 +2,7 @@
 // clicks, and how the panel opens and ends them.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -111,6 +112,33 @@ TEST_F(IspWindowTest, AddOpensANewEntryThatSaveStores) {
     ASSERT_EQ(window->list().list.count, 2);
     EXPECT_EQ(openedFile(readBytes(listFile())),
               fileOf({"isp0", "user0", "", "5550", "7770", "home", "", "<sealed:pw>", "12", ""}, '2'));
+}
+
+// Every visible text of the dialog comes from the table by number, so the Japanese table
+// names each control, the buttons included.
+TEST_F(IspWindowTest, TheDialogShowsEveryTextInTheTablesLanguage) {
+    const ulvo::ui::StringTable japanese = paneltest::panelTable(ulvo::ui::Language::kJapanese);
+    IspListWindow* window = windows->openListWindow(10, 10);
+    IspDialog dialog(window->list(), true, 0, {});
+    IspDialogView view(dialog, japanese, window);
+    EXPECT_EQ(view.windowTitle(), QString::fromUtf8("新しい接続"));
+    const struct {
+        int control;
+        const char* text;
+    } cases[] = {
+        {control::kNameLabel, "ISP 名"},          {control::kUserLabel, "ユーザー名"},
+        {control::kPasswordLabel, "パスワード"},  {control::kSavePassword, "パスワードを保存する"},
+        {control::kPhone1Label, "電話番号1"},     {control::kPhone2Label, "電話番号2"},
+        {control::kConnect, "接続"},              {control::kSave, "保存"},
+        {control::kCancel, "キャンセル"},
+    };
+    for (const auto& c : cases) {
+        QWidget* widget = view.findChild<QWidget*>(ulvo::ui::controlName(c.control));
+        ASSERT_NE(widget, nullptr) << c.control;
+        const QString shown = qobject_cast<QLabel*>(widget) != nullptr ? qobject_cast<QLabel*>(widget)->text()
+                                                                       : qobject_cast<QAbstractButton*>(widget)->text();
+        EXPECT_EQ(shown, QString::fromUtf8(c.text)) << c.control;
+    }
 }
 
 TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {
