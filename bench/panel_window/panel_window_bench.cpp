@@ -11,7 +11,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "panel/window/panel_window.h"
+#include "panel/window/sample_panel.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -19,29 +19,10 @@ namespace {
 using namespace wlumora;
 using Clock = std::chrono::steady_clock;
 
-class NoActions : public PanelActions {
-public:
-    void connectModem() override {}
-    void disconnectModem() override {}
-    void openHelp(const std::string&) override {}
-    void openNetworkConnections() override {}
-    int osIndex() const override { return 4; }
-    void refreshOwnAddress() override {}
-    void startCollapseTimer() override {}
-    void stopCollapseTimer() override {}
-    void stopPolling() override {}
-    void refreshAndRestart() override {}
-};
-
+// The panel window over the sample state, hidden until the first tray click.
 struct Panel {
     Panel() : strings(ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish)), messages(strings) {
-        state.portStatus = 4;
-        state.wirelessState = WirelessState::kGood;
-        state.networkLabel = "Office";
-        state.stationCount = 8;
-        for (int i = 0; i < 8; ++i) state.stationNames[i] = "STATION-" + std::to_string(i);
-        state.modemPresent = true;
-        state.apAddressText = "192.168.10.1";
+        sampleState(state, false);
         window = std::make_unique<PanelWindow>(state, actions, messages);
     }
     // What a double-click on the tray icon does to a hidden panel.
@@ -55,7 +36,7 @@ struct Panel {
     ulvo::ui::StringTable strings;
     ulvo::ui::Messages messages;
     PanelState state;
-    NoActions actions;
+    StillActions actions;
     std::unique_ptr<PanelWindow> window;
 };
 

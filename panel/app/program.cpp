@@ -6,9 +6,10 @@
 
 #include "src/kavrel/kavrel.h"
 #include "panel/app/qt_desktop.h"
-#include "panel/app/state_view.h"
 #include "panel/isp/isp_windows.h"
 #include "panel/share/program_share.h"
+#include "panel/window/panel_binding.h"
+#include "panel/window/panel_window.h"
 #include "platform/single_instance.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
@@ -34,15 +35,19 @@ int runProgram(QApplication& application) {
     QtDesktop desktop(messages, tray);
     Panel panel(strings, desktop);
     panel.state().programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
-    StateView view(panel);
+    PanelBinding binding(panel, desktop);
+    PanelWindow view(panel.state(), binding, messages);
     panel.setWindowParts(&view);
-    // The ISP list: the modem menu's entries, their dialog and the ISP list window.
+    // The ISP list: the modem menu's entries, their dialog and the ISP list window, which
+    // opens beside the panel window.
     isp::IspWindows ispWindows(panel.state(), strings, messages,
                                {[&panel](const std::string& topic) { panel.openHelp(topic); },
                                 [&view] { view.bringToFront(); }});
+    ispWindows.setOwner(&view);
     panel.setIspParts(&ispWindows);
     // The shared folder: started by the panel's creation, closed by its end.
     share::ProgramShare share(panel, strings, messages, &view);
+    view.setShareParts(&share.parts());  // files dropped on the panel, its double click
     desktop.attach(&panel);
 
     // A later start asks this one to come forward: the hidden main window comes forward,

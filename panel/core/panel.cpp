@@ -854,6 +854,23 @@ void Panel::disconnectButton() {
     }
 }
 
+void Panel::openIspList(int x, int y) {
+    if (destroyed_ || state_.ispListOpen) return;
+    state_.ispListOpen = isp_->openWindow(x, y);
+}
+
+void Panel::focusIspList() {
+    if (!destroyed_ && state_.ispListOpen) isp_->focusWindow();
+}
+
+void Panel::hideIspList() {
+    if (!destroyed_ && state_.ispListOpen) isp_->hideWindow();
+}
+
+void Panel::showIspList() {
+    if (!destroyed_ && state_.ispListOpen) isp_->showWindow();
+}
+
 void Panel::openNetworkConnections() {
     if (destroyed_) return;
     if (!desktop_.openNetworkConnections()) postMessage(kNoNetworkCommandText, kCaption, true);

@@ -149,6 +149,13 @@ public:
     // The panel window's connect and disconnect buttons.
     void connectButton();
     void disconnectButton();
+    // The ISP list window beside the panel window: opened at (x, y), the place the panel
+    // window chose beside itself (an open one is left where it is); focused; hidden with
+    // the panel and shown again with it. The last three do nothing while none is open.
+    void openIspList(int x, int y);
+    void focusIspList();
+    void hideIspList();
+    void showIspList();
     // The Tool Box button of the panel window on a system that leaves profiles to itself.
     void openNetworkConnections();
     // A help page of the panel's windows ("T020LMRA.html").

@@ -14,7 +14,8 @@
 //     the Tool Box with its profile dialog, the profile dialog from the wireless menu and
 //     the about box.
 //   - IspParts: the ISP list window, or a list holder made only for the modem menu, and the
-//     ISP dialog; the core holds it as an IspListLink.
+//     ISP dialog; the core holds it as an IspListLink. The panel window opens, focuses,
+//     hides and shows the list window through the core (Panel::openIspList and others).
 //   - ShareParts: the shared-folder feature (settings, start and close, the peers).
 // Members that only those parts read and write are plain fields here that they fill in
 // themselves.
@@ -117,6 +118,13 @@ public:
     virtual ~IspParts() = default;
     // A list holder without a window; nullptr when the ISP list cannot be made.
     virtual std::unique_ptr<IspListLink> makeListHolder() { return nullptr; }
+    // The ISP list window beside the panel, its top left corner at (x, y) on the desktop,
+    // shown and focused; false when it could not be made.
+    virtual bool openWindow(int /*x*/, int /*y*/) { return false; }
+    virtual void focusWindow() {}
+    // Hidden with the panel and shown again with it: the window stays open meanwhile.
+    virtual void hideWindow() {}
+    virtual void showWindow() {}
 };
 
 class ShareParts {

@@ -196,4 +196,18 @@ IspListWindow* IspWindows::openListWindow(int x, int y, QWidget* owner) {
     return window_;
 }
 
+void IspWindows::focusWindow() {
+    if (!window_) return;
+    window_->raise();
+    window_->activateWindow();
+}
+
+void IspWindows::hideWindow() {
+    if (window_) window_->hide();
+}
+
+void IspWindows::showWindow() {
+    if (window_) window_->show();
+}
+
 }  // namespace wlumora::isp

@@ -1,7 +1,7 @@
 // The ISP list's windows as the panel uses them: the owner-drawn list window (the panel's
 // Layout mode 3 opens it beside the panel), the list holder of the modem menu, and the ISP
-// dialog both run. The program gives the panel an IspWindows (Panel::setIspParts) and calls
-// openListWindow from its layout.
+// dialog both run. The program gives the panel an IspWindows (Panel::setIspParts), whose
+// hooks the panel core calls when the panel window opens, focuses, hides or shows the list.
 #pragma once
 
 #include <QPointer>
@@ -72,6 +72,13 @@ public:
     IspListWindow* openListWindow(int x, int y, QWidget* owner = nullptr);
     IspListWindow* listWindow() const { return window_; }
 
+    // The panel core's hooks; the window they open belongs to the owner set here.
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    bool openWindow(int x, int y) override { return openListWindow(x, y, owner_) != nullptr; }
+    void focusWindow() override;
+    void hideWindow() override;
+    void showWindow() override;
+
 private:
     PanelState& panel_;
     const ulvo::ui::StringTable& strings_;
@@ -79,6 +86,7 @@ private:
     IspHooks hooks_;
     const std::filesystem::path folder_;
     QPointer<IspListWindow> window_;
+    QPointer<QWidget> owner_;
 };
 
 }  // namespace wlumora::isp

@@ -7,7 +7,7 @@
 
 namespace wlumora {
 
-const std::array<Rect, kPanelLayerRects> kPanelRects = {{
+const std::array<Rect, kPanelRectCount> kPanelRects = {{
     {0, 0, 231, 113},     // 0 background of the collapsed panel
     {7, 13, 207, 88},     // 1 station map
     {207, 13, 224, 88},   // 2 scroll bar
@@ -36,12 +36,8 @@ const std::array<Rect, kPanelLayerRects> kPanelRects = {{
     {135, 25, 141, 31},
     {135, 57, 141, 63},
     {25, 57, 31, 63},
-}};
-
-const Rect kCentreLabelRect = {83, 44, 147, 56};
-
-const std::array<Rect, kStationLabels> kStationLabelRects = {{
-    {87, 20, 147, 32},
+    {83, 44, 147, 56},    // 28 centre label
+    {87, 20, 147, 32},    // 29..36 station labels 0..7
     {87, 71, 147, 83},
     {18, 45, 78, 57},
     {161, 45, 221, 57},
@@ -213,6 +209,14 @@ Point ispListPosition(const Rect& area, const Rect& panel, bool toolBoxOpen) {
     return p;
 }
 
+namespace {
+
+// The Tool Box's slot rows lie 17 pixels apart from y 38, each 15 pixels high; its Edit,
+// New and Delete buttons stand on the rows of slots 0, 6 and 7.
+Rect toolBoxRow(int slot, int left, int right) { return {left, 38 + 17 * slot, right, 53 + 17 * slot}; }
+
+}  // namespace
+
 const std::array<Rect, 18> kToolBoxRects = [] {
     std::array<Rect, 18> r{};
     r[0] = {0, 0, 180, 181};
@@ -222,14 +226,14 @@ const std::array<Rect, 18> kToolBoxRects = [] {
     r[4] = {6, 24, 13, 31};
     r[5] = {152, 6, 159, 13};
     r[6] = {162, 6, 169, 13};
-    for (int k = 0; k < 8; ++k) r[toolhot::kFirstSlot + k] = {14, 38 + 17 * k, 109, 53 + 17 * k};
-    r[15] = {123, 38, 168, 53};
-    r[16] = {123, 140, 168, 155};
-    r[17] = {123, 157, 168, 172};
+    for (int k = 0; k < 8; ++k) r[toolhot::kFirstSlot + k] = toolBoxRow(k, 14, 109);
+    r[toolhot::kEdit] = toolBoxRow(0, 123, 168);
+    r[toolhot::kNew] = toolBoxRow(6, 123, 168);
+    r[toolhot::kDelete] = toolBoxRow(7, 123, 168);
     return r;
 }();
 
-Rect toolBoxSlotTextRect(int slot) { return {30, 38 + 17 * slot, 100, 53 + 17 * slot}; }
+Rect toolBoxSlotTextRect(int slot) { return toolBoxRow(slot, 30, 100); }
 
 int toolBoxHitTest(Point p) {
     for (int i = toolhot::kHelp; i <= toolhot::kDelete; ++i) {

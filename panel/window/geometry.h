@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace wlumora {
@@ -57,15 +58,20 @@ constexpr int kFirstStation = 30;  // 30..37: station labels 0..7
 constexpr int kLastStation = 37;
 }  // namespace hot
 
-constexpr int kPanelLayerRects = 28;
 constexpr int kStationLabels = 8;
 // Stations beyond eight are reached by scrolling a page of eight at a time.
 constexpr int kStationsPerPage = 8;
 
-// Rectangles 0..27: layer number when drawing (0..19), hot-spot code when hit-testing (3..27).
-extern const std::array<Rect, kPanelLayerRects> kPanelRects;
-extern const Rect kCentreLabelRect;
-extern const std::array<Rect, kStationLabels> kStationLabelRects;
+// The panel's one table for drawing and hit-testing. Rectangles 0..27: layer number when
+// drawing (0..19), hot-spot code when hit-testing (3..27); then the centre label and the
+// eight station labels.
+constexpr int kCentreLabelIndex = 28;
+constexpr int kFirstStationLabelIndex = 29;
+constexpr int kPanelRectCount = kFirstStationLabelIndex + kStationLabels;
+extern const std::array<Rect, kPanelRectCount> kPanelRects;
+inline const Rect& kCentreLabelRect = kPanelRects[kCentreLabelIndex];
+inline const std::span<const Rect, kStationLabels> kStationLabelRects{kPanelRects.data() + kFirstStationLabelIndex,
+                                                                      kStationLabels};
 // The station map the animation paints; an animation tick repaints only this.
 inline const Rect& animationRect() { return kPanelRects[1]; }
 // The caption strip, grown by a pixel on every side: dragging there moves the panel.

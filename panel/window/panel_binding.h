@@ -21,6 +21,10 @@ public:
     void stopCollapseTimer() override { desktop_.stopTimer(PanelTimer::kCollapse); }
     void stopPolling() override { panel_.stopPolling(); }
     void refreshAndRestart() override { panel_.refreshAndRestart(); }
+    void openIspList(Point at) override { panel_.openIspList(at.x, at.y); }
+    void focusIspList() override { panel_.focusIspList(); }
+    void hideIspList() override { panel_.hideIspList(); }
+    void showIspList() override { panel_.showIspList(); }
 
 private:
     Panel& panel_;

@@ -459,6 +459,7 @@ void PanelWindow::layout(LayoutMode mode) {
     }
     if (isMinimized()) showNormal();
     if (toolBox_ != nullptr && state_.toolBoxOpen) toolBox_->show();
+    if (state_.ispListOpen) actions_.showIspList();
 }
 
 void PanelWindow::pollRepaint() {

@@ -43,10 +43,12 @@ public:
     virtual void stopCollapseTimer() = 0;
     virtual void stopPolling() = 0;
     virtual void refreshAndRestart() = 0;
-    // The ISP list window: opened at a place beside the panel, focused, hidden.
+    // The ISP list window: opened at a place beside the panel, focused, hidden with the
+    // panel and shown again with it.
     virtual void openIspList(Point /*at*/) {}
     virtual void focusIspList() {}
     virtual void hideIspList() {}
+    virtual void showIspList() {}
 };
 
 class PanelWindow : public QWidget, public PanelWindowParts, public ProfileOwner {

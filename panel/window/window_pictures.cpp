@@ -1,5 +1,6 @@
-// Takes the pictures of WLumora's panel window, Tool Box, profile dialog and about box for
-// the README: wlumora-window-pictures OUT en|ja [ACCESS_POINT_ADDRESS]. Run under a display
+// Takes the pictures of WLumora's panel window (alone, and with the ISP list window beside
+// it), Tool Box, profile dialog and about box for the README:
+// wlumora-window-pictures OUT en|ja [ACCESS_POINT_ADDRESS]. Run under a display
 // (scripts/pictures.sh runs it under Xvfb against the lab, whose access point the about box
 // reads); each window is shown with a sample state and the screen taken where it lies.
 #include <QApplication>
@@ -10,30 +11,17 @@
 #include <QTest>
 
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <filesystem>
 
-#include "panel/window/panel_window.h"
-#include "platform/clock.h"
-#include "ui/profile_fields.h"
+#include "panel/isp/isp_list.h"
+#include "panel/isp/isp_windows.h"
+#include "panel/window/sample_panel.h"
 #include "ui/qt_text.h"
 
 namespace {
 
 using namespace wlumora;
-
-class StillActions : public PanelActions {
-public:
-    void connectModem() override {}
-    void disconnectModem() override {}
-    void openHelp(const std::string&) override {}
-    void openNetworkConnections() override {}
-    int osIndex() const override { return 4; }
-    void refreshOwnAddress() override {}
-    void startCollapseTimer() override {}
-    void stopCollapseTimer() override {}
-    void stopPolling() override {}
-    void refreshAndRestart() override {}
-};
 
 void settle(int ms) {
     QElapsedTimer timer;
@@ -41,55 +29,41 @@ void settle(int ms) {
     while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-bool take(QWidget* window, const QString& file) {
-    window->show();
-    window->raise();
-    if (!QTest::qWaitForWindowExposed(window)) return false;
+// The screen where the windows lie, all of them in one picture.
+bool take(std::initializer_list<QWidget*> windows, const QString& file) {
+    QRect r;
+    for (QWidget* window : windows) {
+        window->show();
+        window->raise();
+        if (!QTest::qWaitForWindowExposed(window)) return false;
+        r |= window->frameGeometry();
+    }
     settle(400);
-    const QRect r = window->frameGeometry();
-    const QPixmap shot = window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+    const QPixmap shot = (*windows.begin())->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
     return shot.save(file);
 }
+bool take(QWidget* window, const QString& file) { return take({window}, file); }
 
-AccessPointProfile profile(const char* nickname, const char* ssid, const char* key) {
-    AccessPointProfile p{};
-    ulvo::ui::copyField(p.configName, nickname);
-    ulvo::ui::copyField(p.desiredSsid, ssid);
-    ulvo::ui::copyField(p.keyText, key);
-    p.ownChannel = 3;
-    return p;
-}
+// The ISP button opens the ISP list window beside the panel, as the program's binding does.
+class IspActions : public StillActions {
+public:
+    explicit IspActions(isp::IspWindows& windows) : windows_(windows) {}
+    void openIspList(Point at) override { windows_.openWindow(at.x, at.y); }
 
-void sampleState(PanelState& s, bool japanese) {
-    s.japaneseUi = japanese;
-    s.portStatus = 4;
-    s.wirelessState = WirelessState::kGood;
-    s.encryptionState = 1;
-    s.txRate = 110;
-    s.currentChannel = 11;
-    s.networkLabel = "Office";
-    s.apAddressText = "192.168.10.1";
-    s.ownAddressText = "192.168.10.100";
-    s.ownName = "ULVOPC";
-    const char* names[] = {"ULVOPC", "ACCOUNTS", "DESK-02", "LAPTOP-7", "MEETING", "PRINT-SRV", "RECEPTION"};
-    s.stationCount = 7;
-    for (int i = 0; i < 7; ++i) s.stationNames[i] = names[i];
-    s.modemPresent = true;
-    s.dialState = DialState::kConnected;
-    s.modemBusy = true;
-    s.dialledNumberText = "0355501234";
-    s.connectSpeed = 52000;
-    s.connectTime = static_cast<time_t>(ulvo::plat::clockSeconds()) - (2 * 3600 + 14 * 60 + 9);
-    s.trafficIn = 1843211;
-    s.trafficOut = 306744;
-    s.peerAddressText = "203.0.113.45";
-    s.connectedIspName = "Kitenet";
-    s.currentIsp = 0;
-    s.currentProfile = 1;
-    s.profiles[0] = profile("Office", "office-net", "0x3a7f09c2b4");
-    s.profiles[1] = profile("Home", "home-net", "h0me5");
-    s.profiles[3] = profile("Cafe Rosso", "rosso-free", "");
-    s.profiles[4] = profile("Warehouse East", "wh-east", "w4reh");
+private:
+    isp::IspWindows& windows_;
+};
+
+// Three ISP entries in a data folder of the picture's own, so the user's list is never read.
+bool sampleIspList() {
+    char folder[] = "/tmp/wlumora-pictures-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return false;
+    setenv("XDG_DATA_HOME", folder, 1);
+    const isp::IspEntry entries[3] = {isp::entryOf({"Kitenet", "ann", "secret", "0355512345", ""}),
+                                      isp::entryOf({"Kaiyo", "ann.k", "pass", "0120444555", "0120444556"}),
+                                      isp::entryOf({"Mirai", "mirai01", "", "0666777888", ""})};
+    const std::optional<std::string> bytes = isp::encodeIspFile(entries, 3);
+    return bytes && isp::writeIspFile(isp::defaultListFolder(), *bytes) == isp::WriteResult::kWritten;
 }
 
 }  // namespace
@@ -112,13 +86,19 @@ int main(int argc, char** argv) {
     ulvo::ui::Messages messages(strings);
     PanelState state;
     sampleState(state, japanese);
-    StillActions actions;
+    bool ok = sampleIspList();
+    const std::filesystem::path dataFolder = std::getenv("XDG_DATA_HOME");
+    isp::IspWindows ispWindows(state, strings, messages, {});
+    IspActions actions(ispWindows);
     PanelWindow panel(state, actions, messages);
-    bool ok = true;
+    ispWindows.setOwner(&panel);
 
     panel.layout(LayoutMode::kShow);
     state.panelShown = true;
     ok = take(&panel, file("panel-small")) && ok;
+    panel.press(hot::kIspList);
+    ok = ispWindows.listWindow() != nullptr && take({&panel, ispWindows.listWindow()}, file("panel-isplist")) && ok;
+    ispWindows.hideWindow();
     state.collapsed = false;
     panel.layout(LayoutMode::kRelayout);
     ok = take(&panel, file("panel-large")) && ok;
@@ -136,5 +116,7 @@ int main(int argc, char** argv) {
 
     AboutBox about(strings, apAddress);
     ok = take(&about, file("about")) && ok;
+    std::error_code ignored;
+    std::filesystem::remove_all(dataFolder, ignored);
     return ok ? 0 : 1;
 }

@@ -71,10 +71,21 @@ struct FakeIsp : wlumora::IspParts {
         list->duringDialog = duringDialog;
         return list;
     }
+    // The list window beside the panel, as calls in their order.
+    bool openWindow(int x, int y) override {
+        windowCalls.push_back("open " + std::to_string(x) + "," + std::to_string(y));
+        return windowOpens;
+    }
+    void focusWindow() override { windowCalls.push_back("focus"); }
+    void hideWindow() override { windowCalls.push_back("hide"); }
+    void showWindow() override { windowCalls.push_back("show"); }
+
     std::vector<std::string> names;
     std::function<int()> duringDialog;
     FakeIspList* last = nullptr;
     int alive = 0;
+    bool windowOpens = true;
+    std::vector<std::string> windowCalls;
 };
 
 std::vector<std::string> texts(const std::vector<MenuItem>& items) {
@@ -217,6 +228,34 @@ TEST_F(MenuTest, AnIspEntryFromTheMenuRunsItsDialogAndLeavesNothingOpen) {
     EXPECT_FALSE(panel->state().ispDialogOpen);
     EXPECT_EQ(isp.alive, 0);
     EXPECT_TRUE(panel->modemMenu()[0].enabled);
+}
+
+// The panel window reaches the ISP list window through the core: one window at a time,
+// and it is focused, hidden and shown only while it is open.
+TEST_F(MenuTest, TheIspListWindowOpensOnceAndIsReachedOnlyWhileOpen) {
+    panel->create();
+    wlumora::PanelState& s = panel->state();
+    panel->focusIspList();
+    panel->hideIspList();
+    panel->showIspList();
+    EXPECT_TRUE(isp.windowCalls.empty()) << "no window to reach";
+
+    isp.windowOpens = false;
+    panel->openIspList(412, 560);
+    EXPECT_FALSE(s.ispListOpen) << "a window that could not be made is not open";
+    isp.windowOpens = true;
+    panel->openIspList(412, 560);
+    EXPECT_TRUE(s.ispListOpen);
+    panel->openIspList(0, 0);
+    panel->focusIspList();
+    panel->hideIspList();
+    panel->showIspList();
+    EXPECT_EQ(isp.windowCalls, (std::vector<std::string>{"open 412,560", "open 412,560", "focus", "hide", "show"}));
+
+    panel->destroy();
+    panel->openIspList(1, 1);
+    panel->focusIspList();
+    EXPECT_EQ(isp.windowCalls.size(), 5u) << "nothing after the panel's end";
 }
 
 TEST_F(MenuTest, ExitWhileADialogIsUpEndsItAndTouchesNothingAfterwards) {
