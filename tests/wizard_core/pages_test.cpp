@@ -26,6 +26,7 @@ TEST_P(ScanMatrix, EnablesAndChoosesTheScan) {
     const ui::StringTable strings = wizardTable();
     ui::Messages messages(strings);
     AP_data data;
+    data.IsCustomWizard = true;
     ApLibraries libraries;  // SCAN itself calls no library
     IdPage page(data, libraries, messages, strings, {});
     page.idChanged(c.id);

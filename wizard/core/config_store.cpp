@@ -37,162 +37,134 @@ std::string withoutTrailingBlanks(const std::string& text) {
 
 AccessPointConfig& recordOf(AP_data& data, uint16_t mode) { return data.ModeRecords[mode - 1]; }
 
-void unpack(AP_data& data, const AccessPointConfig& r, uint16_t mode) {
-    data.Channel = static_cast<int16_t>(r.channel);
-    data.ClosedSystem = r.closedSystem != 0;
-    SplitChannelList(std::string_view(r.channelList, sizeof r.channelList), data.ChannelList);
-    data.WepKey = textOf(r.encryptionKey);
-    data.SystemAdministrator = textOf(r.administrator);
-    data.SystemLocation = textOf(r.location);
-    data.SetupPassword = withoutTrailingBlanks(data.CurrentSetupPassword);
-    data.NetworkName = textOf(r.ssid);
-    if (mode != ModePppoe) data.DhcpClientId = textOf(r.dhcpClientId);
-    auto lan = [&](const auto& m) {
-        data.LocalIpAddress = octetsOf(m.lanIp);
-        data.LocalSubnetMask = octetsOf(m.lanMask);
-        data.DhcpPoolSize = static_cast<int16_t>(m.poolSize);
-        data.DhcpLeaseSeconds = static_cast<int32_t>(m.leaseTime);
-    };
+// The two directions of the field map. A number or flag goes by value, as the record's
+// fields are packed: `field = io.number(field, value)`; the download writes the field's own
+// value back.
+struct Download {
+    static constexpr bool kStore = false;
+    template <size_t N>
+    void text(const char (&field)[N], std::string& value) const { value = textOf(field); }
+    template <size_t N>
+    void address(const char (&field)[N], IpOctets& value) const { value = octetsOf(field); }
+    template <typename F, typename V>
+    F number(F field, V& value) const {
+        value = static_cast<V>(field);
+        return field;
+    }
+    template <typename F>
+    F flag(F field, bool& value) const {
+        value = field != 0;
+        return field;
+    }
+};
+
+struct Store {
+    static constexpr bool kStore = true;
+    template <size_t N>
+    void text(char (&field)[N], const std::string& value) const { put(field, value); }
+    template <size_t N>
+    void address(char (&field)[N], const IpOctets& value) const { putOctets(field, value); }
+    template <typename F, typename V>
+    F number(F, V& value) const { return static_cast<F>(value); }
+    template <typename F>
+    F flag(F, bool& value) const { return value ? 1 : 0; }
+};
+
+// The local network of the modes with a DHCP server: address, mask, pool and lease.
+template <typename Io, typename M>
+void dhcpServer(const Io& io, M& m, char (&address)[16], char (&mask)[16], AP_data& d) {
+    io.address(address, d.LocalIpAddress);
+    io.address(mask, d.LocalSubnetMask);
+    m.poolSize = io.number(m.poolSize, d.DhcpPoolSize);
+    m.leaseTime = io.number(m.leaseTime, d.DhcpLeaseSeconds);
+}
+
+// A fixed address of the cable modem's WAN side or the bridge's LAN side, with the router.
+template <typename Io>
+void fixedAddress(const Io& io, char (&address)[16], char (&mask)[16], char (&router)[16], IpOctets& addressValue,
+                  IpOctets& maskValue, AP_data& d) {
+    io.address(address, addressValue);
+    io.address(mask, maskValue);
+    io.address(router, d.DefaultRouter);
+}
+
+// The account of the phone and the PPPoE mode with the DNS servers beside it; the
+// download takes the password as its re-entered copy too.
+template <typename Io, typename M>
+void account(const Io& io, M& m, std::string& id, std::string& password, std::string& confirm, AP_data& d) {
+    io.text(m.accountId, id);
+    io.text(m.password, password);
+    if constexpr (!Io::kStore) confirm = password;
+    io.address(m.dns1, d.Dns1);
+    io.address(m.dns2, d.Dns2);
+}
+
+// The field map of one mode's record, in either direction.
+template <typename Io>
+void mapRecord(const Io& io, AccessPointConfig& r, uint16_t mode, AP_data& d) {
+    r.channel = io.number(r.channel, d.Channel);
+    r.closedSystem = io.flag(r.closedSystem, d.ClosedSystem);
+    io.text(r.encryptionKey, d.WepKey);
+    io.text(r.administrator, d.SystemAdministrator);
+    io.text(r.location, d.SystemLocation);
+    io.text(r.ssid, d.NetworkName);
+    // The access point's own community is never read: the wizard goes on with the
+    // password typed on the ID page.
+    if constexpr (Io::kStore) {
+        put(r.community, d.SetupPassword);
+    } else {
+        SplitChannelList(std::string_view(r.channelList, sizeof r.channelList), d.ChannelList);
+        d.SetupPassword = withoutTrailingBlanks(d.CurrentSetupPassword);
+    }
+    if (Io::kStore || mode != ModePppoe) io.text(r.dhcpClientId, d.DhcpClientId);
     switch (mode) {
     case ModePhone: {
-        const PhoneConfig& m = r.mode.phone;
-        lan(m);
-        data.DialAccountId = textOf(m.accountId);
-        data.DialPassword = textOf(m.password);
-        data.DialPasswordConfirm = data.DialPassword;
-        data.PhoneNumber1 = textOf(m.dialString1);
-        data.PhoneNumber2 = textOf(m.dialString2);
-        data.Dns1 = octetsOf(m.dns1);
-        data.Dns2 = octetsOf(m.dns2);
-        data.DialingMode = static_cast<int16_t>(m.dialingMode);
-        data.DialHangupSeconds = static_cast<int16_t>(m.hangupSeconds);
-        data.AutoConnect = m.autoConnect != 0;
-        data.DialToneDetect = static_cast<int16_t>(m.dialToneDetect);
+        PhoneConfig& m = r.mode.phone;
+        dhcpServer(io, m, m.lanIp, m.lanMask, d);
+        account(io, m, d.DialAccountId, d.DialPassword, d.DialPasswordConfirm, d);
+        io.text(m.dialString1, d.PhoneNumber1);
+        io.text(m.dialString2, d.PhoneNumber2);
+        m.dialingMode = io.number(m.dialingMode, d.DialingMode);
+        m.hangupSeconds = io.number(m.hangupSeconds, d.DialHangupSeconds);
+        m.autoConnect = io.flag(m.autoConnect, d.AutoConnect);
+        m.dialToneDetect = io.number(m.dialToneDetect, d.DialToneDetect);
         break;
     }
     case ModeCableRouter: {
-        const CableRouterConfig& m = r.mode.cableRouter;
-        data.StaticWanIp = m.staticWanIp != 0;
-        data.WanIpAddress = octetsOf(m.wanIp);
-        data.WanSubnetMask = octetsOf(m.wanMask);
-        data.DefaultRouter = octetsOf(m.wanGateway);
-        data.Dns1 = octetsOf(m.dns1);
-        data.Dns2 = octetsOf(m.dns2);
-        lan(m);
+        CableRouterConfig& m = r.mode.cableRouter;
+        m.staticWanIp = io.flag(m.staticWanIp, d.StaticWanIp);
+        fixedAddress(io, m.wanIp, m.wanMask, m.wanGateway, d.WanIpAddress, d.WanSubnetMask, d);
+        io.address(m.dns1, d.Dns1);
+        io.address(m.dns2, d.Dns2);
+        dhcpServer(io, m, m.lanIp, m.lanMask, d);
         break;
     }
     case ModeLanBridge: {
-        const LanBridgeConfig& m = r.mode.lanBridge;
-        data.StaticLanIp = m.staticIp != 0;
-        data.LocalIpAddress = octetsOf(m.ipAddress);
-        data.LocalSubnetMask = octetsOf(m.subnetMask);
-        data.DefaultRouter = octetsOf(m.gateway);
+        LanBridgeConfig& m = r.mode.lanBridge;
+        m.staticIp = io.flag(m.staticIp, d.StaticLanIp);
+        fixedAddress(io, m.ipAddress, m.subnetMask, m.gateway, d.LocalIpAddress, d.LocalSubnetMask, d);
         break;
     }
     case ModeLocalOnly: {
-        const LocalOnlyConfig& m = r.mode.localOnly;
-        data.LocalIpAddress = octetsOf(m.ipAddress);
-        data.LocalSubnetMask = octetsOf(m.subnetMask);
-        data.DhcpPoolSize = static_cast<int16_t>(m.poolSize);
-        data.DhcpLeaseSeconds = static_cast<int32_t>(m.leaseTime);
+        LocalOnlyConfig& m = r.mode.localOnly;
+        dhcpServer(io, m, m.ipAddress, m.subnetMask, d);
         break;
     }
     case ModePppoe: {
-        const PppoeConfig& m = r.mode.pppoe;
-        lan(m);
-        data.PppoeAccountId = textOf(m.accountId);
-        data.PppoePassword = textOf(m.password);
-        data.PppoePasswordConfirm = data.PppoePassword;
-        data.PppoeServiceName = textOf(m.serviceName);
-        data.Dns1 = octetsOf(m.dns1);
-        data.Dns2 = octetsOf(m.dns2);
-        data.PppoeHangupSeconds = static_cast<int16_t>(m.hangupSeconds);
-        data.PppoeConnectMode = static_cast<int16_t>(m.connectMode);
-        data.EthernetDhcpServer = m.ethernetBridge != 0;
+        PppoeConfig& m = r.mode.pppoe;
+        dhcpServer(io, m, m.lanIp, m.lanMask, d);
+        account(io, m, d.PppoeAccountId, d.PppoePassword, d.PppoePasswordConfirm, d);
+        io.text(m.serviceName, d.PppoeServiceName);
+        m.hangupSeconds = io.number(m.hangupSeconds, d.PppoeHangupSeconds);
+        m.connectMode = io.number(m.connectMode, d.PppoeConnectMode);
+        m.ethernetBridge = io.flag(m.ethernetBridge, d.EthernetDhcpServer);
         break;
     }
     default: break;
     }
     // The modes without an account field keep the phone mode's account as last read.
-    if (mode == ModeCableRouter || mode == ModeLanBridge || mode == ModeLocalOnly) {
-        data.DialAccountId = textOf(recordOf(data, ModePhone).mode.phone.accountId);
-    }
-}
-
-// False when the mode's own address check refuses the values.
-bool pack(const AP_data& data, AccessPointConfig& r, uint16_t mode) {
-    r.channel = static_cast<uint16_t>(data.Channel);
-    r.closedSystem = data.ClosedSystem ? 1 : 0;
-    put(r.encryptionKey, data.WepKey);
-    put(r.administrator, data.SystemAdministrator);
-    put(r.location, data.SystemLocation);
-    put(r.community, data.SetupPassword);
-    put(r.ssid, data.NetworkName);
-    put(r.dhcpClientId, data.DhcpClientId);
-    auto lan = [&](auto& m) {
-        putOctets(m.lanIp, data.LocalIpAddress);
-        putOctets(m.lanMask, data.LocalSubnetMask);
-        m.poolSize = static_cast<uint16_t>(data.DhcpPoolSize);
-        m.leaseTime = static_cast<uint32_t>(data.DhcpLeaseSeconds);
-    };
-    switch (mode) {
-    case ModePhone: {
-        PhoneConfig& m = r.mode.phone;
-        lan(m);
-        put(m.accountId, data.DialAccountId);
-        put(m.password, data.DialPassword);
-        put(m.dialString1, data.PhoneNumber1);
-        put(m.dialString2, data.PhoneNumber2);
-        putOctets(m.dns1, data.Dns1);
-        putOctets(m.dns2, data.Dns2);
-        m.dialingMode = static_cast<uint16_t>(data.DialingMode);
-        m.hangupSeconds = static_cast<uint16_t>(data.DialHangupSeconds);
-        m.autoConnect = data.AutoConnect ? 1 : 0;
-        m.dialToneDetect = static_cast<uint16_t>(data.DialToneDetect);
-        return true;
-    }
-    case ModeCableRouter: {
-        CableRouterConfig& m = r.mode.cableRouter;
-        m.staticWanIp = data.StaticWanIp ? 1 : 0;
-        putOctets(m.wanIp, data.WanIpAddress);
-        putOctets(m.wanMask, data.WanSubnetMask);
-        if (AddressPlanRefused(data.WanIpAddress, data.WanSubnetMask)) return false;
-        putOctets(m.wanGateway, data.DefaultRouter);
-        putOctets(m.dns1, data.Dns1);
-        putOctets(m.dns2, data.Dns2);
-        lan(m);
-        return true;
-    }
-    case ModeLanBridge: {
-        LanBridgeConfig& m = r.mode.lanBridge;
-        m.staticIp = data.StaticLanIp ? 1 : 0;
-        putOctets(m.ipAddress, data.LocalIpAddress);
-        putOctets(m.subnetMask, data.LocalSubnetMask);
-        putOctets(m.gateway, data.DefaultRouter);
-        return true;
-    }
-    case ModeLocalOnly: {
-        LocalOnlyConfig& m = r.mode.localOnly;
-        putOctets(m.ipAddress, data.LocalIpAddress);
-        putOctets(m.subnetMask, data.LocalSubnetMask);
-        m.poolSize = static_cast<uint16_t>(data.DhcpPoolSize);
-        m.leaseTime = static_cast<uint32_t>(data.DhcpLeaseSeconds);
-        return true;
-    }
-    case ModePppoe: {
-        PppoeConfig& m = r.mode.pppoe;
-        lan(m);
-        put(m.accountId, data.PppoeAccountId);
-        put(m.password, data.PppoePassword);
-        put(m.serviceName, data.PppoeServiceName);
-        putOctets(m.dns1, data.Dns1);
-        putOctets(m.dns2, data.Dns2);
-        m.hangupSeconds = static_cast<uint16_t>(data.PppoeHangupSeconds);
-        m.connectMode = static_cast<uint16_t>(data.PppoeConnectMode);
-        m.ethernetBridge = data.EthernetDhcpServer ? 1 : 0;
-        return true;
-    }
-    default: return true;
+    if (!Io::kStore && (mode == ModeCableRouter || mode == ModeLanBridge || mode == ModeLocalOnly)) {
+        d.DialAccountId = textOf(recordOf(d, ModePhone).mode.phone.accountId);
     }
 }
 
@@ -205,7 +177,7 @@ bool readRecord(AP_data& data, ApLibraries& libraries) {
     AccessPointConfig& record = recordOf(data, data.ApConfigMode);
     if (libraries.GetAccessPointConfig(&data.ApConfigMode, &record) != 0) return false;
     if (!validMode(data.ApConfigMode)) return true;
-    unpack(data, record, data.ApConfigMode);
+    mapRecord(Download{}, record, data.ApConfigMode, data);
     return true;
 }
 
@@ -244,11 +216,10 @@ int16_t StoreApConfig(AP_data& data, ApLibraries& libraries) {
     if (data.LanguageBase != kJapaneseBase) modeWord = static_cast<uint16_t>(modeWord + CountryPrefixFlag);
     if (AddressPlanRefused(data.LocalIpAddress, data.LocalSubnetMask)) return -1;
     if (!validMode(data.ApConfigMode)) return 0;
-    // A refused WAN plan leaves the record as it was.
-    AccessPointConfig staged = recordOf(data, data.ApConfigMode);
-    if (!pack(data, staged, data.ApConfigMode)) return -1;
+    // The cable modem's WAN plan is tested as well, set or not; a refusal leaves the record as it was.
+    if (data.ApConfigMode == ModeCableRouter && AddressPlanRefused(data.WanIpAddress, data.WanSubnetMask)) return -1;
     AccessPointConfig& record = recordOf(data, data.ApConfigMode);
-    record = staged;
+    mapRecord(Store{}, record, data.ApConfigMode, data);
     const uint16_t result = libraries.SetAccessPointConfig(&modeWord, &record);
     if (result != 0) return static_cast<int16_t>(result);
     data.UploadedSetupPassword = data.SetupPassword.substr(0, capacity::UploadedText);

@@ -1,5 +1,7 @@
 #include "wizard/core/id_page.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/settings.h"
@@ -14,9 +16,9 @@ std::string DefaultSetupPassword() {
     return plat::setting(apoid::kDefaultCommunityKey, apoid::kDefaultCommunityFallback);
 }
 
-int IdKeyFilter(int keyCode) {
+int IdKeyFilter(int keyCode, bool takesPoint) {
     if (keyCode >= 'A' && keyCode <= 'Z') keyCode += 'a' - 'A';
-    const bool accepted = keyCode == '.' || (keyCode >= '0' && keyCode <= '9') || (keyCode >= 'a' && keyCode <= 'f') ||
+    const bool accepted = (keyCode == '.' && takesPoint) || (keyCode >= '0' && keyCode <= '9') || (keyCode >= 'a' && keyCode <= 'f') ||
                           keyCode == kBackspace || keyCode == kControlQ;
     return accepted ? keyCode : 0;
 }
@@ -30,6 +32,12 @@ bool NamesAddress(const std::string& text) {
 
 bool ScanEnabled(const std::string& idText, const std::string& passwordText) {
     return (NamesAddress(idText) || idText.size() == 6) && !passwordText.empty();
+}
+
+bool BasicScanEnabled(const std::string& idText, const std::string& passwordText) {
+    return idText.size() == kBasicIdMaxLength &&
+           std::all_of(idText.begin(), idText.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }) &&
+           !passwordText.empty();
 }
 
 IdPage::IdPage(AP_data& data, ApLibraries& libraries, ui::Messages& messages, const ui::StringTable& strings,
@@ -50,10 +58,10 @@ IdPage::Load IdPage::load() {
     data_.ApMacAddress.clear();
     leaving_ = false;
     data_.ConnectionMode = 0;
-    idText_ = TrimBlanks(data_.ApId).substr(0, kIdMaxLength);
+    idText_ = TrimBlanks(data_.ApId).substr(0, static_cast<size_t>(idMaxLength()));
     prefilled_ = !idText_.empty();
     passwordText_ = DefaultSetupPassword().substr(0, kPasswordMaxLength);
-    scanEnabled_ = ScanEnabled(idText_, passwordText_);
+    scanEnabled_ = scanRule();
     return Load::kShow;
 }
 
@@ -66,22 +74,33 @@ std::string IdPage::note() const {
     if (const size_t at = password.find("%1"); at != std::string::npos) {
         password.replace(at, 2, DefaultSetupPassword());
     }
-    return text(item::kPowerOnNote) + "\r\n" + password + "\r\n" + text(item::kAddressInsteadNote);
+    const std::string note = text(item::kPowerOnNote) + "\r\n" + password;
+    return data_.IsCustomWizard ? note + "\r\n" + text(item::kAddressInsteadNote) : note;
+}
+
+bool IdPage::scanRule() const {
+    return data_.IsCustomWizard ? ScanEnabled(idText_, passwordText_) : BasicScanEnabled(idText_, passwordText_);
 }
 
 void IdPage::idChanged(const std::string& text) {
     idText_ = text;
-    scanEnabled_ = ScanEnabled(idText_, passwordText_);
+    scanEnabled_ = scanRule();
 }
 
 void IdPage::passwordChanged(const std::string& text) {
     passwordText_ = text;
-    scanEnabled_ = ScanEnabled(idText_, passwordText_);
+    scanEnabled_ = scanRule();
 }
 
 void IdPage::scan() {
     data_.CurrentSetupPassword = passwordText_.substr(0, capacity::CurrentSetupPassword);
-    if (NamesAddress(idText_)) {
+    if (!data_.IsCustomWizard) {
+        // A pasted ID may come in capitals; the access point names itself in lower case.
+        std::string id = idText_.substr(0, capacity::ApId);
+        std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        data_.ApId = id;
+        data_.CurrentOperation = OperationKind::ScanById;
+    } else if (NamesAddress(idText_)) {
         data_.ApAddress = idText_.substr(0, capacity::ApAddress);
         data_.CurrentOperation = OperationKind::ScanByIp;
     } else {

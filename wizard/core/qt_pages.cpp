@@ -184,7 +184,7 @@ void IdPageWindow::build() {
         page_.passwordChanged(ui::toAnsi(text));
         scan_->setEnabled(page_.scanEnabled());
     });
-    id_->setMaxLength(kIdMaxLength);
+    id_->setMaxLength(page_.idMaxLength());
     id_->setText(ui::fromAnsi(page_.idText()));
     password_->setText(ui::fromAnsi(page_.passwordText()));
     id_->installEventFilter(this);
@@ -213,7 +213,7 @@ bool IdPageWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const std::optional<int> code = typedCode(static_cast<QKeyEvent*>(event));
     if (!code) return false;
-    const int accepted = edit == id_ ? IdKeyFilter(*code) : PasswordKeyFilter(*code);
+    const int accepted = edit == id_ ? page_.idKeyFilter(*code) : PasswordKeyFilter(*code);
     if (accepted == 0) {
         context_.messages.beep();
         return true;

@@ -95,6 +95,28 @@ bool ConfirmPage::upload() {
     return true;
 }
 
+void ConfirmPage::back() {
+    auto& d = services_.data;
+    if (d.IsCustomWizard) {
+        services_.show(Page::kApConfig);
+        return;
+    }
+    switch (d.ConnectionMode) {
+    case 0:
+        d.PhonePageReview = false;
+        services_.show(Page::kPhoneMode);
+        break;
+    case 4:
+        d.DslPageReview = false;
+        services_.show(Page::kDslMode);
+        break;
+    default:
+        d.CurrentOperation = OperationKind::BackToModePage;
+        services_.show(Page::kSelectMode);
+        break;
+    }
+}
+
 bool ConfirmPage::closeRequested() {
     if (services_.messages.show(kExitQuestion, kExitTitle, Icon::kNone, Buttons::kOkCancel) != Answer::kOk) return false;
     services_.endProgram();
@@ -148,10 +170,10 @@ std::string uploadReport(const ulvo::wizard::AP_data& d, const ulvo::ui::StringT
     auto label = [&](int item) { return ansi(strings.text(item), sjis) + ": "; };
     const std::string rule(52, '=');
     const std::string crlf = "\r\n";
+    const std::string name = d.IsCustomWizard ? label(kNameLabel) + trailingTrimmed(d.NetworkName) + crlf : "";
     return "Uploaded Configuration:  as of " + std::string(when) + crlf + rule + crlf + label(kIdLabel) +
-           trailingTrimmed(d.ApId) + crlf + label(kNameLabel) + trailingTrimmed(d.NetworkName) + crlf +
-           label(kKeyLabel) + masked(d.UploadedWepKey) + crlf + label(kPasswordLabel) +
-           masked(d.UploadedSetupPassword) + crlf + rule + crlf + crlf;
+           trailingTrimmed(d.ApId) + crlf + name + label(kKeyLabel) + masked(d.UploadedWepKey) + crlf +
+           label(kPasswordLabel) + masked(d.UploadedSetupPassword) + crlf + rule + crlf + crlf;
 }
 
 std::filesystem::path uploadReportFile(const ulvo::wizard::AP_data& d, const ulvo::ui::StringTable& strings,

@@ -20,7 +20,9 @@ public:
     // UPLOAD: true when the upload succeeded and the finish page follows. Values the
     // configuration library refuses are not sent: the address error shows instead.
     bool upload();
-    void back() { services_.show(Page::kApConfig); }
+    // BACK: the custom wizard's parameter pages; in the basic wizard the account page of
+    // the mode in its entry state, or the mode page for the modes without an account.
+    void back();
     // The user closes the window: true when the program ends.
     bool closeRequested();
 
@@ -45,7 +47,7 @@ private:
     WizardServices& services_;
 };
 
-// The upload report's block, and the file it goes to: the access point's six-digit ID and
+// The upload report's block (the basic wizard's has no network-name line), and the file it goes to: the access point's six-digit ID and
 // "conf" (an ID of any other form names no file).
 std::string uploadReport(const ulvo::wizard::AP_data& data, const ulvo::ui::StringTable& strings,
                          std::chrono::system_clock::time_point now);
