@@ -47,6 +47,13 @@ std::string apSysName(const AccessPoint& ap);   // the image's system name, or m
 void setApSysName(AccessPoint& ap, const std::string& name);  // at most 63 characters
 std::string apSysDescr(const AccessPoint& ap);  // the override, or model and firmware text
 
+// The dial-up or PPPoE account and the dial strings (phone numbers in the dial-string
+// code) the image holds; empty texts where it holds none.
+struct WanAccount {
+    std::string user, password, phone1, phone2;
+};
+WanAccount wanAccount(const AccessPoint& ap);
+
 // The community of every exchange without a setup password (a setting; "ravelk").
 std::string defaultCommunity();
 

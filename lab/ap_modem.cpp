@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "src/common/modem_events.h"
+#include "lab/ap_agent.h"
 #include "lab/control.h"
 #include "lab/unix_socket.h"
 #include "src/pellin/pellin.h"
@@ -53,7 +54,9 @@ struct WanSide {
     int idleSeconds = 0;             // 0: never hangs up by itself
     Clock::time_point lastTraffic{};
     uint64_t script = 0;             // a hang-up cancels the steps of the dial before it
-    std::string user, phone1, phone2;
+    std::string user, password, phone1, phone2;  // of the last dial
+    // The account the provider takes at the dial or the PPPoE login; an empty user takes any.
+    std::string ispUser, ispPassword;
     int pppoe = 0;
 };
 
@@ -226,7 +229,7 @@ Events g_events;
 
 // The texts of a connect command with parameters; false for a malformed one.
 bool readDialParameters(std::span<const uint8_t> d, std::string* phone1, std::string* phone2,
-                        std::string* user) {
+                        std::string* user, std::string* password) {
     size_t pos = 1;
     const auto text = [&](std::string* out) {
         if (pos >= d.size() || pos + 1 + d[pos] > d.size()) return false;
@@ -234,13 +237,16 @@ bool readDialParameters(std::span<const uint8_t> d, std::string* phone1, std::st
         pos += 1 + d[pos];
         return true;
     };
-    std::string password;
     if (d.size() < 3 || d[pos] != kPhoneNumbersItem) return false;
     pos += 2;
     if (!text(phone1) || !text(phone2)) return false;
     if (pos + 2 > d.size() || d[pos] != kAccountItem) return false;
     pos += 2;
-    return text(user) && text(&password) && pos + sizeof kAccountTrailer == d.size();
+    return text(user) && text(password) && pos + sizeof kAccountTrailer == d.size();
+}
+
+bool providerTakes(const WanSide& wan, const std::string& user, const std::string& password) {
+    return wan.ispUser.empty() || (user == wan.ispUser && password == wan.ispPassword);
 }
 
 void dial(AccessPoint& ap, WanSide& wan) {
@@ -248,7 +254,8 @@ void dial(AccessPoint& ap, WanSide& wan) {
     wan.modem = WanSide::Modem::Dialling;
     const uint64_t script = ++wan.script;
     const std::string number = wan.phone1.empty() ? wan.number : wan.phone1;
-    const int32_t result = wan.result;
+    const int32_t result =
+        wan.result == 0 && !providerTakes(wan, wan.user, wan.password) ? kAuthenticationFailed : wan.result;
     const long speed = wan.speed;
     std::vector<Step> steps;
     steps.push_back([](AccessPoint&, WanSide&) { return syslogText(kDialling, "dialling"); });
@@ -362,7 +369,7 @@ std::string modemShow(const std::vector<std::string>& args) {
            "\noperStatus=" + std::to_string(ap.modem.operStatus) +
            "\ninOctets=" + std::to_string(ap.modem.inOctets) +
            "\noutOctets=" + std::to_string(ap.modem.outOctets) +
-           "\npppoe=" + std::to_string(wan.pppoe) + "\n";
+           "\npppoe=" + std::to_string(wan.pppoe) + "\naccount=" + wanAccount(ap).user + "\n";
 }
 
 std::string modemSet(const std::vector<std::string>& args) {
@@ -382,6 +389,10 @@ std::string modemSet(const std::vector<std::string>& args) {
             wan.result = value == "connect" ? 0 : parseInt(value);
         } else if (key == "step") {
             wan.step = std::chrono::milliseconds(std::max(0, parseInt(value)));
+        } else if (key == "isp.user") {
+            wan.ispUser = value;
+        } else if (key == "isp.password") {
+            wan.ispPassword = value;
         } else if (key == "idle") {
             wan.idleSeconds = std::max(0, parseInt(value));
             wan.lastTraffic = Clock::now();
@@ -409,9 +420,10 @@ std::string pppoe(const std::vector<std::string>& args) {
     std::lock_guard lock(w.lock);
     AccessPoint& ap = apOf(w, args[1]);
     WanSide& wan = wanOf(ap);
-    if (args[2] == "up") {
+    const WanAccount account = wanAccount(ap);
+    if (args[2] == "up" && providerTakes(wan, account.user, account.password)) {
         pppoeScript(ap, wan, {kPppoeConnecting, kPppoeNegotiating, kPppoeConnected});
-    } else if (args[2] == "refuse") {
+    } else if (args[2] == "up" || args[2] == "refuse") {
         pppoeScript(ap, wan, {kPppoeConnecting, kPppoeNegotiating, kPppoeAuthenticationFailed,
                               kPppoeDisconnected});
     } else if (args[2] == "down") {
@@ -444,11 +456,15 @@ void registerApModem() {
     registerCommand("modem set",
                     "ID KEY VALUE...  number TEXT (dialled when the command brings none), speed N, "
                     "result connect|CODE (how the next dials end), step MS (between events), "
-                    "idle S (hang-up after S seconds without traffic; 0 never)",
+                    "idle S (hang-up after S seconds without traffic; 0 never), isp.user TEXT and "
+                    "isp.password TEXT (the account the provider takes at a dial or a PPPoE login; "
+                    "an empty user takes any)",
                     modemSet);
     registerCommand("modem traffic", "ID IN OUT  adds octets to the modem's counters (traffic)",
                     modemTraffic);
-    registerCommand("pppoe", "ID up|refuse|down  runs the PPPoE link up, to a refused login, or down",
+    registerCommand("pppoe",
+                    "ID up|refuse|down  runs the PPPoE link up (with the image's account, refused "
+                    "when the provider does not take it), to a refused login, or down",
                     pppoe);
     registerCommand("syslog send",
                     "ID|ADDRESS TEXT  sends TEXT as one syslog datagram from the access point (or "
@@ -470,11 +486,14 @@ void modemCommand(AccessPoint& ap, std::span<const uint8_t> datagram) {
     if (datagram[0] == kModemHangup && datagram.size() == 1) {
         hangUp(ap, wan);
     } else if (datagram[0] == kModemConnect) {
-        wan.user.clear();
-        wan.phone1.clear();
-        wan.phone2.clear();
+        // A connect alone dials with the account and numbers of the configuration.
+        const WanAccount account = wanAccount(ap);
+        wan.user = account.user;
+        wan.password = account.password;
+        wan.phone1 = account.phone1;
+        wan.phone2 = account.phone2;
         if (datagram.size() > 1 &&
-            !readDialParameters(datagram, &wan.phone1, &wan.phone2, &wan.user)) {
+            !readDialParameters(datagram, &wan.phone1, &wan.phone2, &wan.user, &wan.password)) {
             return;  // the access point ignores a command it cannot read
         }
         dial(ap, wan);

@@ -15,6 +15,7 @@
 #include "tests/support/lab_test.h"
 #include "tests/wizard_core/wizard_strings.h"
 #include "tests/wizard_custom/model_boxes.h"
+#include "tests/wizard_custom/wizard_run.h"
 #include "ui/message_recorder.h"
 #include "wizard/core/config_store.h"
 #include "wizard/core/error_boxes.h"
@@ -30,74 +31,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace ostrel;
+using ostrel_test::WizardRun;
 using ulvo::wizard::AP_data;
-using ulvo::wizard::ApLibraries;
-using ulvo::wizard::IdPage;
-using ulvo::wizard::OperationKind;
-
-// One run of the custom wizard, its pages on boxes without a display, bound to the built
-// libraries.
-struct WizardRun {
-    ulvo::ui::StringTable strings = ulvo::wizard::wizardTable();
-    ulvo::ui::Messages messages{strings};
-    ulvo::ui::MessageRecorder recorder{messages};
-    AP_data data;
-    ApLibraries libraries{{KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY}};
-    IdPage idPage{data, libraries, messages, strings, ulvo::wizard::machineStartFacts(ulvo::wizard::kCustomTitle)};
-    WizardServices services{data, messages};
-    std::vector<Page> pages;
-    ModelFocus focus;
-    std::vector<std::unique_ptr<ModelTextBox>> boxes;
-
-    WizardRun() {
-        services.showOperationError = [this](OperationKind kind) {
-            data.CurrentOperation = kind;
-            ulvo::wizard::ShowOperationError(data, messages);
-        };
-        services.downloadApConfig = [this](int16_t mode) { return ulvo::wizard::DownloadApConfig(data, libraries, mode); };
-        services.storeApConfig = [this] { return ulvo::wizard::StoreApConfig(data, libraries); };
-        services.confirmKeyChange = [this](const std::string& key) {
-            return ulvo::wizard::ConfirmKeyChange(key, data, messages);
-        };
-        services.runWaitDialog = [this] { waitDialog(); };
-        services.getInterfaceDescr = [this](const std::string& address, int32_t index, std::string& description) {
-            char text[64] = {};
-            const int32_t result = libraries.GetInterfaceDescr(address.c_str(), index, text);
-            description = text;
-            return result;
-        };
-        services.show = [this](Page page) { pages.push_back(page); };
-    }
-
-    void waitDialog() {
-        ulvo::wizard::WaitOperation operation(data, libraries);
-        operation.load();
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!operation.tick()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the operation did not end";
-            std::this_thread::sleep_for(20ms);
-        }
-    }
-
-    void scan() {
-        ASSERT_EQ(idPage.load(), IdPage::Load::kShow);
-        idPage.idChanged("3a0b07");
-        idPage.passwordChanged("ravelk");
-        idPage.scan();
-        waitDialog();
-        ASSERT_EQ(idPage.afterScan(), IdPage::Next::kModePage);
-    }
-
-    TextBox& add(FieldGroup& group, int index, int limit) {
-        boxes.push_back(std::make_unique<ModelTextBox>(focus, group, index, limit));
-        return *boxes.back();
-    }
-    static void retype(TextBox& box, const std::string& text) { ostrel_test::retype(box, text); }
-    void octets(ParameterPage& page, int first, const std::string& address) {
-        const ulvo::wizard::IpOctets o = ulvo::wizard::IpStringToArray(address);
-        for (int i = 0; i < 4; ++i) retype(page.fields().text1.box(first + i), std::to_string(o[i]));
-    }
-};
 
 class CustomWizardLab : public ulvo::test::LabTest {
 protected:
