@@ -99,13 +99,7 @@ void CustomWizard::show(Page page) {
         current_->hide();
         current_->deleteLater();
     }
-    WizardPage* next = ownPages ? ownPages(page, context_, services_) : nullptr;
-    if (next != nullptr) {
-        current_ = next;
-        next->show();
-        next->shown();
-        return;
-    }
+    WizardPage* next = nullptr;
     switch (page) {
     case Page::kSelectMode: {
         auto* mode = new SelectModePage(context_, services_);

@@ -33,10 +33,6 @@ public:
     WizardServices& services() { return services_; }
     // The program ends: every page closes without further steps.
     std::function<void()> programEnds = [] {};
-    // The pages of the wizard that runs these (the basic wizard's mode and account pages):
-    // a page made here is shown in place of the custom one; nullptr leaves it to the
-    // custom wizard.
-    std::function<WizardPage*(Page page, const PageContext& context, WizardServices& services)> ownPages;
 
 private:
     PageContext context_;

@@ -53,8 +53,6 @@ public:
     using QDialog::QDialog;
     // Asked when the user closes the window; true lets it close.
     std::function<bool()> closing = [] { return true; };
-    // Run by the wizard once the page is on the screen (a load that may show a box).
-    std::function<void()> shown = [] {};
 
 protected:
     void closeEvent(QCloseEvent* event) override;
