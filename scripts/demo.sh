@@ -95,6 +95,14 @@ probe() { "$bin/ulvo-probe" "$@" || [ $? -eq 1 ]; }
 probe
 [ -z "$target" ] && exit 0
 
+# The panel's station map: this computer and two stations the access point hears. This
+# computer's name shows white while the shared folder is on, the others (no panel of their
+# own) light blue.
+if [ "$target" = "WLumora" ]; then
+  own=$(sed -n 's/^computer=//p' "$ULVO_MACHINE/machine.conf")
+  "$bin/ulvo-lab" ctl ap stations 1 "$own" OFFICE-PC LAB-PC > /dev/null
+fi
+
 if [ "$target" = "WLumora" ] && [ -z "${DISPLAY:-}" ]; then
   # No display: the panel runs on a virtual one (no tray there, so it opens its panel from
   # a small window) and a picture shows what it showed.

@@ -14,26 +14,13 @@
 
 #include "panel/share/vendelo_dialogs.h"
 #include "panel/window/panel_window.h"
+#include "panel/window/sample_panel.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 
 using namespace wlumora::share;
 
 namespace {
-
-class StillActions : public wlumora::PanelActions {
-public:
-    void connectModem() override {}
-    void disconnectModem() override {}
-    void openHelp(const std::string&) override {}
-    void openNetworkConnections() override {}
-    int osIndex() const override { return 4; }
-    void refreshOwnAddress() override {}
-    void startCollapseTimer() override {}
-    void stopCollapseTimer() override {}
-    void stopPolling() override {}
-    void refreshAndRestart() override {}
-};
 
 // Sharing on; OFFICE-PC and LAB-PC run the panel and a file is on its way to OFFICE-PC;
 // PRINTER runs none.
@@ -94,7 +81,7 @@ int main(int argc, char** argv) {
         take(notice, QStringLiteral("folders"));
         wlumora::PanelState state;
         sharingPanel(state, japanese);
-        StillActions actions;
+        wlumora::StillActions actions;
         ulvo::ui::Messages messages(strings);
         wlumora::PanelWindow panel(state, actions, messages);
         failures += !panel.render().save(out + "/wlumora-share-panel" + suffix);

@@ -10,24 +10,11 @@
 #include "panel/window/geometry.h"
 #include "panel/window/images.h"
 #include "panel/window/panel_window.h"
+#include "panel/window/sample_panel.h"
 #include "ui/qt_text.h"
 
 namespace wlumora {
 namespace {
-
-class StillActions : public PanelActions {
-public:
-    void connectModem() override {}
-    void disconnectModem() override {}
-    void openHelp(const std::string&) override {}
-    void openNetworkConnections() override {}
-    int osIndex() const override { return 4; }
-    void refreshOwnAddress() override {}
-    void startCollapseTimer() override {}
-    void stopCollapseTimer() override {}
-    void stopPolling() override {}
-    void refreshAndRestart() override {}
-};
 
 int pixelsOf(const QImage& paint, const Rect& r, const QColor& colour) {
     int n = 0;
