@@ -1,13 +1,19 @@
 // The card's device sockets (devices/<name> of the machine folder): which names the
-// machine's Windows family uses, one thread accepting on each, one thread per open handle.
+// machine's Windows family uses, and the thread that serves them and every open handle.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "lab/card_driver.h"
 #include "lab/unix_socket.h"
@@ -26,32 +32,56 @@ std::filesystem::path devicePath(const std::string& name) {
     return ulvo::plat::machineFolder() / "devices" / name;
 }
 
+// One open handle: the bytes of its next request as they arrive, and the reply that the
+// program has not taken yet.
 struct Connection {
     Fd fd;
-    std::thread thread;
-    std::atomic<bool> done{false};
+    int conn = 0;
+    std::string name;
+    bool refusing = false;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> output;
+    size_t sent = 0;  // of output
 };
 
 struct Listener {
     std::string name;
     bool refusing = false;
     Fd fd;
-    std::thread thread;
 };
 
+// Every device socket and open handle is served by one thread that polls them all: an
+// open is an accept and a request is a read, with no thread started per handle. A handle
+// whose reply the program has not taken is not read from until it has.
 class Devices {
 public:
+    void start();
     void refresh();
     void stopAll();
 
 private:
-    void accept(Listener* listener);
-    void serve(Connection* connection, std::string name, bool refusing);
-    void reapFinished();
-    void closeListener(std::unique_ptr<Listener>& listener);
+    void run();
+    // Brings the polled listeners in line with listeners_; true when the loop is to end.
+    bool applyChanges(std::vector<Listener*>* polled);
+    void acceptFrom(const Listener& listener);
+    // Each false when the handle is to close: the program closed it, or spoke out of
+    // framing.
+    bool readFrom(Connection& c);
+    bool answerWaiting(Connection& c);  // the requests read whole, while no reply waits
+    bool flush(Connection& c);
+    void close(std::unique_ptr<Connection>& c);
+    void wake();
 
-    std::mutex mutex_;  // listeners and connections; never held with the world lock inside
+    std::mutex mutex_;  // what follows up to the loop's own; never held with the world lock inside
+    std::condition_variable applied_;
     std::map<std::string, std::unique_ptr<Listener>> listeners_;
+    std::vector<std::unique_ptr<Listener>> retiring_;  // closed by the loop, then dropped
+    uint64_t requested_ = 0, done_ = 0;
+    bool stopping_ = false;
+    Fd wake_;
+    std::thread thread_;
+
+    // The loop's own.
     std::list<std::unique_ptr<Connection>> connections_;
 };
 
@@ -95,129 +125,207 @@ void defineAdapterDosName() {
     }
 }
 
+void Devices::start() {
+    std::lock_guard lock(mutex_);
+    if (thread_.joinable()) return;
+    stopping_ = false;
+    wake_ = Fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake_) throw std::runtime_error("eventfd: " + std::string(std::strerror(errno)));
+    thread_ = std::thread([this] { run(); });
+}
+
+void Devices::wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(wake_.get(), &one, sizeof one);
+}
+
 void Devices::refresh() {
     const std::map<std::string, bool> wanted = wantedDevices();
-    // Listeners are closed outside the lock: their accept threads take it.
-    std::vector<std::unique_ptr<Listener>> closing;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto it = listeners_.begin(); it != listeners_.end();) {
-            auto want = wanted.find(it->first);
-            if (want != wanted.end() && want->second == it->second->refusing) {
-                ++it;
-                continue;
-            }
-            closing.push_back(std::move(it->second));
-            it = listeners_.erase(it);
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) return;
+    for (auto it = listeners_.begin(); it != listeners_.end();) {
+        auto want = wanted.find(it->first);
+        if (want != wanted.end() && want->second == it->second->refusing) {
+            ++it;
+            continue;
         }
+        retiring_.push_back(std::move(it->second));
+        it = listeners_.erase(it);
     }
-    for (auto& listener : closing) closeListener(listener);
-    std::lock_guard lock(mutex_);
     for (const auto& [name, refusing] : wanted) {
         if (listeners_.count(name) != 0) continue;
         auto listener = std::make_unique<Listener>();
         listener->name = name;
         listener->refusing = refusing;
         listener->fd = listenUnix(devicePath(name));
-        Listener* raw = listener.get();
-        listener->thread = std::thread([this, raw] { accept(raw); });
+        // A program that gave up between the poll and the accept must not stall the loop.
+        ::fcntl(listener->fd.get(), F_SETFL, ::fcntl(listener->fd.get(), F_GETFL) | O_NONBLOCK);
         listeners_[name] = std::move(listener);
     }
-    reapFinished();
-}
-
-void Devices::closeListener(std::unique_ptr<Listener>& listener) {
-    // Shutting a listening socket down wakes its accept().
-    ::shutdown(listener->fd.get(), SHUT_RDWR);
-    listener->thread.join();
-    listener->fd.reset();
-    std::error_code ignored;
-    std::filesystem::remove(devicePath(listener->name), ignored);
+    // Once refresh returns, a device that went away refuses opens: the loop closes its
+    // socket before it polls again.
+    const uint64_t ticket = ++requested_;
+    wake();
+    applied_.wait(lock, [&] { return done_ >= ticket || !thread_.joinable(); });
 }
 
 void Devices::stopAll() {
-    std::map<std::string, std::unique_ptr<Listener>> listeners;
     {
         std::lock_guard lock(mutex_);
-        listeners.swap(listeners_);
+        if (!thread_.joinable()) return;
+        stopping_ = true;
+        wake();
     }
-    for (auto& [name, listener] : listeners) closeListener(listener);
-    std::list<std::unique_ptr<Connection>> connections;
-    {
-        std::lock_guard lock(mutex_);
-        connections.swap(connections_);
-    }
-    for (auto& c : connections) ::shutdown(c->fd.get(), SHUT_RDWR);
-    for (auto& c : connections) c->thread.join();
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    thread_ = std::thread();
+    applied_.notify_all();
 }
 
-void Devices::reapFinished() {
-    for (auto it = connections_.begin(); it != connections_.end();) {
-        if (!(*it)->done) {
-            ++it;
-            continue;
+bool Devices::applyChanges(std::vector<Listener*>* polled) {
+    std::vector<std::unique_ptr<Listener>> retiring;
+    bool stopping = false;
+    {
+        std::lock_guard lock(mutex_);
+        retiring.swap(retiring_);
+        if (stopping_) {
+            for (auto& [name, listener] : listeners_) retiring.push_back(std::move(listener));
+            listeners_.clear();
+            stopping = true;
         }
-        (*it)->thread.join();
-        it = connections_.erase(it);
+        polled->clear();
+        for (auto& [name, listener] : listeners_) polled->push_back(listener.get());
     }
+    for (auto& listener : retiring) {
+        listener->fd.reset();
+        std::error_code ignored;
+        std::filesystem::remove(devicePath(listener->name), ignored);
+    }
+    std::lock_guard lock(mutex_);
+    done_ = requested_;
+    applied_.notify_all();
+    return stopping;
 }
 
-void Devices::accept(Listener* listener) {
+void Devices::run() {
+    std::vector<Listener*> listeners;
+    std::vector<pollfd> watched;
+    bool woken = true;  // the listeners to poll are not known yet
     for (;;) {
-        Fd client(::accept4(listener->fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return;  // shut down
+        if (woken) {
+            uint64_t wakes = 0;
+            while (::read(wake_.get(), &wakes, sizeof wakes) > 0) {
+            }
+            if (applyChanges(&listeners)) break;
         }
-        std::lock_guard lock(mutex_);
-        reapFinished();
-        auto connection = std::make_unique<Connection>();
-        connection->fd = std::move(client);
-        Connection* raw = connection.get();
-        connection->thread = std::thread(
-            [this, raw, name = listener->name, refusing = listener->refusing] { serve(raw, name, refusing); });
-        connections_.push_back(std::move(connection));
+        watched.clear();
+        watched.push_back({wake_.get(), POLLIN, 0});
+        for (const Listener* l : listeners) watched.push_back({l->fd.get(), POLLIN, 0});
+        for (const auto& c : connections_) {
+            watched.push_back({c->fd.get(), static_cast<short>(c->sent < c->output.size() ? POLLOUT : POLLIN), 0});
+        }
+        woken = false;
+        if (::poll(watched.data(), watched.size(), -1) < 0) continue;  // EINTR
+        woken = watched[0].revents != 0;
+        if (woken) continue;  // the listeners changed: poll them anew
+        size_t i = 1;
+        for (const Listener* l : listeners) {
+            if (watched[i++].revents != 0) acceptFrom(*l);
+        }
+        // Handles accepted just now are polled on the next turn.
+        auto it = connections_.begin();
+        for (; i < watched.size(); ++i, ++it) {
+            const short events = watched[i].revents;
+            if (events == 0) continue;
+            Connection& c = **it;
+            const bool keep = (events & POLLOUT) != 0 ? flush(c) && answerWaiting(c) : readFrom(c);
+            if (!keep) close(*it);
+        }
+        connections_.remove_if([](const std::unique_ptr<Connection>& c) { return c == nullptr; });
     }
+    for (auto& c : connections_) close(c);
+    connections_.clear();
 }
 
-// One open handle: I/O controls one after another until the program closes it.
-void Devices::serve(Connection* connection, std::string name, bool refusing) {
-    const int fd = connection->fd.get();
-    int conn = 0;
+void Devices::acceptFrom(const Listener& listener) {
+    Fd client(::accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!client) return;  // the program gave up already, or try again on the next turn
+    auto c = std::make_unique<Connection>();
+    c->fd = std::move(client);
+    c->name = listener.name;
+    c->refusing = listener.refusing;
     {
         World& w = world();
         std::lock_guard lock(w.lock);
-        conn = state().nextConn++;
+        c->conn = state().nextConn++;
         ++state().openConnections;
-        log("conn=" + std::to_string(conn) + " dev=" + name + " event=connect");
+        log("conn=" + std::to_string(c->conn) + " dev=" + c->name + " event=connect");
     }
-    for (;;) {
+    connections_.push_back(std::move(c));
+}
+
+bool Devices::readFrom(Connection& c) {
+    uint8_t chunk[sizeof(wire::IoctlRequest) + wire::kMaxIoctlIn + wire::kMaxIoctlOut];
+    const ssize_t n = ::recv(c.fd.get(), chunk, sizeof chunk, 0);
+    if (n == 0) return false;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    c.input.insert(c.input.end(), chunk, chunk + n);
+    return answerWaiting(c);
+}
+
+bool Devices::answerWaiting(Connection& c) {
+    constexpr size_t kHeader = sizeof(wire::IoctlRequest);
+    while (c.input.size() >= kHeader && c.sent >= c.output.size()) {
         wire::IoctlRequest request{};
-        if (!readExact(fd, &request, sizeof request)) break;
+        std::memcpy(&request, c.input.data(), kHeader);
         if (request.magic != wire::kIoctlMagic || request.inSize > wire::kMaxIoctlIn ||
             request.outSize > wire::kMaxIoctlOut) {
-            break;
+            return false;
         }
-        std::vector<uint8_t> in(request.inSize), out(request.outSize);
-        if (!readExact(fd, in.data(), in.size()) || !readExact(fd, out.data(), out.size())) break;
+        const size_t whole = kHeader + request.inSize + request.outSize;
+        if (c.input.size() < whole) break;
+        const std::vector<uint8_t> in(c.input.begin() + kHeader, c.input.begin() + kHeader + request.inSize);
+        std::vector<uint8_t> out(c.input.begin() + kHeader + request.inSize, c.input.begin() + whole);
+        c.input.erase(c.input.begin(), c.input.begin() + whole);
         bool ok = false;
         {
             World& w = world();
             std::lock_guard lock(w.lock);
-            ok = handleIoctl(conn, name, refusing, request.code, in, out);
+            ok = handleIoctl(c.conn, c.name, c.refusing, request.code, in, out);
         }
-        wire::IoctlReply reply{wire::kReplyMagic, ok ? 1u : 0u,
-                               ok ? static_cast<uint32_t>(out.size()) : 0u,
-                               static_cast<uint32_t>(out.size())};
-        if (!writeAll(fd, &reply, sizeof reply) || !writeAll(fd, out.data(), out.size())) break;
+        const wire::IoctlReply reply{wire::kReplyMagic, ok ? 1u : 0u, ok ? static_cast<uint32_t>(out.size()) : 0u,
+                                     static_cast<uint32_t>(out.size())};
+        // The reply in one piece: the program reads its head and then the buffer.
+        c.output.resize(sizeof reply + out.size());
+        std::memcpy(c.output.data(), &reply, sizeof reply);
+        if (!out.empty()) std::memcpy(c.output.data() + sizeof reply, out.data(), out.size());
+        c.sent = 0;
+        if (!flush(c)) return false;
     }
+    return true;
+}
+
+bool Devices::flush(Connection& c) {
+    while (c.sent < c.output.size()) {
+        const ssize_t n = ::send(c.fd.get(), c.output.data() + c.sent, c.output.size() - c.sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;  // the rest when it has room
+        if (n <= 0) return false;
+        c.sent += static_cast<size_t>(n);
+    }
+    c.output.clear();
+    c.sent = 0;
+    return true;
+}
+
+void Devices::close(std::unique_ptr<Connection>& c) {
     {
         World& w = world();
         std::lock_guard lock(w.lock);
-        connectionClosed(conn, name);
+        connectionClosed(c->conn, c->name);
         --state().openConnections;
     }
-    connection->done = true;
+    c.reset();
 }
 
 }  // namespace
@@ -225,6 +333,7 @@ void Devices::serve(Connection* connection, std::string name, bool refusing) {
 void startDevices() {
     std::filesystem::create_directories(ulvo::plat::machineFolder() / "devices");
     defineAdapterDosName();
+    g_devices.start();
     g_devices.refresh();
 }
 

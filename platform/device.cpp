@@ -12,6 +12,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/card_wire.h"
@@ -44,37 +47,93 @@ bool validTarget(const std::string& target) {
     return !target.empty() && target.find_first_of(std::string_view("\n\0", 2)) == std::string::npos;
 }
 
-std::filesystem::path dosFolder() {
-    std::filesystem::path folder = machineFolder() / "dosdevices";
-    ::ulvo::plat::detail::makeFolders(folder, kPrivateFolderMode);
-    return folder;
-}
+// Reading the table creates nothing: a missing folder holds no definitions. Its changes
+// create it (TableLock).
+std::filesystem::path dosFolder() { return machineFolder() / "dosdevices"; }
 
 std::filesystem::path dosFile(const std::string& name) {
     return dosFolder() / ::ulvo::plat::detail::asciiLower(name);
 }
 
-// A name's definitions, oldest first: as on Windows, a later definition hides an earlier
-// one until it is removed.
-std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
+std::vector<std::string> parseDefinitions(const std::string& content) {
     std::vector<std::string> targets;
-    std::optional<std::string> content = ::ulvo::plat::detail::readWholeFile(file);
-    if (!content) return targets;
     size_t start = 0;
-    while (start < content->size()) {
-        size_t end = content->find('\n', start);
-        if (end == std::string::npos) end = content->size();
-        if (end > start) targets.push_back(content->substr(start, end - start));
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        if (end > start) targets.push_back(content.substr(start, end - start));
         start = end + 1;
     }
     return targets;
+}
+
+// A table file is only ever replaced whole, never changed in place, and each version has a
+// later modification time than the one it replaced (writeDefinitions): while the same file
+// (device, inode, size and modification time) stands at a path, so do the definitions read
+// from it. The card is opened every second, each time with a lookup of its name by the library
+// and another by the open: so a lookup is one stat, and a read only after a change.
+struct TableRead {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::vector<std::string> targets;
+
+    bool sameFile(const struct stat& st) const {
+        return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
+               st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
+    }
+};
+
+constexpr size_t kMaxTableReads = 64;  // names this process looked up; forgotten all at once
+std::mutex g_tableReadsLock;
+std::map<std::string, TableRead> g_tableReads;  // by the file's path
+
+// A name's definitions, oldest first: as on Windows, a later definition hides an earlier
+// one until it is removed.
+std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    {
+        std::lock_guard lock(g_tableReadsLock);
+        const auto known = g_tableReads.find(file.string());
+        if (known != g_tableReads.end() && known->second.sameFile(st)) return known->second.targets;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // The identity of what is read, which may be newer than what was looked at above.
+    TableRead read;
+    std::string content;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        content.resize(static_cast<size_t>(st.st_size));
+        size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        ok = got == content.size();
+    }
+    ::close(fd);
+    if (!ok) return {};
+    read.device = st.st_dev;
+    read.inode = st.st_ino;
+    read.size = st.st_size;
+    read.modified = st.st_mtim;
+    read.targets = parseDefinitions(content);
+    std::lock_guard lock(g_tableReadsLock);
+    if (g_tableReads.size() >= kMaxTableReads) g_tableReads.clear();
+    g_tableReads[file.string()] = read;
+    return read.targets;
 }
 
 // Serialises the changes of the table between processes; readers need no lock since a
 // file is only ever replaced whole.
 class TableLock {
 public:
-    TableLock() : fd_(::open((dosFolder() / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    TableLock() : fd_(openLockFile()) {
         while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
         }
     }
@@ -86,35 +145,83 @@ public:
     bool ok() const { return fd_ >= 0; }
 
 private:
+    static int openLockFile() {
+        const std::filesystem::path folder = dosFolder();
+        const std::filesystem::path file = folder / ".lock";
+        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == ENOENT && ::ulvo::plat::detail::makeFolders(folder, kPrivateFolderMode)) {
+            fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        }
+        return fd;
+    }
+
     int fd_;
 };
 
+// A name's file stays when its last definition goes, and each new version of it is given
+// a modification time later than the one before, whatever the file system's clock
+// granularity: so that no two versions look alike to readDefinitions.
 bool writeDefinitions(const std::filesystem::path& file, const std::vector<std::string>& targets) {
-    if (targets.empty()) return ::unlink(file.c_str()) == 0 || errno == ENOENT;
     std::string content;
     for (const std::string& target : targets) content += target + "\n";
-    return ::ulvo::plat::detail::replaceFile(file, content, 0600);
+    timespec modified{};
+    ::clock_gettime(CLOCK_REALTIME, &modified);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 &&
+        (modified.tv_sec < st.st_mtim.tv_sec ||
+         (modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec <= st.st_mtim.tv_nsec))) {
+        modified = st.st_mtim;
+        if (++modified.tv_nsec == 1000000000L) {
+            modified.tv_nsec = 0;
+            ++modified.tv_sec;
+        }
+    }
+    return ::ulvo::plat::detail::replaceFile(file, content, 0600, &modified);
 }
 
-// The socket of a device; device names are case-insensitive, the socket's spelling is
-// whatever the driver chose.
-std::filesystem::path deviceSocket(const std::string& device) {
-    const std::filesystem::path folder = machineFolder() / "devices";
-    std::filesystem::path exact = folder / device;
-    struct stat st {};
-    if (::lstat(exact.c_str(), &st) == 0) return exact;
+// Another spelling of a device's socket in devices/: device names are case-insensitive, the
+// socket's spelling is whatever the driver chose. Empty when there is none.
+std::filesystem::path otherSpelling(const std::filesystem::path& folder, const std::string& device) {
     const std::string folded = ::ulvo::plat::detail::asciiLower(device);
     DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) return exact;
-    std::filesystem::path found = exact;
+    if (dir == nullptr) return {};
+    std::filesystem::path found;
     while (dirent* entry = ::readdir(dir)) {
-        if (::ulvo::plat::detail::asciiLower(entry->d_name) == folded) {
+        if (entry->d_name != device && ::ulvo::plat::detail::asciiLower(entry->d_name) == folded) {
             found = folder / entry->d_name;
             break;
         }
     }
     ::closedir(dir);
     return found;
+}
+
+// A connection to the socket at path, or -1.
+int connectTo(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (text.empty() || text.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    timeval timeout{kIoTimeoutSeconds, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    int rc;
+    do {
+        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 bool startsWithFolded(const std::string& text, std::string_view prefix) {
@@ -151,16 +258,16 @@ bool sendAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool receiveAll(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t n = ::recv(fd, p, size, 0);
+// Adds what has arrived, up to size bytes, to *got; false when the driver closed the
+// connection or stopped answering.
+bool receiveSome(int fd, char* data, size_t size, size_t* got) {
+    for (;;) {
+        const ssize_t n = ::recv(fd, data, size, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;  // closed by the driver, or it stopped answering
-        p += n;
-        size -= static_cast<size_t>(n);
+        if (n <= 0) return false;
+        *got += static_cast<size_t>(n);
+        return true;
     }
-    return true;
 }
 
 }  // namespace
@@ -200,25 +307,15 @@ long removeDosDevice(const std::string& name, const std::string& exactTarget) {
 Handle createFile(const std::string& path) {
     const std::string device = deviceFor(path);
     if (device.empty()) return kInvalidHandle;
-    const std::string socketPath = deviceSocket(device).string();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socketPath.size() >= sizeof address.sun_path) return kInvalidHandle;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return kInvalidHandle;
-    timeval timeout{kIoTimeoutSeconds, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        ::close(fd);
-        return kInvalidHandle;
+    const std::filesystem::path folder = machineFolder() / "devices";
+    // The name as the driver spelt it nearly always: another spelling is looked for only
+    // when no socket has this one.
+    int fd = connectTo(folder / device);
+    if (fd < 0 && errno == ENOENT) {
+        const std::filesystem::path other = otherSpelling(folder, device);
+        if (!other.empty()) fd = connectTo(other);
     }
-    return fd;
+    return fd < 0 ? kInvalidHandle : fd;
 }
 
 bool deviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSize, void* out,
@@ -227,24 +324,37 @@ bool deviceIoControl(Handle handle, uint32_t code, const void* in, uint32_t inSi
         (in == nullptr && inSize > 0) || (out == nullptr && outSize > 0)) {
         return false;
     }
+    // The card is asked several times a second: each thread keeps its message buffer.
+    thread_local std::vector<char> message;
     const wire::IoctlRequest request{wire::kIoctlMagic, code, inSize, outSize};
-    std::vector<char> message(sizeof request + inSize + outSize);
+    message.resize(sizeof request + inSize + outSize);
     std::memcpy(message.data(), &request, sizeof request);
     if (inSize > 0) std::memcpy(message.data() + sizeof request, in, inSize);
     if (outSize > 0) std::memcpy(message.data() + sizeof request + inSize, out, outSize);
 
+    // The reply's head and the buffer arrive together as a rule, and are taken together;
+    // a head of another shape means the two ends no longer agree on the framing.
     wire::IoctlReply reply{};
-    std::vector<char> answer(outSize);
-    // A reply of another shape means the two ends no longer agree on the framing.
-    if (!sendAll(handle, message.data(), message.size()) ||
-        !receiveAll(handle, &reply, sizeof reply) || reply.magic != wire::kReplyMagic ||
-        reply.outSize != outSize || !receiveAll(handle, answer.data(), answer.size())) {
+    std::vector<char>& answer = message;
+    const size_t whole = sizeof reply + outSize;
+    bool ok = sendAll(handle, message.data(), message.size());
+    if (ok) answer.resize(whole);
+    size_t got = 0;
+    while (ok && got < whole) {
+        const bool headRead = got >= sizeof reply;
+        ok = receiveSome(handle, answer.data() + got, whole - got, &got);
+        if (ok && !headRead && got >= sizeof reply) {
+            std::memcpy(&reply, answer.data(), sizeof reply);
+            ok = reply.magic == wire::kReplyMagic && reply.outSize == outSize;
+        }
+    }
+    if (!ok) {
         // Half an exchange leaves bytes that the next request would take for its answer:
         // the handle fails from now on instead.
         ::shutdown(handle, SHUT_RDWR);
         return false;
     }
-    if (outSize > 0) std::memcpy(out, answer.data(), outSize);
+    if (outSize > 0) std::memcpy(out, answer.data() + sizeof reply, outSize);
     if (returned != nullptr) *returned = reply.returned < outSize ? reply.returned : outSize;
     return reply.success == 1;
 }

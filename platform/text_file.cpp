@@ -46,7 +46,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
     return content.str();
 }
 
-bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode) {
+bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode, const struct timespec* modified) {
     std::filesystem::path temp = file;
     temp += ".tmp" + std::to_string(getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
@@ -63,6 +63,10 @@ bool replaceFile(const std::filesystem::path& file, const std::string& content, 
         }
         p += n;
         left -= static_cast<size_t>(n);
+    }
+    if (ok && modified != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        ok = ::futimens(fd, times) == 0;
     }
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;

@@ -2,6 +2,7 @@
 // replacement that readers in other processes never see half written.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -17,8 +18,10 @@ std::string asciiLower(std::string_view text);
 std::map<std::string, std::string> readKeyValues(const std::filesystem::path& file);
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file);
-// Writes a temporary file beside it and renames it over the old one.
-bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode);
+// Writes a temporary file beside it and renames it over the old one; with `modified`, the
+// new file carries that modification time.
+bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode,
+                 const struct timespec* modified = nullptr);
 
 // Creates the missing folders of a path with the given mode.
 bool makeFolders(const std::filesystem::path& folder, int mode);

@@ -2,9 +2,16 @@
 // does: its records, staged configuration, scan, fault rules and log.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <sys/socket.h>
+#include <sys/time.h>
 
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "lab/unix_socket.h"
 #include "platform/card_driver.h"
+#include "platform/card_wire.h"
 #include "platform/device.h"
 #include "platform/winerror.h"
 #include "tests/support/lab_test.h"
@@ -245,6 +252,81 @@ TEST_F(CardDriverTest, PushedRecordsComeOutInOrder) {
     EXPECT_EQ(card.r.recordType, 0x0999);
     ASSERT_TRUE(card.get(kRecPoll));
     EXPECT_EQ(card.r.recordType, kRecPoll);
+}
+
+// The bytes of one I/O control as the device layer frames it: a port status read.
+std::vector<uint8_t> portStatusRequest() {
+    namespace wire = ulvo::wire;
+    DriverRequest r{};
+    r.requestTag = kRequestTag;
+    r.requestCode = kCmdGetRecord;
+    r.recordLength = 3;
+    r.recordType = kRecPortStatus;
+    const uint32_t oid = kCardRequestOid;
+    const wire::IoctlRequest head{wire::kIoctlMagic, kIoctlNdisQueryGlobalStats, sizeof oid, sizeof r};
+    std::vector<uint8_t> bytes(sizeof head + sizeof oid + sizeof r);
+    std::memcpy(bytes.data(), &head, sizeof head);
+    std::memcpy(bytes.data() + sizeof head, &oid, sizeof oid);
+    std::memcpy(bytes.data() + sizeof head + sizeof oid, &r, sizeof r);
+    return bytes;
+}
+
+// The driver serves every handle of the machine; one whose program stops in the middle of
+// a request, or sends requests and never takes the answers, holds up no other. The
+// answers it did not take wait for it, in order.
+TEST_F(CardDriverTest, AHandleThatStallsHoldsUpNoOther) {
+    const std::filesystem::path socketPath = lab().folder() / "devices" / kInstanceId;
+    const std::vector<uint8_t> request = portStatusRequest();
+    lab().clearCardLog();
+    lab::Fd halfway = lab::connectUnix(socketPath);
+    ASSERT_TRUE(halfway);
+    ASSERT_TRUE(lab::writeAll(halfway.get(), request.data(), request.size() / 2));
+    lab::Fd flooding = lab::connectUnix(socketPath);
+    ASSERT_TRUE(flooding);
+    // An answer that never comes fails the test instead of holding it.
+    const timeval patience{20, 0};
+    for (int fd : {halfway.get(), flooding.get()}) setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    // More answers than the sockets between the two hold.
+    constexpr int kFlood = 64;
+    std::thread sender([&] {
+        for (int i = 0; i < kFlood; ++i) {
+            if (!lab::writeAll(flooding.get(), request.data(), request.size())) return;
+        }
+    });
+    // Its first answers are on their way before the other handles ask.
+    auto answered = [&] {
+        std::vector<std::string> opened;  // connections, in the order the driver took them
+        int count = 0;
+        for (const auto& entry : lab().cardLog()) {
+            if (entry.count("event") != 0 && entry.at("event") == "connect") opened.push_back(entry.at("conn"));
+            count += opened.size() == 2 && entry.count("ok") != 0 && entry.at("conn") == opened[1];
+        }
+        return count;
+    };
+    for (int wait = 0; wait < 1000 && answered() < 16; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(answered(), 16);
+
+    RawCard card(kInstanceId);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(card.get(kRecPortStatus, 3)) << "request " << i;
+    }
+
+    namespace wire = ulvo::wire;
+    std::vector<uint8_t> answer(sizeof(wire::IoctlReply) + sizeof(DriverRequest));
+    for (int i = 0; i < kFlood; ++i) {
+        ASSERT_TRUE(lab::readExact(flooding.get(), answer.data(), answer.size())) << "answer " << i;
+        wire::IoctlReply head{};
+        std::memcpy(&head, answer.data(), sizeof head);
+        EXPECT_EQ(head.magic, wire::kReplyMagic);
+        EXPECT_EQ(head.success, 1u) << "answer " << i;
+    }
+    sender.join();
+
+    ASSERT_TRUE(lab::writeAll(halfway.get(), request.data() + request.size() / 2, request.size() - request.size() / 2));
+    ASSERT_TRUE(lab::readExact(halfway.get(), answer.data(), answer.size()));
+    wire::IoctlReply head{};
+    std::memcpy(&head, answer.data(), sizeof head);
+    EXPECT_EQ(head.success, 1u) << "the request that came in two pieces";
 }
 
 TEST(CardDriverFamilies, Nt4ServesEarlierServicesThatRefuse) {

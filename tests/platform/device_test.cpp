@@ -163,6 +163,28 @@ TEST_F(DeviceTest, ProgramsDefiningOneNameAtOnceKeepEachOthersDefinitions) {
     EXPECT_EQ(dev::queryDosDevice("TSLAN411", &target), kErrorFileNotFound);
 }
 
+TEST_F(DeviceTest, ALookupSeesWhatAnotherProgramChangedJustBefore) {
+    // Targets of one length, changed again and again: only the file's identity tells one
+    // version of the name's definitions from the next.
+    std::string target;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string next = "\\Device\\P" + std::to_string(round % 10);
+        ASSERT_TRUE(runInChildren(1, [&](int) {
+            std::string old;
+            if (dev::queryDosDevice("TSLAN411", &old) == kErrorSuccess &&
+                dev::removeDosDevice("TSLAN411", old) != kErrorSuccess) {
+                return false;
+            }
+            return dev::defineDosDevice("TSLAN411", next) == kErrorSuccess;
+        }));
+        ASSERT_EQ(dev::queryDosDevice("TSLAN411", &target), kErrorSuccess);
+        EXPECT_EQ(target, next);
+    }
+    ASSERT_TRUE(runInChildren(1, [&](int) { return dev::removeDosDevice("TSLAN411", target) == kErrorSuccess; }));
+    EXPECT_EQ(dev::queryDosDevice("TSLAN411", &target), kErrorFileNotFound);
+}
+
 TEST_F(DeviceTest, AnIoControlCarriesBothBuffersThereAndBack) {
     TinyDriver driver(deviceSocket("TSLAN413"), TinyDriver::kAnswer);
     ASSERT_TRUE(driver.bound());
