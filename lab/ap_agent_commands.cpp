@@ -254,7 +254,7 @@ void registerApCommands() {
                     apAdd);
     registerCommand("ap remove", "ID  removes an access point", apRemove);
     registerCommand("ap set",
-                    "ID KEY=VALUE...  address mac ssid channel key firmware mode inRange quality rateCode "
+                    "ID KEY=VALUE...  address mac ssid channel key firmware mode inRange quality rateCode ispUser ispPassword "
                     "password sysName sysDescr model resetMode modem.present modem.description modem.ifType "
                     "modem.adminStatus modem.operStatus modem.inOctets modem.outOctets transferState "
                     "readFlagPrimary readFlagSecondary",

@@ -55,8 +55,6 @@ struct WanSide {
     Clock::time_point lastTraffic{};
     uint64_t script = 0;             // a hang-up cancels the steps of the dial before it
     std::string user, password, phone1, phone2;  // of the last dial
-    // The account the provider takes at the dial or the PPPoE login; an empty user takes any.
-    std::string ispUser, ispPassword;
     int pppoe = 0;
 };
 
@@ -245,8 +243,8 @@ bool readDialParameters(std::span<const uint8_t> d, std::string* phone1, std::st
     return text(user) && text(password) && pos + sizeof kAccountTrailer == d.size();
 }
 
-bool providerTakes(const WanSide& wan, const std::string& user, const std::string& password) {
-    return wan.ispUser.empty() || (user == wan.ispUser && password == wan.ispPassword);
+bool providerTakes(const AccessPoint& ap, const std::string& user, const std::string& password) {
+    return ap.ispUser.empty() || (user == ap.ispUser && password == ap.ispPassword);
 }
 
 void dial(AccessPoint& ap, WanSide& wan) {
@@ -255,7 +253,7 @@ void dial(AccessPoint& ap, WanSide& wan) {
     const uint64_t script = ++wan.script;
     const std::string number = wan.phone1.empty() ? wan.number : wan.phone1;
     const int32_t result =
-        wan.result == 0 && !providerTakes(wan, wan.user, wan.password) ? kAuthenticationFailed : wan.result;
+        wan.result == 0 && !providerTakes(ap, wan.user, wan.password) ? kAuthenticationFailed : wan.result;
     const long speed = wan.speed;
     std::vector<Step> steps;
     steps.push_back([](AccessPoint&, WanSide&) { return syslogText(kDialling, "dialling"); });
@@ -389,10 +387,6 @@ std::string modemSet(const std::vector<std::string>& args) {
             wan.result = value == "connect" ? 0 : parseInt(value);
         } else if (key == "step") {
             wan.step = std::chrono::milliseconds(std::max(0, parseInt(value)));
-        } else if (key == "isp.user") {
-            wan.ispUser = value;
-        } else if (key == "isp.password") {
-            wan.ispPassword = value;
         } else if (key == "idle") {
             wan.idleSeconds = std::max(0, parseInt(value));
             wan.lastTraffic = Clock::now();
@@ -400,6 +394,15 @@ std::string modemSet(const std::vector<std::string>& args) {
             throw std::runtime_error("unknown modem key " + key);
         }
     }
+    return {};
+}
+
+std::string modemDial(const std::vector<std::string>& args) {
+    if (args.size() != 2) throw std::runtime_error("usage: modem dial ID");
+    World& w = world();
+    std::lock_guard lock(w.lock);
+    const uint8_t connect[] = {kModemConnect};
+    modemCommand(apOf(w, args[1]), connect);
     return {};
 }
 
@@ -421,7 +424,7 @@ std::string pppoe(const std::vector<std::string>& args) {
     AccessPoint& ap = apOf(w, args[1]);
     WanSide& wan = wanOf(ap);
     const WanAccount account = wanAccount(ap);
-    if (args[2] == "up" && providerTakes(wan, account.user, account.password)) {
+    if (args[2] == "up" && providerTakes(ap, account.user, account.password)) {
         pppoeScript(ap, wan, {kPppoeConnecting, kPppoeNegotiating, kPppoeConnected});
     } else if (args[2] == "up" || args[2] == "refuse") {
         pppoeScript(ap, wan, {kPppoeConnecting, kPppoeNegotiating, kPppoeAuthenticationFailed,
@@ -456,15 +459,17 @@ void registerApModem() {
     registerCommand("modem set",
                     "ID KEY VALUE...  number TEXT (dialled when the command brings none), speed N, "
                     "result connect|CODE (how the next dials end), step MS (between events), "
-                    "idle S (hang-up after S seconds without traffic; 0 never), isp.user TEXT and "
-                    "isp.password TEXT (the account the provider takes at a dial or a PPPoE login; "
-                    "an empty user takes any)",
+                    "idle S (hang-up after S seconds without traffic; 0 never)",
                     modemSet);
+    registerCommand("modem dial",
+                    "ID  dials as a connect command alone does: with the configuration's account and number",
+                    modemDial);
     registerCommand("modem traffic", "ID IN OUT  adds octets to the modem's counters (traffic)",
                     modemTraffic);
     registerCommand("pppoe",
                     "ID up|refuse|down  runs the PPPoE link up (with the image's account, refused "
-                    "when the provider does not take it), to a refused login, or down",
+                    "when the provider does not take it: ap set ID ispUser=... ispPassword=...), to "
+                    "a refused login, or down",
                     pppoe);
     registerCommand("syslog send",
                     "ID|ADDRESS TEXT  sends TEXT as one syslog datagram from the access point (or "

@@ -160,6 +160,8 @@ bool setApValue(AccessPoint& ap, const std::string& name, const std::string& key
     else if (name == "inRange") ap.inRange = toBool(key, value);
     else if (name == "quality") ap.quality = toInt(key, value);
     else if (name == "rateCode") ap.rateCode = toInt(key, value);
+    else if (name == "ispUser") ap.ispUser = value;
+    else if (name == "ispPassword") ap.ispPassword = value;
     else return false;
     return true;
 }
@@ -289,6 +291,8 @@ std::vector<std::pair<std::string, std::string>> World::values() const {
         out.emplace_back(p + "inRange", a.inRange ? "1" : "0");
         out.emplace_back(p + "quality", std::to_string(a.quality));
         out.emplace_back(p + "rateCode", std::to_string(a.rateCode));
+        out.emplace_back(p + "ispUser", a.ispUser);
+        out.emplace_back(p + "ispPassword", a.ispPassword);
     }
     for (const auto& [k, v] : extra) out.emplace_back(k, v);
     return out;

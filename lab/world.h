@@ -47,6 +47,8 @@ struct AccessPoint {
     bool inRange = true;
     int quality = 30;            // what the card measures while linked to it
     int rateCode = 11;
+    // The account its provider takes at a dial or a PPPoE login; an empty user takes any.
+    std::string ispUser, ispPassword;
     std::vector<uint8_t> image;  // the 17,336-byte configuration image (not in world.conf)
 
     // Served by the access point's SNMP agent beside the image (lab/ap_agent.h); changed

@@ -34,7 +34,10 @@ road brissa   Brissa    "--set ap.1.key=a0b07"
 # The setup wizards, up to the page after the scan: the ID page comes prefilled with the
 # card's access point and the factory setup password; SCAN finds and downloads it.
 road ostrel   Ostrel    ""
-road quenby   Quenby    ""
+# Quenby's phone-line and DSL roads: the access point's provider takes the account
+# demo@ulvo-isp with the password demo-pw; after the upload the lab dials with the account
+# the wizard gave (phone) or lets its PPPoE login through (DSL), as the lines after say.
+road quenby   Quenby    "--set ap.1.ispUser=demo@ulvo-isp --set ap.1.ispPassword=demo-pw"
 # The access point the card is linked to runs V3.80; UPGRADE gives it the carried V3.83.
 road fennick  Fennick   ""
 
@@ -125,6 +128,22 @@ if [ "$target" = "WLumora" ]; then
   else
     echo "The shared folder WirelessVendelo is off (too little free space, or it did not start)"
   fi
+fi
+# What the basic wizard's upload gave the access point's WAN side: its account, and whether
+# the provider takes it at a dial (phone) or at the PPPoE login (DSL).
+if [ "$target" = "Quenby" ]; then
+  ctl() { "$bin/ulvo-lab" ctl "$@"; }
+  modem() { ctl modem show 1 | sed -n "s/^$1=//p"; }
+  mode=$(ctl ap show 1 | sed -n 's/^mode=//p')
+  echo "The access point's mode is $mode, its account '$(modem account)' (the provider takes demo@ulvo-isp)"
+  ctl modem set 1 step 100 >/dev/null
+  if [ "$mode" = 1 ]; then
+    ctl modem dial 1 >/dev/null
+  elif [ "$mode" = 5 ]; then
+    ctl pppoe 1 up >/dev/null
+  fi
+  sleep 1
+  echo "WAN side after a dial or a PPPoE login: modem $(modem state), PPPoE state $(modem pppoe) (4: up)"
 fi
 echo
 echo "After $target:"

@@ -122,8 +122,8 @@ protected:
 
 TEST_F(BasicWizardLab, ThePhoneRoadGivesTheModemTheNewAccount) {
     // A cable-modem access point whose provider takes one dial-up account.
-    lab().ctl("ap set 1 mode=2 channel=6");
-    lab().ctl("modem set 1 isp.user dialer isp.password dial-pw step 5");
+    lab().ctl("ap set 1 mode=2 channel=6 ispUser=dialer ispPassword=dial-pw");
+    lab().ctl("modem set 1 step 5");
 
     EXPECT_TRUE(ulvo::test::runInChild([&] {
         BasicRun run;
@@ -158,8 +158,8 @@ TEST_F(BasicWizardLab, ThePhoneRoadGivesTheModemTheNewAccount) {
 
 TEST_F(BasicWizardLab, TheDslRoadBringsPppoeUpAndKeepsTheDownloadedKey) {
     // A phone-mode access point with a full-length key; the provider takes one PPPoE account.
-    lab().ctl("ap set 1 mode=1 key=0x1a2b3c4d5e");
-    lab().ctl("modem set 1 isp.user user@isp isp.password pppoe-pw step 5");
+    lab().ctl("ap set 1 mode=1 key=0x1a2b3c4d5e ispUser=user@isp ispPassword=pppoe-pw");
+    lab().ctl("modem set 1 step 5");
     lab().ctl("pppoe 1 up");
     ASSERT_EQ(awaitModem("pppoe", {"1"}), "1") << "no account yet: the login is refused";
 
