@@ -1,9 +1,12 @@
 // The panel window: the time from a tray click to the panel painted on the screen, against
-// one full paint of it in the same run; and the share of one core the process takes while
-// the panel is shown and animating, against the same time with the panel hidden.
+// one full paint of it in the same run, for the program's first click and for later ones,
+// with the platform's own cost of showing a window (a bare window's show and first paint)
+// as the floor; and the share of one core the process takes while the panel is shown and
+// animating, against the same time with the panel hidden.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -19,11 +22,15 @@ namespace {
 using namespace wlumora;
 using Clock = std::chrono::steady_clock;
 
-// The panel window over the sample state, hidden until the first tray click.
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The panel window over the sample state, hidden until the first tray click. paintedAt is
+// when the last paint reached the window.
 struct Panel {
     Panel() : strings(ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish)), messages(strings) {
         sampleState(state, false);
         window = std::make_unique<PanelWindow>(state, actions, messages);
+        QObject::connect(window.get(), &PanelWindow::painted, [this] { paintedAt = Clock::now(); });
     }
     // What a double-click on the tray icon does to a hidden panel.
     void trayClick() {
@@ -31,41 +38,137 @@ struct Panel {
         window->layout(LayoutMode::kShow);
         state.panelShown = true;
     }
-    void close() { window->press(hot::kClose); }
+    // The time from a tray click to its first full paint on the window.
+    double clickToPainted() {
+        const int before = window->fullPaints();
+        const auto start = Clock::now();
+        trayClick();
+        while (window->fullPaints() == before) QApplication::processEvents();
+        return seconds(paintedAt - start);
+    }
+    // One full paint of the shown panel, drawn and copied to the window.
+    double fullPaint() {
+        const auto start = Clock::now();
+        static_cast<QWidget*>(window.get())->repaint();
+        return seconds(Clock::now() - start);
+    }
+    void close() {
+        window->press(hot::kClose);
+        QApplication::processEvents();
+    }
 
     ulvo::ui::StringTable strings;
     ulvo::ui::Messages messages;
     PanelState state;
     StillActions actions;
     std::unique_ptr<PanelWindow> window;
+    Clock::time_point paintedAt;
 };
 
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void BM_TrayClickToPainted(benchmark::State& s) {
-    Panel panel;
-    panel.state.collapsed = s.range(0) == 0;
-    double shown = 0, painted = 0, layoutTime = 0;
-    for (auto _ : s) {
-        const int before = panel.window->fullPaints();
+// The platform's own cost of showing a window: a bare window of the panel's kind and size
+// whose paint only copies a finished picture of the panel, shown as the panel is shown.
+class BareWindow : public QWidget {
+public:
+    explicit BareWindow(QImage picture)
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), picture_(std::move(picture)) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        resize(picture_.size());
+        move(100, 100);
+    }
+    double showToPainted() {
+        const int before = paints_;
         const auto start = Clock::now();
-        panel.trayClick();
-        layoutTime += seconds(Clock::now() - start);
-        while (panel.window->fullPaints() == before) QApplication::processEvents();
-        const auto end = Clock::now();
-        s.SetIterationTime(seconds(end - start));
-        shown += seconds(end - start);
-        // The floor: one full paint of the shown panel, drawn and copied to the window.
-        const auto paintStart = Clock::now();
-        static_cast<QWidget*>(panel.window.get())->repaint();
-        painted += seconds(Clock::now() - paintStart);
-        panel.close();
+        show();
+        QWidget::repaint();
+        raise();
+        activateWindow();
+        while (paints_ == before) QApplication::processEvents();
+        return seconds(paintedAt_ - start);
+    }
+    void close() {
+        hide();
         QApplication::processEvents();
     }
-    s.counters["click_to_painted_us"] = shown / s.iterations() * 1e6;
-    s.counters["full_paint_us"] = painted / s.iterations() * 1e6;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).drawImage(0, 0, picture_);
+        paintedAt_ = Clock::now();
+        ++paints_;
+    }
+
+private:
+    QImage picture_;
+    int paints_ = 0;
+    Clock::time_point paintedAt_;
+};
+
+// The first tray click of the program, when nothing has been drawn in the process yet; it
+// runs first. Its start-up (the window made, which prepares what a first paint needs) is
+// timed apart.
+void BM_FirstTrayClick(benchmark::State& s) {
+    for (auto _ : s) {
+        const auto start = Clock::now();
+        Panel panel;
+        const double startup = seconds(Clock::now() - start);
+        const double shown = panel.clickToPainted();
+        const double painted = panel.fullPaint();
+        s.SetIterationTime(shown);
+        s.counters["startup_us"] = startup * 1e6;
+        s.counters["click_to_painted_us"] = shown * 1e6;
+        s.counters["full_paint_us"] = painted * 1e6;
+        s.counters["ratio"] = shown / painted;
+        panel.close();
+        // The floor: the first show of a new bare window in the same process.
+        BareWindow bare(panel.window->render());
+        const double bareShown = bare.showToPainted();
+        s.counters["bare_first_show_us"] = bareShown * 1e6;
+        s.counters["ratio_floor"] = (bareShown + painted) / painted;
+        bare.close();
+    }
+}
+BENCHMARK(BM_FirstTrayClick)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The platform's own first show: a bare window's first show and paint. Run alone
+// (--benchmark_filter=FirstBareShow) it is the first window of its process, the floor of
+// the program's first tray click; after the others it is a new window in a warm process.
+void BM_FirstBareShow(benchmark::State& s) {
+    for (auto _ : s) {
+        QImage picture(kPanelWidth, kCollapsedHeight, QImage::Format_RGB32);
+        picture.fill(Qt::darkGray);
+        BareWindow bare(picture);
+        bare.winId();  // the desktop's window made beforehand, as the panel makes its own
+        const double shown = bare.showToPainted();
+        s.SetIterationTime(shown);
+        s.counters["bare_first_show_us"] = shown * 1e6;
+        bare.close();
+    }
+}
+BENCHMARK(BM_FirstBareShow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Every later tray click, against one full paint and against the bare window's first paint,
+// in turns in the same run.
+void BM_TrayClickToPainted(benchmark::State& s) {
+    Panel panel;
+    panel.state.collapsed = s.range(0) == 1;
+    BareWindow bare(panel.window->render());
+    double shown = 0, painted = 0, bareShown = 0;
+    for (auto _ : s) {
+        const double t = panel.clickToPainted();
+        s.SetIterationTime(t);
+        shown += t;
+        painted += panel.fullPaint();
+        panel.close();
+        bareShown += bare.showToPainted();
+        bare.close();
+    }
+    const double n = static_cast<double>(s.iterations());
+    s.counters["click_to_painted_us"] = shown / n * 1e6;
+    s.counters["full_paint_us"] = painted / n * 1e6;
+    s.counters["bare_show_us"] = bareShown / n * 1e6;
     s.counters["ratio"] = shown / painted;
-    s.counters["layout_us"] = layoutTime / s.iterations() * 1e6;
+    s.counters["ratio_floor"] = (bareShown + painted) / painted;
 }
 BENCHMARK(BM_TrayClickToPainted)->Arg(0)->Arg(1)->ArgName("collapsed")->UseManualTime()->Unit(benchmark::kMicrosecond);
 

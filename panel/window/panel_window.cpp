@@ -68,6 +68,19 @@ PanelWindow::PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Mes
     setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased: every paint covers the window
     setAttribute(Qt::WA_NoSystemBackground);
     resize(kPanelWidth, state_.collapsed ? kCollapsedHeight : kExpandedHeight);
+    prepareDrawing();
+}
+
+void PanelWindow::prepareDrawing() {
+    // What a first paint would otherwise make while the user waits for the panel: every
+    // bitmap read from its file, the font with its glyphs for the panel's texts, and the
+    // first off-screen image.
+    for (const bmp::Size& b : bmp::kSizes) bitmap(b.number);
+    QImage scratch(kPanelWidth, kExpandedHeight, QImage::Format_RGB32);
+    drawLabels(scratch);
+    drawDetails(scratch);
+    ensurePolished();
+    create();  // the desktop's window, not shown yet
 }
 
 PanelWindow::~PanelWindow() {
@@ -213,8 +226,20 @@ void PanelWindow::paintEvent(QPaintEvent* event) {
         ++fullPaints_;
     }
     QPainter(this).drawImage(0, 0, canvas_);
-    if (!animation_.running()) animation_.start();
     emit painted();
+    // The animation starts with the first paint after the panel is shown, but its thread is
+    // made once that paint is on the screen: making a thread inside the paint cost more than
+    // the paint itself. A panel closed before then starts none.
+    if (!animation_.running() && !animationStartPosted_) {
+        animationStartPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                animationStartPosted_ = false;
+                if (isVisible() && !animation_.running()) animation_.start();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 // ---- Tool tips ----

@@ -121,6 +121,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void prepareDrawing();
     void drawFull(QImage& canvas);
     void drawAnimation(QImage& canvas);
     void drawLabels(QImage& canvas);
@@ -149,6 +150,7 @@ private:
     share::VendeloParts* share_ = nullptr;
     int fullPaints_ = 0;
     int animationPaints_ = 0;
+    bool animationStartPosted_ = false;
 };
 
 }  // namespace wlumora

@@ -191,6 +191,19 @@ TEST_F(PanelWindowTest, AnAnimationTickRepaintsOnlyTheStationMap) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return window().animation().running(); }, 5000));
     EXPECT_LE(window().animation().threadsAlive(), 1);
     EXPECT_EQ(actions_.calls, (std::vector<std::string>{"stop collapse"}));
+
+    // The thread comes after the first paint: a panel closed right after that paint starts none.
+    window().press(hot::kClose);
+    const int started = window().animation().threadsStarted();
+    const QMetaObject::Connection closing =
+        QObject::connect(&window(), &PanelWindow::painted, [&] { window().press(hot::kClose); });
+    window().layout(LayoutMode::kShow);
+    state_.panelShown = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 5000)) << "painted and closed";
+    QObject::disconnect(closing);
+    QApplication::processEvents();
+    EXPECT_EQ(window().animation().threadsStarted(), started);
+    EXPECT_FALSE(window().animation().running());
 }
 
 TEST_F(PanelWindowTest, ButtonsActOnlyWhereTheyWerePressedAndShown) {
