@@ -318,7 +318,11 @@ void Vendelo::receive(int32_t id) {
     const std::string nickname = plainFileName(appDir->GetFileNickname(id));
     createSharedFolder(settings.sharedFolder);
     const std::optional<std::filesystem::path> destination = pathInside(settings.sharedFolder, nickname);
-    if (!destination) return;
+    if (!destination) {
+        // Nothing can be made of the file: the component need not keep it.
+        appDir->DropFile(id);
+        return;
+    }
     struct stat st {};
     if (settings.overwriteSameName == 1 || ::lstat(destination->c_str(), &st) != 0) {
         appDir->RecvFile(id, *destination);

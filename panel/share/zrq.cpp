@@ -365,6 +365,16 @@ bool CZRQAPDir::RecvFile(int32_t transferId, const std::filesystem::path& newPat
     return true;
 }
 
+bool CZRQAPDir::DropFile(int32_t transferId) {
+    p2p::Component* c = owner_ ? owner_->component() : nullptr;
+    const p2p::Result r = c ? c->finishTransfer(transferId) : p2p::kPointer;
+    if (p2p::failed(r)) {
+        ReportComError(r);
+        return false;
+    }
+    return true;
+}
+
 std::string CZRQAPDir::GetSenderName(int32_t transferId) {
     return textAnswer(owner_ ? owner_->component() : nullptr,
                       [&](p2p::Component& c, std::string* t) { return c.senderName(transferId, t); });

@@ -98,6 +98,8 @@ public:
     // Puts the received file at newPath: written beside it under a temporary name and
     // renamed over it, so a link at newPath is replaced, never written through.
     bool RecvFile(int32_t transferId, const std::filesystem::path& newPath);
+    // Ends a received transfer without keeping its file (a name that cannot be used).
+    bool DropFile(int32_t transferId);
     std::string GetSenderName(int32_t transferId);
     std::string GetFileNickname(int32_t transferId);
 

@@ -392,6 +392,9 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_FALSE(std::filesystem::exists(folder / "x1"));
     EXPECT_FALSE(std::filesystem::exists(folder / "x3") && readFile(folder / "x3") == "payload");
+    // Every transfer ended, also those whose name could not be used: the component keeps
+    // no file of them.
+    EXPECT_TRUE(std::filesystem::is_empty(lab().folder() / "p2p-spool"));
 }
 
 TEST_F(TransferTest, TurningOffResetsTheQueueAndClosesOnce) {

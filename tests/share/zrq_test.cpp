@@ -40,6 +40,7 @@ TEST(ZrqWithoutComponent, EveryOperationFailsWithPointerError) {
         {"Close(app)", [&] { return app.Close(); }},
         {"SendFile", [&] { return app.SendFile("/nonexistent", "x", "\\y", 1) != 0; }},
         {"RecvFile", [&] { return app.RecvFile(1, "/tmp/never"); }},
+        {"DropFile", [&] { return app.DropFile(1); }},
         {"GetSenderName", [&] { return !app.GetSenderName(1).empty(); }},
         {"GetFileNickname", [&] { return !app.GetFileNickname(1).empty(); }},
     };
