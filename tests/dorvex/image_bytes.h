@@ -51,6 +51,22 @@ inline Bytes at(const dorvex::Image& image, size_t offset, size_t n) {
                  image.begin() + static_cast<std::ptrdiff_t>(offset + n));
 }
 
+// Writes route entries 0, 1, ... (one per kind) to net/mask into the 50 bytes of a route
+// table: destination low halves, high halves, mask low halves, high halves and kinds, five
+// entries each.
+inline void putRoutes(Bytes& table, const char* net, const char* mask, std::initializer_list<uint16_t> kinds) {
+    const Bytes n = addr(net), m = addr(mask);
+    size_t e = 0;
+    for (uint16_t kind : kinds) {
+        table[2 * e] = n[0], table[2 * e + 1] = n[1];
+        table[10 + 2 * e] = n[2], table[10 + 2 * e + 1] = n[3];
+        table[20 + 2 * e] = m[0], table[20 + 2 * e + 1] = m[1];
+        table[30 + 2 * e] = m[2], table[30 + 2 * e + 1] = m[3];
+        table[40 + 2 * e] = static_cast<uint8_t>(kind), table[40 + 2 * e + 1] = static_cast<uint8_t>(kind >> 8);
+        ++e;
+    }
+}
+
 inline void put(dorvex::Image& image, size_t offset, const Bytes& bytes) {
     std::memcpy(&image[offset], bytes.data(), bytes.size());
 }

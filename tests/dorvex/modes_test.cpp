@@ -25,18 +25,8 @@ Golden same(size_t offset, const Bytes& bytes) { return {offset, bytes, bytes}; 
 Golden word(size_t offset, uint16_t fromZero, uint16_t fromOnes) { return {offset, le16(fromZero), le16(fromOnes)}; }
 
 Bytes routes(std::initializer_list<uint16_t> kinds) {
-    // Destination low halves, high halves, mask low halves, high halves, kinds; 5 entries each.
     Bytes table = zeros(50);
-    size_t e = 0;
-    for (uint16_t kind : kinds) {
-        const Bytes net = addr("10.0.1.0"), mask = addr("255.255.255.0");
-        table[2 * e] = net[0], table[2 * e + 1] = net[1];
-        table[10 + 2 * e] = net[2], table[10 + 2 * e + 1] = net[3];
-        table[20 + 2 * e] = mask[0], table[20 + 2 * e + 1] = mask[1];
-        table[30 + 2 * e] = mask[2], table[30 + 2 * e + 1] = mask[3];
-        table[40 + 2 * e] = static_cast<uint8_t>(kind);
-        ++e;
-    }
+    putRoutes(table, "10.0.1.0", "255.255.255.0", kinds);
     return table;
 }
 

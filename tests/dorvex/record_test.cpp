@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "src/dorvex/dorvex.h"
@@ -266,6 +267,72 @@ TEST_F(Record, LocalOnlyPoolFollowsTheInterfaceAddress) {
     EXPECT_EQ(at(image(), img::kLeaseTime, 4), be32(7200));
     EXPECT_EQ(read(4).mode.localOnly.leaseTime, 7200u);
 }
+
+// What a record write derives from the side the DHCP server serves, whatever the image
+// held before: the server's own address and mask, and the routes to the LAN's network.
+struct DerivedCase {
+    uint16_t mode;
+    void (*fill)(AccessPointConfig&);  // 192.168.7.9/255.255.255.240 in the mode's fields
+    bool servesDhcp;
+    bool rebuildsRoutes;
+    std::initializer_list<uint16_t> routeKinds;
+};
+
+void PrintTo(const DerivedCase& c, std::ostream* out) { *out << "mode " << c.mode; }
+
+template <typename Mode>
+void fillLan(Mode& m) {
+    setText(m.lanIp, 16, "192.168.7.9");
+    setText(m.lanMask, 16, "255.255.255.240");
+    m.poolSize = 4;
+}
+
+template <typename Mode>
+void fillInterface(Mode& m) {
+    setText(m.ipAddress, 16, "192.168.7.9");
+    setText(m.subnetMask, 16, "255.255.255.240");
+}
+
+const DerivedCase kDerivedCases[] = {
+    {1, [](AccessPointConfig& r) { fillLan(r.mode.phone); }, true, true, {0, 1}},
+    {2, [](AccessPointConfig& r) { fillLan(r.mode.cableRouter); }, true, true, {1}},
+    {3,
+     [](AccessPointConfig& r) {
+         r.mode.lanBridge.staticIp = 1;
+         fillInterface(r.mode.lanBridge);
+     },
+     false, false, {}},
+    {4,
+     [](AccessPointConfig& r) {
+         fillInterface(r.mode.localOnly);
+         r.mode.localOnly.poolSize = 4;
+     },
+     true, false, {}},
+    {5, [](AccessPointConfig& r) { fillLan(r.mode.pppoe); }, true, true, {1}},
+};
+
+class DerivedFields : public Record, public ::testing::WithParamInterface<DerivedCase> {};
+
+TEST_P(DerivedFields, AreRebuiltFromTheServedSide) {
+    const DerivedCase& c = GetParam();
+    AccessPointConfig r = defaults(c.mode);
+    c.fill(r);
+    const Bytes junk(img::kRouteDestLow + 50 - img::kRouteCount, 0x5A);
+    put(image(), img::kRouteCount, junk);
+    put(image(), img::kDhcpServerAddress, Bytes(8, 0x5A));
+    ASSERT_EQ(write(c.mode, r), 0);
+
+    EXPECT_EQ(at(image(), img::kDhcpServerAddress, 8),
+              c.servesDhcp ? join({addr("192.168.7.9"), addr("255.255.255.240")}) : Bytes(8, 0x5A));
+    Bytes routes(junk.begin() + 2, junk.end());
+    if (c.rebuildsRoutes) putRoutes(routes, "192.168.7.0", "255.255.255.240", c.routeKinds);
+    EXPECT_EQ(at(image(), img::kRouteCount, 2),
+              c.rebuildsRoutes ? le16(static_cast<uint16_t>(c.routeKinds.size())) : Bytes(2, 0x5A));
+    EXPECT_EQ(at(image(), img::kRouteDestLow, 50), routes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, DerivedFields, ::testing::ValuesIn(kDerivedCases),
+                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
 
 // ---- addresses ----
 

@@ -23,6 +23,7 @@ struct Kavrel {
     decltype(&GetCurrentSSID) getCurrentSsid = ULVO_EXPORT(lib, GetCurrentSSID);
     decltype(&GetCurSSID) getCurSsid = ULVO_EXPORT(lib, GetCurSSID);
     decltype(&ScanSSID) scanSsid = ULVO_EXPORT(lib, ScanSSID);
+    decltype(&GetSystemVersion) getSystemVersion = ULVO_EXPORT(lib, GetSystemVersion);
 };
 
 struct Quality {

@@ -1,9 +1,13 @@
 // How the library opens, checks and closes the card on each Windows family, and what it
 // does when the driver refuses.
 #include <chrono>
+#include <functional>
+#include <ostream>
 #include <thread>
 
+#include "platform/card_driver.h"
 #include "platform/device.h"
+#include "platform/registry.h"
 #include "platform/winerror.h"
 #include "tests/kavrel_card/kavrel_card.h"
 
@@ -74,6 +78,77 @@ INSTANTIATE_TEST_SUITE_P(Families, OpenPathTest,
                                            Family{"2000", {}, ""},
                                            Family{"2000", {"card.classLink=drvinst"}, ""},
                                            Family{"xp", {}, ""}));
+
+// Every other card query, as the driver sees it: the driver takes the length of a read as
+// the room offered, so a query that offers less than its record cuts the answer short on
+// a real card, and one that offers more reads past the record.
+struct QueryRequests {
+    const char* name;
+    std::vector<std::string> set;  // the world before the call
+    std::function<int32_t(Kavrel&, const std::string& ap)> call;
+    int32_t result;
+    std::vector<std::string> requests;  // between the driver check and the close
+};
+
+void PrintTo(const QueryRequests& c, std::ostream* out) { *out << c.name; }
+
+int32_t scan(Kavrel& k, const std::string&) {
+    ScanSsidEntry entries[32];
+    return k.scanSsid(entries);
+}
+
+const QueryRequests kQueryRequests[] = {
+    {"GetEncryption", {}, [](Kavrel& k, auto&) { int32_t v; return k.getEncryption(&v); }, 0,
+     {"4 0xfc20 3"}},
+    {"GetCurChannel", {}, [](Kavrel& k, auto&) { int32_t v; return k.getCurChannel(&v); }, 0,
+     {"4 0xfdc1 3"}},
+    {"GetPortStatus", {}, [](Kavrel& k, auto&) { int32_t v; return k.getPortStatus(&v); }, 0,
+     {"4 0xfd40 3"}},
+    {"GetCurrentBSSID", {}, [](Kavrel& k, auto&) { uint8_t b[6]; return k.getCurrentBssid(b); }, 0,
+     {"4 0xfd42 4096"}},
+    {"GetCurrentSSID", {}, [](Kavrel& k, auto&) { char n[33]; return k.getCurrentSsid(n); }, 0,
+     {"4 0xfd41 4096"}},
+    {"GetSystemVersion", {},
+     [](Kavrel& k, const std::string& ap) {
+         SystemVersionInfo info;
+         std::string address = ap;
+         return k.getSystemVersion(address.data(), &info);
+     },
+     0, {"4 0x0826 6", "4 0xfd20 6"}},
+    {"ScanSSID",
+     {},
+     scan,
+     1,
+     {"4 0xfd20 6", "4 0xfc02 18", "5 0xfc02 18", "2 0x0080 4096", "4 0xfd40 3", "2 0x0006 0",
+      "4 0x0820 4096", "5 0xfc02 18", "2 0x0080 4096", "4 0xfd40 3"}},
+    // Older firmware first asks whether the card is in a peer-to-peer network.
+    {"ScanSSIDOnOlderFirmware",
+     {"card.firmware", "6.04", "card.peerToPeer", "1"},
+     scan,
+     0,
+     {"4 0xfd20 6", "4 0xfd40 3"}},
+};
+
+class QueryRequestsTest : public CardTest, public ::testing::WithParamInterface<QueryRequests> {};
+
+TEST_P(QueryRequestsTest, EachReadOffersItsRecordsLength) {
+    const QueryRequests& c = GetParam();
+    startLab({.windows = "xp", .set = {}});
+    if (!c.set.empty()) {
+        std::vector<std::string> command = {"world", "set"};
+        command.insert(command.end(), c.set.begin(), c.set.end());
+        lab().ctl(command);
+    }
+    const std::string ap = lab().address(1);
+    withKavrel([&](Kavrel& k) { EXPECT_EQ(c.call(k, ap), c.result); });
+    std::vector<std::string> expected = {"0 0x0000 0", "4 0x0827 7"};
+    expected.insert(expected.end(), c.requests.begin(), c.requests.end());
+    expected.push_back("1 0x0000 0");
+    EXPECT_EQ(requestsOn(log(), instanceId(lab())), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, QueryRequestsTest, ::testing::ValuesIn(kQueryRequests),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CardTest, Nt4TriesEachServiceAndRemovesTheDosNamesItDefined) {
     startLab({.windows = "nt4", .set = {"card.nt4Index=3"}});
@@ -192,6 +267,39 @@ TEST_F(CardTest, XpFindsACardPutBackAfterAFailedOpen) {
         EXPECT_EQ(quality(k).result, 0);
     });
 }
+
+// The card is taken out and another one put in while the program runs; the driver gives
+// the new adapter an instance of its own. Only from XP on does a failed open forget the
+// card type, so that the next open reads the device name again.
+struct Exchange {
+    const char* windows;
+    int32_t afterTheFailedOpen;
+};
+
+void PrintTo(const Exchange& e, std::ostream* out) { *out << "Windows " << e.windows; }
+
+class CardExchangeTest : public CardTest, public ::testing::WithParamInterface<Exchange> {};
+
+TEST_P(CardExchangeTest, AFailedOpenForgetsTheCardTypeFromXpOn) {
+    startLab({.windows = GetParam().windows, .set = {}});
+    const std::string newInstance = "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F61}";
+    const int32_t expected = GetParam().afterTheFailedOpen;
+    withKavrel([&](Kavrel& k) {
+        EXPECT_EQ(quality(k).result, 0);
+        lab().ctl("world set card.instanceId " + newInstance);
+        namespace reg = ulvo::plat::reg;
+        reg::Key key = nullptr;
+        ASSERT_EQ(reg::openKey(reg::kLocalMachine, ulvo::test::cardClassKeyPath(true), reg::kSetValue, &key), 0);
+        ASSERT_EQ(reg::writeText(key, ulvo::card::kValueNetCfgInstanceId, newInstance), 0);
+        reg::closeKey(key);
+        EXPECT_EQ(quality(k).result, -1) << "the old adapter is gone";
+        EXPECT_EQ(quality(k).result, expected);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, CardExchangeTest,
+                         ::testing::Values(Exchange{"xp", 0}, Exchange{"2000", -1}),
+                         [](const auto& info) { return std::string("Windows") + info.param.windows; });
 
 }  // namespace
 }  // namespace kavrel_card
