@@ -4,10 +4,17 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/winerror.h"
 #include "src/kavrel/snmp_session.h"
@@ -122,16 +129,102 @@ TEST_F(ModemLoggerTest, ModemTraceLinesAndTheirNeighbours) {
     }
 }
 
+// Each event code against a record that holds a connection, its dialled number and speed,
+// and the poll's counters: which codes clear it (the counters stay), which only end the
+// connection, which are ignored.
+TEST_F(ModemLoggerTest, EachEventCodeClearsEndsOrKeepsTheConnection) {
+    struct Case {
+        int code;
+        bool clears;  // else only `connected` drops to 0
+        int32_t eventCode;
+    };
+    const Case cases[] = {
+        {205, true, 205}, {208, true, 208}, {209, true, 209}, {217, true, 217}, {218, true, 218},
+        {342, true, 342}, {352, true, 352}, {210, true, 210},  // after a dial: the link down itself
+        {207, false, 207},
+        // Codes the logger does not know: the 207 after each shows they cleared nothing.
+        {206, false, 207}, {211, false, 207}, {300, false, 207}, {302, false, 207}, {600, false, 207},
+    };
+    lab().ctl("ap set 1 modem.inOctets=1000 modem.outOctets=2000");
+    startModemLogger(ap);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        syslog("1", "<30>1f 205 retry later");
+        syslog("1", "<30>1f 301 PPP link up");
+        syslog("1", "<30>1f 220 ATDT5551234");
+        syslog("1", "<30>1f 220 CONNECT 28800");
+        awaitRecord([](const ModemLogStatus& r) { return r.connected == 1 && r.connectSpeed == 28800; });
+        syslog("1", "<30>1f " + std::to_string(c.code) + " event");
+        if (c.eventCode != c.code) syslog("1", "<30>1f 207 dialling");
+        const ModemLogStatus r = awaitRecord([&c](const ModemLogStatus& r) {
+            return r.connected == 0 && r.eventCode == c.eventCode;
+        });
+        EXPECT_EQ(text(r.dialledNumber), c.clears ? "" : "5551234");
+        EXPECT_EQ(r.connectSpeed, c.clears ? 0 : 28800);
+        EXPECT_EQ(text(r.peerAddress), c.clears ? "" : ap);
+        EXPECT_EQ(r.connectTime != 0, !c.clears);
+        EXPECT_EQ(r.octetsIn, 1000u);
+        EXPECT_EQ(r.octetsOut, 2000u);
+    }
+}
+
+// GetPortStatus tells of a new event code, not of every message: a message that repeats
+// the last code is no news, apart from the modem's trace lines, each of which is.
+TEST_F(ModemLoggerTest, ModemLogChangedOnlyWhenTheCodeChanges) {
+    // Whether GetPortStatus told of news before the record showed what was asked. A message
+    // is taken between two status calls, so news it brings is seen by the next GetPortStatus.
+    auto newsUntil = [](const std::function<bool(const ModemLogStatus&)>& done) {
+        bool news = false;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            int32_t status = 0;
+            news = GetPortStatus(&status) == 1 || news;
+            ModemLogStatus r{};
+            if (ModemLoggingStatus(&r) == 0 && done(r)) return news;
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "the record never got there; event " << r.eventCode;
+                return news;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    startModemLogger(ap);
+
+    syslog("1", "<30>1f 301 PPP link up");
+    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return r.connected == 1; }));
+    ModemLogStatus before{};
+    ASSERT_EQ(ModemLoggingStatus(&before), 0);
+    ulvo::plat::moveClock(10s);
+    syslog("1", "<30>1f 301 PPP link up");
+    EXPECT_FALSE(newsUntil([&](const ModemLogStatus& r) { return r.connectTime > before.connectTime; }))
+        << "the same code again";
+
+    syslog("1", "<30>1f 220 ATDT111");
+    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return text(r.dialledNumber) == "111"; }));
+    syslog("1", "<30>1f 220 ATDT222");
+    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return text(r.dialledNumber) == "222"; }))
+        << "every trace line is news";
+
+    // A 207 of its own ends the connection, but its code is the one the trace left.
+    syslog("1", "<30>1f 207 dialling");
+    EXPECT_FALSE(newsUntil([](const ModemLogStatus& r) { return r.connected == 0; }));
+    syslog("1", "<30>1f 208 no dial tone");
+    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return r.eventCode == 208; }));
+}
+
 TEST_F(ModemLoggerTest, ALinkDownAfterARefusedLoginKeepsTheRefusal) {
     startModemLogger(ap);
-    syslog("1", "<30>1f 301 PPP link up");
-    awaitEvent(301);
-    syslog("1", "<30>1f 342 authentication failed");
-    syslog("1", "<30>1f 210 PPP link down");
-    // Any line after it would change the code, so the link down is given time to arrive.
-    std::this_thread::sleep_for(300ms);
-    const ModemLogStatus record = awaitEvent(342);
-    EXPECT_EQ(record.connected, 0);
+    for (const int refusal : {342, 352}) {
+        SCOPED_TRACE(refusal);
+        syslog("1", "<30>1f 301 PPP link up");
+        awaitEvent(301);
+        syslog("1", "<30>1f " + std::to_string(refusal) + " authentication failed");
+        syslog("1", "<30>1f 210 PPP link down");
+        // Any line after it would change the code, so the link down is given time to arrive.
+        std::this_thread::sleep_for(300ms);
+        const ModemLogStatus record = awaitEvent(refusal);
+        EXPECT_EQ(record.connected, 0);
+    }
 }
 
 TEST_F(ModemLoggerTest, TheLabModemDialsConnectsAndHangsUpOnItsOwn) {
@@ -302,6 +395,92 @@ TEST_F(ModemLoggerTest, APollThatCannotBeMadeFailsTheWorker) {
     ASSERT_EQ(ModemLoggingThread(ap.c_str()), 0);
     awaitPoll(61s);
     EXPECT_EQ(ModemLoggingStatus(&record), 0);
+}
+
+std::set<pid_t> threadsOfThisProcess() {
+    std::set<pid_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ids.insert(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return ids;
+}
+
+// Waits until thread tid sleeps on a lock (a futex wait, as the kernel shows it).
+bool awaitLockWait(pid_t tid) {
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end) {
+        std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+        long number = -1;
+        if (in >> number && number == SYS_futex) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+// A worker that fails while a stop waits for it: either stop gives its error, as the two
+// workers share one state. The poll is held at the shared session until the stop has been
+// asked, and then cannot reopen the session: no descriptor is left.
+TEST_F(ModemLoggerTest, AWorkerThatFailsWhileAStopWaitsIsTheStopsError) {
+    struct Case {
+        const char* call;
+        int32_t (*stop)();
+    };
+    const Case cases[] = {
+        {"ModemLoggingThreadStop", ModemLoggingThreadStop},
+        {"PPPoELoggingThreadStop", PPPoELoggingThreadStop},
+    };
+    // As in APollThatCannotBeMadeFailsTheWorker, one worker ends with descriptors to spare.
+    startModemLogger(ap);
+    ASSERT_EQ(ModemLoggingThreadStop(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::set<pid_t> before = threadsOfThisProcess();
+        startModemLogger(ap);
+        std::vector<pid_t> started;
+        for (pid_t id : threadsOfThisProcess()) {
+            if (before.count(id) == 0) started.push_back(id);
+        }
+        ASSERT_EQ(started.size(), 1u) << "the worker's thread";
+
+        // The poll finds the shared session at another access point and must reopen it.
+        kavrel::SessionTemplate other(lab().address(2).c_str());
+        LockSharedSnmpSession();
+        ASSERT_NE(snmp_open2(other.get()), nullptr);
+        ulvo::plat::moveClock(61s);
+        ASSERT_TRUE(awaitLockWait(started[0])) << "the poll waits for the session";
+
+        std::atomic<pid_t> stopper{0};
+        std::atomic<bool> returned{false}, mayEnd{false};
+        int32_t result = 99;
+        std::thread caller([&] {
+            stopper = static_cast<pid_t>(::syscall(SYS_gettid));
+            result = c.stop();
+            returned = true;
+            // The thread ends once descriptors are back (see above).
+            while (!mayEnd) std::this_thread::sleep_for(1ms);
+        });
+        while (stopper == 0) std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(awaitLockWait(stopper)) << "the stop waits for the worker";
+
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+        rlimit noMore = limit;
+        noMore.rlim_cur = 0;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &noMore), 0);
+        UnlockSharedSnmpSession();
+        while (!returned) std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        mayEnd = true;
+        caller.join();
+
+        EXPECT_EQ(result, -1) << "the error of a poll that could not be made";
+        EXPECT_EQ(GetModemTrafficValuesRunning(), 0) << "the session is given back";
+        // No worker was started in its place: the failure stays until the next start.
+        ModemLogStatus record{};
+        record.eventCode = 4242;
+        EXPECT_EQ(ModemLoggingStatus(&record), -1);
+        EXPECT_EQ(record.eventCode, 4242);
+    }
 }
 
 TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {
