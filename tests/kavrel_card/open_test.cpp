@@ -87,7 +87,8 @@ struct QueryRequests {
     std::vector<std::string> set;  // the world before the call
     std::function<int32_t(Kavrel&, const std::string& ap)> call;
     int32_t result;
-    std::vector<std::string> requests;  // between the driver check and the close
+    // Between the driver check and the close; " zeroed": the value area must be all zeros.
+    std::vector<std::string> requests;
 };
 
 void PrintTo(const QueryRequests& c, std::ostream* out) { *out << c.name; }
@@ -116,11 +117,11 @@ const QueryRequests kQueryRequests[] = {
      },
      0, {"4 0x0826 6", "4 0xfd20 6"}},
     {"ScanSSID",
-     {},
+     {"card.desiredSsid", "3a0b07"},
      scan,
      1,
-     {"4 0xfd20 6", "4 0xfc02 18", "5 0xfc02 18", "2 0x0080 4096", "4 0xfd40 3", "2 0x0006 0",
-      "4 0x0820 4096", "5 0xfc02 18", "2 0x0080 4096", "4 0xfd40 3"}},
+     {"4 0xfd20 6", "4 0xfc02 18", "5 0xfc02 18", "2 0x0080 4096 zeroed", "4 0xfd40 3", "2 0x0006 0",
+      "4 0x0820 4096", "5 0xfc02 18", "2 0x0080 4096 zeroed", "4 0xfd40 3"}},
     // Older firmware first asks whether the card is in a peer-to-peer network.
     {"ScanSSIDOnOlderFirmware",
      {"card.firmware", "6.04", "card.peerToPeer", "1"},
@@ -144,7 +145,15 @@ TEST_P(QueryRequestsTest, EachReadOffersItsRecordsLength) {
     std::vector<std::string> expected = {"0 0x0000 0", "4 0x0827 7"};
     expected.insert(expected.end(), c.requests.begin(), c.requests.end());
     expected.push_back("1 0x0000 0");
-    EXPECT_EQ(requestsOn(log(), instanceId(lab())), expected);
+    std::vector<std::string> seen;
+    for (const auto& line : log()) {
+        if (line.count("code") == 0 || line.at("dev") != instanceId(lab())) continue;
+        std::string request = line.at("code") + " " + line.at("type") + " " + line.at("len");
+        const std::string& asked = seen.size() < expected.size() ? expected[seen.size()] : request;
+        if (asked.ends_with(" zeroed") && line.at("zero") == "1") request += " zeroed";
+        seen.push_back(request);
+    }
+    EXPECT_EQ(seen, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Queries, QueryRequestsTest, ::testing::ValuesIn(kQueryRequests),

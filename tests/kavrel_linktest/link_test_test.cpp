@@ -90,6 +90,15 @@ TEST_F(LinkTestTest, CollectsOneAnswerPerStationOverThreePassesOfFivePolls) {
     }
     EXPECT_EQ(emptyPolls(), 15u);
     EXPECT_TRUE(cardClosed());
+    // The own address and every poll are read with the whole room, on a zeroed value area.
+    for (const char* type : {"0xfc01", "0x0820"}) {
+        const std::vector<Entry> reads = requests("4", type);
+        ASSERT_FALSE(reads.empty()) << type;
+        for (const Entry& e : reads) {
+            EXPECT_EQ(e.at("len"), "4096") << type;
+            EXPECT_EQ(e.at("zero"), "1") << type;
+        }
+    }
 }
 
 TEST_F(LinkTestTest, StopsAfterThePollThatBroughtTheFirstAnswers) {

@@ -142,6 +142,7 @@ struct CardRequest {
     uint16_t type = 0;
     uint16_t length = 0;
     std::vector<uint8_t> value;  // the record's bytes
+    bool zeroed = false;         // the whole value area was zeros
 
     uint16_t word(size_t i) const {
         return value.size() < 2 * i + 2 ? 0 : static_cast<uint16_t>(value[2 * i] | (value[2 * i + 1] << 8));
@@ -164,6 +165,7 @@ inline std::vector<CardRequest> cardWrites(const ulvo::test::LabMachine& lab) {
         request.type = static_cast<uint16_t>(std::stoul(entry.at("type"), nullptr, 16));
         request.length = static_cast<uint16_t>(std::stoul(entry.at("len")));
         request.value = lab::parseHex(entry.count("value") ? entry.at("value") : "");
+        request.zeroed = entry.count("zero") != 0 && entry.at("zero") == "1";
         writes.push_back(request);
     }
     return writes;

@@ -156,6 +156,7 @@ TEST_F(ProfilesTest, SelectCopiesTheProfileAndPushesItsRecordsInOrder) {
     EXPECT_EQ(writes[4].text(), "Ulvo Network");
     EXPECT_EQ(writes[5].code, kCmdAction);
     EXPECT_EQ(writes[5].length, 0x1000);
+    EXPECT_TRUE(writes[5].zeroed) << "the apply carries nothing of the records before it";
 
     // The live configuration is the profile's copy, the name as it was written.
     EXPECT_EQ(key.get("", "DesiredSSID")->text(), "aNy");
