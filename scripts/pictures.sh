@@ -9,7 +9,7 @@
 # takers run against a lab of their own (a Windows 2000 machine); the third argument is the
 # address of its access point.
 set -euo pipefail
-takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures fennick-pictures wlumora-window-pictures)
+takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures quenby-pictures fennick-pictures wlumora-window-pictures)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then

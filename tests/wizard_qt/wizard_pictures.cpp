@@ -43,10 +43,6 @@ void pictures(const char* program, const std::string& title, int locale, const Q
     auto* id = new ulvo::wizard::IdPageWindow(context);
     id->load();
     save(id, prefix + "-id" + suffix);
-    if (title != ulvo::wizard::kCustomTitle) {
-        delete id;
-        return;
-    }
     // The wait dialog while a scan for an access point that is not there runs.
     context.data.ApId = "123456";
     context.data.CurrentSetupPassword = "ravelk";

@@ -82,8 +82,8 @@ void AccountPage::bindFields() {
     text1_.bindNew<ostrel::PrintableOnlyRule>({kAccount, kPassword, kConfirm});
     if (kind_ == AccountKind::kPhone) text1_.bindNew<ostrel::PhoneCharsRule>({kPhone1, kPhone2});
     text1_.bindNew<ostrel::DigitsOnlyRule>({last});
-    text1_.bindNew<ostrel::RangeOnLeaveRule>({last}, kHangupLow, kHangupHigh,
-                                             static_cast<int>(OperationKind::HangupRangeError));
+    hangupRange_ = text1_.bindNew<ostrel::RangeOnLeaveRule>({last}, kHangupLow, kHangupHigh,
+                                                            static_cast<int>(OperationKind::HangupRangeError));
     std::vector<int> required = {kAccount, kPassword, kConfirm};
     if (kind_ == AccountKind::kPhone) required.push_back(kPhone1);
     required_ = std::make_shared<ostrel::RequiredFieldsRule>(required);
@@ -168,12 +168,13 @@ void AccountPage::storeEntry() {
     }
 }
 
-bool AccountPage::next() {
+bool AccountPage::next(bool fromHangupBox) {
     using namespace account_box;
     if (reviewFlag()) {
         services_.show(ostrel::Page::kConfirm);
         return true;
     }
+    if (fromHangupBox && !hangupRange_->check(text1_, hangup(kind_))) return false;
     if (TrimBlanks(text1_.box(kPassword).text()) != TrimBlanks(text1_.box(kConfirm).text())) {
         services_.showOperationError(OperationKind::PasswordMismatch);
         text1_.box(kConfirm).focus();

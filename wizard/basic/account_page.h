@@ -61,7 +61,9 @@ public:
     void backPressing() { page_.backPressed = true; }
 
     // NEXT: true when the page moved on (to its own review state or the confirmation page).
-    bool next();
+    // fromHangupBox: the hang-up box had the focus, so NEXT leaves it and its range check
+    // runs first, as leaving it for any other control would.
+    bool next(bool fromHangupBox = false);
     void back();
     bool closeRequested();
 
@@ -76,6 +78,7 @@ private:
     ostrel::FieldGroup text1_;
     ostrel::FieldGroup text2_;
     std::shared_ptr<ostrel::RequiredFieldsRule> required_;
+    std::shared_ptr<ostrel::RangeOnLeaveRule> hangupRange_;
     AccountControls controls_;
 };
 

@@ -1,4 +1,8 @@
-// Quenby: the basic access point setup wizard.
+// Quenby: the basic access point setup wizard. The shared pages come first; after the scan
+// the basic wizard's own pages follow, then the shared confirmation and finish pages.
+#include "wizard/basic/basic_wizard.h"
 #include "wizard/core/qt_wizard.h"
 
-int main(int argc, char** argv) { return ulvo::wizard::runWizard(argc, argv, ulvo::wizard::kBasicTitle); }
+int main(int argc, char** argv) {
+    return ulvo::wizard::runWizard(argc, argv, ulvo::wizard::kBasicTitle, ostrel::wizardPages(quenby::bindBasicPages));
+}

@@ -39,7 +39,6 @@ QComboBox* list(const QString& name, const PageContext& context, const int (&ite
 
 ApConfigPage::ApConfigPage(const PageContext& context, WizardServices& services, QWidget* parent)
     : WizardPage(parent), context_(context), core_(services) {
-    setObjectName(QStringLiteral("APConfig"));
     build();
     core_.bindFields();
     core_.controlsChanged = [this] { render(); };
@@ -61,8 +60,7 @@ QLineEdit* ApConfigPage::box(FieldGroup& group, int index, const QString& name, 
 
 void ApConfigPage::build() {
     const auto& data = context_.data;
-    setWindowTitle(QString::fromStdString(data.WizardTitle));
-    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    startPage(this, QStringLiteral("APConfig"), data);
     heading_ = label(QString(), QStringLiteral("Label1"));
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("SSTab1"));

@@ -1,5 +1,6 @@
 #include "wizard/custom/custom_wizard.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 #include <array>
@@ -28,6 +29,20 @@ std::array<char, N> buffer(const std::string& text) {
 }
 
 }  // namespace
+
+ulvo::wizard::WizardContext::PageFactory wizardPages(std::function<void(CustomWizard& pages)> setup) {
+    return [setup = std::move(setup)](ulvo::wizard::WizardContext& context) {
+        static CustomWizard* pages = nullptr;
+        if (pages == nullptr) {
+            pages = new CustomWizard(context.strings, context.data, context.libraries, context.messages,
+                                     [&context] { context.runWaitDialog(QApplication::activeWindow()); }, qApp);
+            pages->programEnds = [&context] { context.endProgram(); };
+            if (setup) setup(*pages);
+        }
+        pages->showSelectMode();
+        return pages->currentPage();
+    };
+}
 
 std::string chooseConfigFile(const PageContext& context, QWidget* parent, bool save) {
     QFileDialog dialog(parent, context.text(save ? kSaveTitle : kLoadTitle),
@@ -98,6 +113,12 @@ void CustomWizard::show(Page page) {
     if (current_) {
         current_->hide();
         current_->deleteLater();
+    }
+    if (showOwnPage) {
+        if (QWidget* own = showOwnPage(page, context_, services_)) {
+            current_ = own;
+            return;
+        }
     }
     WizardPage* next = nullptr;
     switch (page) {

@@ -15,6 +15,7 @@
 #include "ui/string_table.h"
 #include "wizard/core/ap_data.h"
 #include "wizard/core/ap_libraries.h"
+#include "wizard/core/qt_wizard.h"
 #include "wizard/custom/page_support.h"
 #include "wizard/custom/wizard_services.h"
 
@@ -33,12 +34,20 @@ public:
     WizardServices& services() { return services_; }
     // The program ends: every page closes without further steps.
     std::function<void()> programEnds = [] {};
+    // A wizard with pages of its own (the basic wizard's mode and account pages) makes,
+    // shows and loads them here; null leaves the page to this wizard.
+    std::function<QWidget*(Page page, const PageContext& context, WizardServices& services)> showOwnPage;
 
 private:
     PageContext context_;
     WizardServices services_;
     QPointer<QWidget> current_;
 };
+
+// The wizard's pages from the mode page on, for runWizard: one set per run, made at the
+// first call with setup applied (a wizard's own pages), shown again from the mode page when
+// the address page or BACK asks for it.
+ulvo::wizard::WizardContext::PageFactory wizardPages(std::function<void(CustomWizard& pages)> setup = {});
 
 // The file dialogs of SAVE CONFIG and LOAD: the program's folder first, *.cfg files.
 std::string chooseConfigFile(const PageContext& context, QWidget* parent, bool save);

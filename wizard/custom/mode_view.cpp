@@ -44,7 +44,6 @@ QLineEdit* edit(FieldGroup& group, int index, const QString& name, int limit) {
 
 SelectModePage::SelectModePage(const PageContext& context, WizardServices& services, QWidget* parent)
     : WizardPage(parent), context_(context), services_(services), core_(services) {
-    setObjectName(QStringLiteral("SelectMode"));
     build();
     core_.bindFields();
     core_.controlsChanged = [this] { render(); };
@@ -54,41 +53,18 @@ SelectModePage::SelectModePage(const PageContext& context, WizardServices& servi
 
 void SelectModePage::build() {
     const auto& data = context_.data;
-    setWindowTitle(QString::fromStdString(data.WizardTitle));
-    setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    auto* title = label(context_.text(4), QStringLiteral("Label1"));
-    title->setWordWrap(true);
-    auto* version = new QPushButton;
-    version->setObjectName(QStringLiteral("VerInfo"));
-    version->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    version->setFocusPolicy(Qt::TabFocus);
-    connect(version, &QPushButton::clicked, this, [this] { showVersionBox(); });
-    auto* top = new QHBoxLayout;
-    top->addWidget(title, 1);
-    top->addWidget(version, 0, Qt::AlignTop);
+    startPage(this, QStringLiteral("SelectMode"), data);
+    QHBoxLayout* top = titleRow(context_.text(4), this, [this] { showVersionBox(); });
 
     auto* outer = panel(data.PanelBorderColor, data.PanelFillColor);
     auto* outerLayout = new QHBoxLayout(outer);
-    auto* modes = new QVBoxLayout;
-    modes->addWidget(label(context_.text(1002), QStringLiteral("Label5")));
-    auto* group = new QButtonGroup(this);
-    for (int i = 0; i < 5; ++i) {
-        auto* option = new QRadioButton(context_.text(kModeItems[i]));
-        option->setObjectName(QStringLiteral("Option1(%1)").arg(i));
-        option->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelFillColor).name()));
-        group->addButton(option, i);
-        modes->addWidget(option);
-        for (int n = 0; n < 3; ++n) {
-            if (kNoteUnder[n] != i) continue;
-            notes_[static_cast<size_t>(n)] = label(QStringLiteral("      ") + context_.text(kNoteItems[n]),
-                                                   QStringLiteral("Label12(%1)").arg(n));
-            modes->addWidget(notes_[static_cast<size_t>(n)]);
-        }
-        options_[static_cast<size_t>(i)] = option;
-    }
-    connect(group, &QButtonGroup::idClicked, this, [this](int mode) { core_.optionClicked(mode); });
-    modes->addStretch(1);
-    outerLayout->addLayout(modes);
+    ModeColumn modes = modeColumn(context_, this,
+                                  {context_.text(kNoteItems[0]), context_.text(kNoteItems[1]), context_.text(kNoteItems[2])},
+                                  QStringLiteral("Label12(%1)"));
+    options_ = modes.options;
+    notes_ = modes.notes;
+    connect(modes.group, &QButtonGroup::idClicked, this, [this](int mode) { core_.optionClicked(mode); });
+    outerLayout->addLayout(modes.layout);
 
     auto* common = new QFrame;
     common->setObjectName(QStringLiteral("common"));
@@ -159,12 +135,52 @@ void SelectModePage::render() {
     next_->setEnabled(c.nextEnabled);
 }
 
-void SelectModePage::showVersionBox() {
-    auto* box = new VersionBox(context_, services_, this);
+void SelectModePage::showVersionBox() { showVersionBoxOver(this, context_, services_); }
+
+QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<void()>& openVersionBox) {
+    auto* title = label(text, QStringLiteral("Label1"));
+    title->setWordWrap(true);
+    auto* version = new QPushButton;
+    version->setObjectName(QStringLiteral("VerInfo"));
+    version->setIcon(page->style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    version->setFocusPolicy(Qt::TabFocus);
+    QObject::connect(version, &QPushButton::clicked, page, openVersionBox);
+    auto* top = new QHBoxLayout;
+    top->addWidget(title, 1);
+    top->addWidget(version, 0, Qt::AlignTop);
+    return top;
+}
+
+ModeColumn modeColumn(const PageContext& context, QWidget* page, const std::array<QString, 3>& notes,
+                      const QString& noteName) {
+    ModeColumn column;
+    column.layout = new QVBoxLayout;
+    column.layout->addWidget(label(context.text(1002), QStringLiteral("Label5")));
+    column.group = new QButtonGroup(page);
+    for (int i = 0; i < 5; ++i) {
+        auto* option = new QRadioButton(context.text(kModeItems[i]));
+        option->setObjectName(QStringLiteral("Option1(%1)").arg(i));
+        option->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(context.data.PanelFillColor).name()));
+        column.group->addButton(option, i);
+        column.layout->addWidget(option);
+        for (int n = 0; n < 3; ++n) {
+            if (kNoteUnder[n] != i) continue;
+            auto* note = label(QStringLiteral("      ") + notes[static_cast<size_t>(n)], noteName.arg(n));
+            column.notes[static_cast<size_t>(n)] = note;
+            column.layout->addWidget(note);
+        }
+        column.options[static_cast<size_t>(i)] = option;
+    }
+    column.layout->addStretch(1);
+    return column;
+}
+
+void showVersionBoxOver(QWidget* page, const PageContext& context, WizardServices& services) {
+    auto* box = new VersionBox(context, services, page);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QDialog::finished, this, [this] { setEnabled(true); });
+    QObject::connect(box, &QDialog::finished, page, [page] { page->setEnabled(true); });
     box->show();
-    setEnabled(false);
+    page->setEnabled(false);
     box->setEnabled(true);
 }
 

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "wizard/custom/mode_page.h"
 #include "wizard/custom/page_support.h"
 
+class QButtonGroup;
 class QCheckBox;
+class QHBoxLayout;
+class QVBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,6 +42,21 @@ private:
     QLineEdit* networkName_ = nullptr;
     QPushButton* next_ = nullptr;
 };
+
+// What the mode pages of both wizards share: the title with the version button at its
+// right, the column of the five modes with the notes under three of them, and the version
+// box that disables its page until it closes.
+QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<void()>& openVersionBox);
+struct ModeColumn {
+    QVBoxLayout* layout = nullptr;
+    QButtonGroup* group = nullptr;  // ids are the connection modes
+    std::array<QRadioButton*, 5> options{};
+    std::array<QLabel*, 3> notes{};
+};
+// noteName names the notes, "%1" standing for 0..2.
+ModeColumn modeColumn(const PageContext& context, QWidget* page, const std::array<QString, 3>& notes,
+                      const QString& noteName);
+void showVersionBoxOver(QWidget* page, const PageContext& context, WizardServices& services);
 
 class VersionBox : public QDialog {
 public:

@@ -37,6 +37,8 @@ QFrame* panel(uint32_t border, uint32_t fill, QWidget* parent = nullptr);
 QPushButton* pageButton(const QString& caption, const QString& name);
 // The etched separator above a page's buttons.
 QFrame* separator();
+// A page's name, the wizard's title as its caption, and "*" as the password character.
+void startPage(QWidget* page, const QString& name, const ulvo::wizard::AP_data& data);
 // Every widget of the page in the shared font.
 void applyFont(QWidget* page, const QFont& font);
 

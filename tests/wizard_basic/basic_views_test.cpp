@@ -1,0 +1,258 @@
+// The basic wizard's real Qt pages, offscreen: the key box that keeps a downloaded key but
+// takes five characters from the user, the account pages' two states on one form with
+// their locked password boxes, NEXT leaving the hang-up box, and the walk of the program's
+// own pages through the wizard's router.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/wizard_custom/wizard_bench.h"
+#include "wizard/basic/account_view.h"
+#include "wizard/basic/basic_mode_view.h"
+#include "wizard/basic/basic_wizard.h"
+#include "wizard/core/helpers.h"
+
+namespace {
+
+using namespace quenby;
+using ostrel::Page;
+using ostrel::PageContext;
+using ulvo::wizard::OperationKind;
+
+template <typename W>
+W* find(QWidget* page, const QString& name) {
+    auto* widget = page->findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+}
+
+void showActive(QWidget* page) {
+    page->show();
+    page->activateWindow();
+    (void)QTest::qWaitForWindowActive(page);
+}
+
+class BasicViews : public ::testing::Test, protected ostrel_test::WizardBench {
+protected:
+    BasicViews() {
+        data.IsCustomWizard = false;
+        data.WizardTitle = "Basic Access Point Setup Utility";
+        data.Channel = 6;
+        data.NetworkName = "office";
+        data.SetupPassword = "ravelk";
+        data.ConnectionMode = 1;
+        data.ApConfigMode = 2;
+        data.DialAccountId = "dial-user";
+        data.DialPassword = data.DialPasswordConfirm = "secret";
+        data.PhoneNumber1 = ulvo::wizard::EncodeDialString("0311-555");
+        data.DialHangupSeconds = 120;
+        data.PppoeAccountId = "dsl-user";
+        data.PppoePassword = data.PppoePasswordConfirm = "secret";
+        data.DialingMode = 1;
+        data.PppoeConnectMode = 1;
+        data.PppoeHangupSeconds = 300;
+        services.getInterfaceDescr = [](const std::string&, int32_t, std::string& description) {
+            description = ostrel::kModemDescriptionPrefix;
+            return 0;
+        };
+    }
+    QString text(int item) const { return PageContext{strings, const_cast<ulvo::wizard::AP_data&>(data)}.text(item); }
+    std::unique_ptr<BasicModeView> openMode() {
+        auto page = std::make_unique<BasicModeView>(PageContext{strings, data}, services);
+        showActive(page.get());
+        page->core().load();
+        return page;
+    }
+    std::unique_ptr<AccountView> openAccount(AccountKind kind) {
+        auto page = std::make_unique<AccountView>(PageContext{strings, data}, services, kind);
+        showActive(page.get());
+        return page;
+    }
+};
+
+TEST_F(BasicViews, TheKeyBoxKeepsADownloadedKeyAndTakesFiveCharactersFromTheUser) {
+    enum Input { kNone, kTyped, kPasted };
+    const struct {
+        const char* downloaded;
+        bool edited;  // the key was typed on an earlier showing of the page
+        Input input;
+        const char* text;
+        const char* shown;
+        bool masked;
+        bool next;
+    } cases[] = {
+        {"0x1a2b3c4d5e", false, kNone, "", "0x1a2b3c4d5e", true, true},
+        {"-----", false, kNone, "", "-----", true, true},
+        {"0x1a2b3c4d5e", false, kTyped, "k9#Z2!x", "k9#Z2", false, true},
+        {"", true, kTyped, "ab3", "ab3", false, false},
+        {"", true, kPasted, "0x1a2b3c4d5e", "", false, true},
+        {"ab", true, kPasted, "cde", "abcde", false, true},
+        {"ab", true, kPasted, "cdef", "ab", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.downloaded) + " / " + c.text);
+        data.WepKey = c.downloaded;
+        data.WepKeyEdited = c.edited;
+        recorder.clear();
+        auto page = openMode();
+        auto* key = find<QLineEdit>(page.get(), QStringLiteral("Text1"));
+        key->setFocus(Qt::TabFocusReason);
+        if (c.input == kTyped) {
+            QTest::keyClicks(key, QString::fromLatin1(c.text));
+        } else if (c.input == kPasted) {
+            key->end(false);
+            QApplication::clipboard()->setText(QString::fromLatin1(c.text));
+            QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
+        }
+        EXPECT_EQ(key->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(key->echoMode() == QLineEdit::Password, c.masked);
+        EXPECT_EQ(key->isReadOnly(), c.masked);
+        EXPECT_EQ(find<QPushButton>(page.get(), QStringLiteral("NextButton"))->isEnabled(), c.next);
+        if (c.next) {
+            pages.clear();
+            QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("NextButton")), Qt::LeftButton);
+            EXPECT_EQ(data.WepKey, c.shown) << "the key goes on as shown";
+            EXPECT_EQ(pages, std::vector<Page>{Page::kConfirm});
+        }
+    }
+}
+
+TEST_F(BasicViews, TheModePageShowsTheFixedChannelsAndLockedValues) {
+    auto page = openMode();
+    auto* channel = find<QComboBox>(page.get(), QStringLiteral("Combo1"));
+    ASSERT_EQ(channel->count(), 4);
+    EXPECT_EQ(channel->itemText(3), "10");
+    EXPECT_EQ(channel->currentText(), "1") << "channel 6 is not offered";
+    for (const char* name : {"Text2(0)", "Text2(1)"}) EXPECT_TRUE(find<QLineEdit>(page.get(), QString::fromLatin1(name))->isReadOnly());
+    EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text2(1)"))->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(find<QPushButton>(page.get(), QStringLiteral("BackButton"))->isVisible());
+    EXPECT_TRUE(find<QWidget>(page.get(), QStringLiteral("Option1(1)"))->property("checked").toBool());
+    QTest::mouseClick(find<QWidget>(page.get(), QStringLiteral("Option1(4)")), Qt::LeftButton);
+    EXPECT_EQ(data.ConnectionMode, 4) << "the mode is the wizard's at the click";
+}
+
+class AccountViews : public BasicViews, public ::testing::WithParamInterface<AccountKind> {
+protected:
+    bool phone() const { return GetParam() == AccountKind::kPhone; }
+    bool& review() { return phone() ? data.PhonePageReview : data.DslPageReview; }
+    QString hangupName() const { return QStringLiteral("Text1(%1)").arg(account_box::hangup(GetParam())); }
+};
+
+TEST_P(AccountViews, EntryAndReviewStatesOnOneForm) {
+    for (const bool reviewing : {false, true}) {
+        SCOPED_TRACE(reviewing);
+        review() = reviewing;
+        auto page = openAccount(GetParam());
+        const int title = phone() ? (reviewing ? 7 : 5) : (reviewing ? 11 : 6);
+        EXPECT_EQ(find<QLabel>(page.get(), QStringLiteral("Label1"))->text(), text(title));
+        EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(2)"))->isVisible(), !reviewing) << "re-enter row";
+        EXPECT_EQ(find<QWidget>(page.get(), QStringLiteral("Label2(2)"))->isVisible(), !reviewing);
+        EXPECT_EQ(find<QComboBox>(page.get(), QStringLiteral("Combo1"))->isVisible(), !reviewing);
+        auto* listText = find<QLabel>(page.get(), QStringLiteral("Label5(0)"));
+        EXPECT_EQ(listText->isVisible(), reviewing);
+        if (reviewing) EXPECT_EQ(listText->text(), text(phone() ? 1024 : 1039));
+        EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(0)"))->isReadOnly(), reviewing);
+        EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text2(7)"))->isReadOnly(), reviewing);
+        EXPECT_EQ(find<QLineEdit>(page.get(), hangupName())->text(), phone() ? "120" : "300");
+        EXPECT_TRUE(find<QPushButton>(page.get(), QStringLiteral("NextButton"))->isEnabled());
+        if (phone()) EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(3)"))->text(), "0311-555");
+    }
+}
+
+TEST_P(AccountViews, StoredPasswordsAreLockedUntilTypedOver) {
+    auto page = openAccount(GetParam());
+    auto* password = find<QLineEdit>(page.get(), QStringLiteral("Text1(1)"));
+    auto* confirm = find<QLineEdit>(page.get(), QStringLiteral("Text1(2)"));
+    for (QLineEdit* box : {password, confirm}) {
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    }
+    find<QLineEdit>(page.get(), QStringLiteral("Text1(0)"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_TRUE(password->hasFocus());
+    EXPECT_EQ(password->selectedText(), "secret") << "focus selects the stored password";
+    QTest::keyClicks(password, "n3w");
+    EXPECT_EQ(password->text(), "n3w");
+    EXPECT_FALSE(password->isReadOnly());
+    EXPECT_TRUE(confirm->isReadOnly()) << "the re-enter box keeps the stored password";
+    pages.clear();
+    QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("NextButton")), Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PasswordMismatch});
+    EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(confirm->hasFocus());
+}
+
+TEST_P(AccountViews, NextLeavesTheHangupBoxAndChecksItsRange) {
+    auto page = openAccount(GetParam());
+    auto* hangup = find<QLineEdit>(page.get(), hangupName());
+    hangup->setFocus(Qt::TabFocusReason);
+    hangup->selectAll();
+    QTest::keyClicks(hangup, "5");
+    QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("NextButton")), Qt::LeftButton);
+    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::HangupRangeError});
+    EXPECT_TRUE(pages.empty());
+    EXPECT_FALSE(review());
+    EXPECT_TRUE(hangup->hasFocus());
+
+    errors.clear();
+    QTest::mouseClick(find<QPushButton>(page.get(), QStringLiteral("BackButton")), Qt::LeftButton);
+    EXPECT_TRUE(errors.empty()) << "BACK always works";
+    EXPECT_EQ(pages, std::vector<Page>{Page::kSelectMode});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AccountViews, ::testing::Values(AccountKind::kPhone, AccountKind::kDsl),
+                         [](const auto& info) { return info.param == AccountKind::kPhone ? "Phone" : "Dsl"; });
+
+TEST_F(BasicViews, TheDslListDisablesTheHangupRow) {
+    data.PppoeConnectMode = 0;
+    auto page = openAccount(AccountKind::kDsl);
+    for (const char* name : {"Text1(3)", "Label2(6)", "Label2(14)"}) EXPECT_FALSE(find<QWidget>(page.get(), QString::fromLatin1(name))->isEnabled()) << name;
+    auto* list = find<QComboBox>(page.get(), QStringLiteral("Combo1"));
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    EXPECT_TRUE(find<QWidget>(page.get(), QStringLiteral("Text1(3)"))->isEnabled());
+}
+
+// The program's router: the basic pages in the places of the custom ones.
+TEST_F(BasicViews, TheWizardWalksTheBasicPages) {
+    ulvo::wizard::ApLibraries libraries;  // never called: the page services below stand in
+    ostrel::CustomWizard wizard(strings, data, libraries, messages, [] {});
+    bindBasicPages(wizard);
+    wizard.services().getInterfaceDescr = services.getInterfaceDescr;
+    wizard.services().downloadApConfig = [](int16_t) { return true; };
+    wizard.services().confirmKeyChange = [](const std::string&) { return true; };
+    data.WepKey = "ab3d5";
+    auto current = [&wizard] { return wizard.currentPage() ? wizard.currentPage()->objectName() : QString(); };
+    auto click = [&wizard](const char* name) {
+        QCoreApplication::processEvents();
+        QTest::mouseClick(find<QPushButton>(wizard.currentPage(), QString::fromLatin1(name)), Qt::LeftButton);
+    };
+    for (const auto& road : {std::pair{0, "PhoneMode"}, std::pair{4, "DSLMode"}}) {
+        SCOPED_TRACE(road.second);
+        data.ConnectionMode = static_cast<int16_t>(road.first);
+        wizard.showSelectMode();
+        EXPECT_EQ(current(), "SelectMode");
+        const struct {
+            const char* button;
+            const char* shown;
+        } steps[] = {{"NextButton", road.second}, {"NextButton", road.second}, {"BackButton", road.second},
+                     {"BackButton", "SelectMode"}, {"NextButton", road.second}, {"NextButton", road.second},
+                     {"NextButton", "OtherConfirm"}, {"BackButton", road.second}, {"NextButton", road.second},
+                     {"NextButton", "OtherConfirm"}};
+        for (const auto& step : steps) {
+            click(step.button);
+            EXPECT_EQ(current(), step.shown) << step.button;
+        }
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "wizard/basic/basic_mode_view.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QValidator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "wizard/custom/mode_view.h"
+#include "wizard/custom/qt_field_binding.h"
+
+namespace quenby {
+namespace {
+
+using ostrel::rgb;
+
+QLabel* label(const QString& text, const QString& name) {
+    auto* widget = new QLabel(text);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// The key box takes five characters from the user, pasted ones too, but keeps the longer
+// key the program shows: a pasted key of 6 to 12 characters would pass NEXT and upload a
+// key of a length the card cannot use. Texts the program sets are not edits of the user
+// (the edit is not modified then) and pass; the user may always shorten a text.
+class TypedKeyValidator : public QValidator {
+public:
+    explicit TypedKeyValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
+    State validate(QString& input, int&) const override {
+        if (!edit_->isModified()) {
+            shown_ = input.size();
+            return Acceptable;
+        }
+        const qsizetype allowed = std::max<qsizetype>(kTypedKeyLimit, shown_);
+        if (input.size() > allowed) return Invalid;
+        shown_ = input.size();
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* edit_;
+    mutable qsizetype shown_ = 0;
+};
+
+QLineEdit* lockedBox(const QString& text, const QString& name, int limit, uint32_t fill) {
+    auto* box = new QLineEdit(text);
+    box->setObjectName(name);
+    box->setMaxLength(limit);
+    box->setReadOnly(true);
+    box->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(fill).name()));
+    return box;
+}
+
+}  // namespace
+
+BasicModeView::BasicModeView(const ostrel::PageContext& context, ostrel::WizardServices& services, QWidget* parent)
+    : WizardPage(parent), context_(context), services_(services), core_(services) {
+    build();
+    core_.bindFields();
+    core_.controlsChanged = [this] { render(); };
+    applyFont(this, context_.font());
+    closing = [this] { return core_.closeRequested(); };
+}
+
+void BasicModeView::build() {
+    const auto& data = context_.data;
+    startPage(this, QStringLiteral("SelectMode"), data);
+    QHBoxLayout* top = ostrel::titleRow(context_.text(4), this, [this] { ostrel::showVersionBoxOver(this, context_, services_); });
+
+    auto* outer = ostrel::panel(data.PanelBorderColor, data.PanelFillColor);
+    auto* outerLayout = new QHBoxLayout(outer);
+    // The PPPoE note is the same in both languages and not a text of the table here.
+    ostrel::ModeColumn modes = ostrel::modeColumn(context_, this, {context_.text(1009), context_.text(1010), QStringLiteral("(PPPoE)")},
+                                                  QStringLiteral("Label7(%1)"));
+    options_ = modes.options;
+    notes_ = modes.notes;
+    connect(modes.group, &QButtonGroup::idClicked, this, [this](int mode) { core_.optionClicked(mode); });
+    outerLayout->addLayout(modes.layout);
+
+    auto* common = new QFrame;
+    common->setObjectName(QStringLiteral("Shape2"));
+    common->setStyleSheet(QStringLiteral("QFrame#Shape2 { background: %1; }").arg(rgb(data.PanelShadeColor).name()));
+    auto* grid = new QGridLayout(common);
+    int row = 0;
+    grid->addWidget(label(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 3);
+    channel_ = new QComboBox;
+    channel_->setObjectName(QStringLiteral("Combo1"));
+    for (int channel : kBasicChannels) channel_->addItem(QString::number(channel));
+    connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
+    grid->addWidget(label(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(label(QStringLiteral(" : "), QStringLiteral("Label4(0)")), row, 1);
+    grid->addWidget(channel_, row++, 2, Qt::AlignLeft);
+    key_ = new QLineEdit;
+    key_->setObjectName(QStringLiteral("Text1"));
+    key_->setMaxLength(kKeyBoxLimit);
+    key_->setValidator(new TypedKeyValidator(key_));
+    ostrel::bindTextBox(core_.keyField(), 0, key_);
+    grid->addWidget(label(context_.text(1014), QStringLiteral("Label3")), row, 0);
+    grid->addWidget(label(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);
+    grid->addWidget(key_, row++, 2);
+    grid->setRowMinimumHeight(row++, key_->sizeHint().height());
+    grid->addWidget(label(context_.text(1032), QStringLiteral("Label8(0)")), row++, 0, 1, 3);
+    grid->addWidget(lockedBox(QString::fromStdString(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor),
+                    row++, 0, 1, 3);
+    grid->addWidget(label(context_.text(1003), QStringLiteral("Label8(1)")), row++, 0, 1, 3);
+    auto* password = lockedBox(QString::fromStdString(data.SetupPassword), QStringLiteral("Text2(1)"), 31, data.PanelFillColor);
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password, row++, 0, 1, 3);
+    grid->setRowStretch(row, 1);
+    outerLayout->addWidget(common, 1);
+
+    auto* back = ostrel::pageButton(context_.text(3002), QStringLiteral("BackButton"));
+    back->hide();  // this page is the first after the scan: there is nothing to go back to
+    auto* cancel = ostrel::pageButton(context_.text(3004), QStringLiteral("CancelButton"));
+    next_ = ostrel::pageButton(context_.text(3001), QStringLiteral("NextButton"));
+    connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {back, cancel, next_}) buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(outer, 1);
+    layout->addWidget(ostrel::separator());
+    layout->addLayout(buttons);
+}
+
+void BasicModeView::render() {
+    const BasicModeControls& c = core_.controls();
+    const auto& data = context_.data;
+    channel_->setCurrentIndex(c.selectedChannel);
+    options_[static_cast<size_t>(std::clamp<int>(data.ConnectionMode, 0, 4))]->setChecked(true);
+    options_[0]->setVisible(c.phoneShown);
+    options_[4]->setEnabled(c.dslEnabled);
+    notes_[2]->setEnabled(c.dslEnabled);
+    next_->setEnabled(c.nextEnabled);
+}
+
+}  // namespace quenby
