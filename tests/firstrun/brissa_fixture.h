@@ -9,18 +9,14 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
 #include <string>
 
 #include "firstrun/brissa_dialog.h"
 #include "platform/card_driver.h"
 #include "platform/registry.h"
-#include "tests/support/lab_test.h"
+#include "tests/support/dialog_fixture.h"
 #include "tests/support/qt_typing.h"
-#include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
-#include "ui/message_recorder.h"
-#include "ui/qt_text.h"
 
 namespace brissa_test {
 
@@ -34,7 +30,7 @@ inline AccessPointProfile makeProfile(const std::string& name, const std::string
 
 inline std::string field(const char* text, size_t room) { return std::string(text, strnlen(text, room)); }
 
-class BrissaTest : public ulvo::test::LabTest {
+class BrissaTest : public ulvo::test::DialogTest<brissa::BrissaDialog> {
 protected:
     // The library started with a Windows 2000 machine (the defaults of an empty machine
     // folder, see CMakeLists.txt), so the lab's machine is one too.
@@ -58,11 +54,7 @@ protected:
 
     // The dialog after its start, shown offscreen.
     brissa::Registration::Start openDialog() {
-        strings_ = std::make_unique<ulvo::ui::StringTable>(ulvo::ui::loadStringTable(QStringLiteral("brissa")));
-        messages_ = std::make_unique<ulvo::ui::Messages>(*strings_);
-        recorder_ = std::make_unique<ulvo::ui::MessageRecorder>(*messages_);
-        dialog_ = std::make_unique<brissa::BrissaDialog>(*strings_, *messages_);
-        const brissa::Registration::Start start = dialog_->initialize();
+        const brissa::Registration::Start start = makeDialog(QStringLiteral("brissa")).initialize();
         if (start == brissa::Registration::Start::kShow) {
             dialog_->show();
             dialog_->activateWindow();
@@ -71,20 +63,6 @@ protected:
         return start;
     }
 
-    void TearDown() override {
-        dialog_.reset();
-        recorder_.reset();
-        messages_.reset();
-        strings_.reset();
-        LabTest::TearDown();
-    }
-
-    template <typename Widget>
-    Widget* control(int id) const {
-        auto* widget = dialog_->findChild<Widget*>(ulvo::ui::controlName(id));
-        EXPECT_NE(widget, nullptr) << "control " << id;
-        return widget;
-    }
     QLineEdit* nickname() const { return control<QLineEdit>(brissa::control::kNickname); }
     ulvo::ui::DropDownComboBox* networkName() const {
         return control<ulvo::ui::DropDownComboBox>(brissa::control::kNetworkName);
@@ -101,8 +79,6 @@ protected:
         QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     }
 
-    std::vector<int> shown() const { return recorder_->textNumbers(); }
-    std::string text(int number) const { return strings_->text(number); }
     // A fact of what the card reports now.
     std::string cardFact(const std::string& name) const { return ulvo::test::cardShows(*lab_, name).value_or(""); }
     // The driver's class key of the card, as the lab's installation wrote it.
@@ -112,11 +88,6 @@ protected:
         EXPECT_EQ(GetAccessPointList(list.data()), 0);
         return list;
     }
-
-    std::unique_ptr<ulvo::ui::StringTable> strings_;
-    std::unique_ptr<ulvo::ui::Messages> messages_;
-    std::unique_ptr<ulvo::ui::MessageRecorder> recorder_;
-    std::unique_ptr<brissa::BrissaDialog> dialog_;
 };
 
 }  // namespace brissa_test

@@ -9,13 +9,10 @@
 #include <QTimer>
 
 #include <chrono>
-#include <memory>
 #include <sstream>
 
-#include "tests/support/lab_test.h"
-#include "ui/dialog_support.h"
-#include "ui/message_recorder.h"
-#include "ui/qt_text.h"
+#include "tests/support/dialog_fixture.h"
+#include "tests/support/qt_typing.h"
 #include "upgrade/fennick_dialog.h"
 
 namespace {
@@ -35,13 +32,10 @@ std::map<std::string, std::string> keyValues(const std::string& out) {
     return values;
 }
 
-class FennickDialogTest : public ulvo::test::LabTest {
+class FennickDialogTest : public ulvo::test::DialogTest<fennick::FennickDialog> {
 protected:
     void open() {
-        strings_ = std::make_unique<ulvo::ui::StringTable>(ulvo::ui::loadStringTable(QStringLiteral("fennick")));
-        messages_ = std::make_unique<ulvo::ui::Messages>(*strings_);
-        recorder_ = std::make_unique<ulvo::ui::MessageRecorder>(*messages_);
-        dialog_ = std::make_unique<fennick::FennickDialog>(*strings_, *messages_);
+        makeDialog(QStringLiteral("fennick"));
         QObject::connect(dialog_.get(), &fennick::FennickDialog::upgradeEnded, [this](bool back, int code) {
             ended_ = true;
             back_ = back;
@@ -52,32 +46,13 @@ protected:
         QApplication::processEvents();
     }
 
-    void TearDown() override {
-        dialog_.reset();
-        recorder_.reset();
-        messages_.reset();
-        strings_.reset();
-        LabTest::TearDown();
-    }
-
-    template <typename Widget>
-    Widget* control(int id) const {
-        auto* widget = dialog_->findChild<Widget*>(ulvo::ui::controlName(id));
-        EXPECT_NE(widget, nullptr) << "control " << id;
-        return widget;
-    }
     QLineEdit* id() const { return control<QLineEdit>(control::kId); }
     QLineEdit* password() const { return control<QLineEdit>(control::kPassword); }
     QPushButton* upgrade() const { return control<QPushButton>(control::kUpgrade); }
     QPushButton* cancel() const { return control<QPushButton>(control::kCancel); }
     QProgressBar* bar() const { return control<QProgressBar>(control::kProgress); }
 
-    static void retype(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        if (!text.isEmpty()) QTest::keyClicks(field, text);
-    }
+    static void retype(QLineEdit* field, const QString& text) { ulvo::test::retype(field, text); }
 
     // Presses UPGRADE and runs the window's events until the flow has ended; on the way,
     // the progress values the window showed and how often a 20 ms timer of the window's
@@ -102,10 +77,6 @@ protected:
 
     std::map<std::string, std::string> show(int ap) { return keyValues(lab().ctl("ap show " + std::to_string(ap))); }
 
-    std::unique_ptr<ulvo::ui::StringTable> strings_;
-    std::unique_ptr<ulvo::ui::Messages> messages_;
-    std::unique_ptr<ulvo::ui::MessageRecorder> recorder_;
-    std::unique_ptr<fennick::FennickDialog> dialog_;
     bool ended_ = false, back_ = false, busyWhileRunning_ = false;
     int exitCode_ = -1, ticks_ = 0;
     std::vector<int> seen_;
