@@ -8,6 +8,7 @@
 #include "src/dorvex/library_state.h"
 #include "src/dorvex/modes.h"
 #include "image_bytes.h"
+#include "tests/support/case_names.h"
 
 using namespace dorvex;
 using namespace dorvex_test;
@@ -100,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(EveryMode, ModeDefaults,
                          ::testing::Values(DefaultsCase{1, 0x00}, DefaultsCase{2, 0x00}, DefaultsCase{3, 0x00},
                                            DefaultsCase{4, 0x00}, DefaultsCase{5, 0x00}, DefaultsCase{1, 0xFF},
                                            DefaultsCase{2, 0xFF}, DefaultsCase{3, 0xFF}, DefaultsCase{4, 0xFF},
-                                           DefaultsCase{5, 0xFF}));
+                                           DefaultsCase{5, 0xFF}),
+                         ulvo::test::namedBy([](const DefaultsCase& c) {
+                             return "Mode" + std::to_string(c.mode) + (c.base == 0 ? "OverZeros" : "OverOnes");
+                         }));
 
 TEST(ConfigModeOf, TheFirstBitThatHoldsDecides) {
     struct Case {

@@ -10,6 +10,7 @@
 #include "src/dorvex/library_state.h"
 #include "src/dorvex/record.h"
 #include "image_bytes.h"
+#include "tests/support/case_names.h"
 
 using namespace dorvex;
 using namespace dorvex_test;
@@ -629,6 +630,7 @@ TEST_P(RoundTrip, AnUnchangedRecordIsStable) {
     EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, RoundTrip, ::testing::Values(1, 2, 3, 4, 5));
+INSTANTIATE_TEST_SUITE_P(EveryMode, RoundTrip, ::testing::Values(1, 2, 3, 4, 5),
+                         ulvo::test::namedBy([](int mode) { return "Mode" + std::to_string(mode); }));
 
 }  // namespace

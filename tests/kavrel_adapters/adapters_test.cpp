@@ -16,6 +16,7 @@
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_test.h"
 #include "tests/support/library.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdapterCase{"OtherMakersAdapterForTavo", 1, {"Corvane PC Card", "Fast Ethernet PCI Adapter"}, -1},
         AdapterCase{"OtherMakersAdapterForCorvane", 2, {"Tavo TVRA-K290 Wireless PC Card"}, -1},
         AdapterCase{"FirstMatchWins", 1, {"Tavo Wireless LAN PC Card", "Tavo TVRA-K290 Wireless PC Card"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 class AdapterTest : public LabTest {};
 
@@ -296,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroConfigCase{"XpWithoutTheValue", "xp", true, true, -1, -1},
                       ZeroConfigCase{"XpWithoutTheKey", "xp", true, false, -1, -1},
                       ZeroConfigCase{"XpBeforeAnyCardOpen", "xp", false, true, 0x8000, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 void setLocalMachineWritable(bool writable) {
     ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
@@ -349,6 +350,6 @@ INSTANTIATE_TEST_SUITE_P(Machines, CardRegisteredTest,
                          ::testing::Values(RegisteredCase{"XpTavo", "xp", 1, 1},
                                            RegisteredCase{"XpCorvane", "xp", 2, 0},
                                            RegisteredCase{"Windows98Tavo", "98", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ulvo::test::CaseNamed());
 
 }  // namespace

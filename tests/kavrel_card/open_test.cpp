@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/winerror.h"
 #include "tests/kavrel_card/kavrel_card.h"
+#include "tests/support/case_names.h"
 
 namespace kavrel_card {
 namespace {
@@ -77,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Families, OpenPathTest,
                                            Family{"me", {}, "wutav48.vxd"},
                                            Family{"2000", {}, ""},
                                            Family{"2000", {"card.classLink=drvinst"}, ""},
-                                           Family{"xp", {}, ""}));
+                                           Family{"xp", {}, ""}),
+                         ulvo::test::namedBy([](const Family& f) {
+                             return "Windows" + std::string(f.windows) + (f.set.empty() ? "" : "_" + f.set.front());
+                         }));
 
 // Every other card query, as the driver sees it: the driver takes the length of a read as
 // the room offered, so a query that offers less than its record cuts the answer short on
@@ -232,7 +236,8 @@ TEST_P(CompatibilityTest, AcceptsOnlyTheDriversThatSpeakTheInterface) {
 INSTANTIATE_TEST_SUITE_P(Words, CompatibilityTest,
                          ::testing::Values(Compatibility{"0x30,7,7", true}, Compatibility{"0x33,7,7", true},
                                            Compatibility{"0x31,7,7", false}, Compatibility{"0x30,6,7", false},
-                                           Compatibility{"0x30,7,8", false}));
+                                           Compatibility{"0x30,7,8", false}),
+                         ulvo::test::namedBy([](const Compatibility& c) { return std::string(c.words); }));
 
 TEST_F(CardTest, AFailedDriverCheckRefusesTheCard) {
     startLab({.windows = "2000", .set = {}});

@@ -8,6 +8,7 @@
 
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DescriptionCase{"Garbage", "word garbage", 2, 0, 0},
                       DescriptionCase{"NoMinor", "word V3", 2, 0, 0},
                       DescriptionCase{"OnlyABlank", " ", 2, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 TEST_F(VersionsTest, TheMacTextIsSixUpperCaseHexPairsJoinedByDashes) {
     char mac[32];

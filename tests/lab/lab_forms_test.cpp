@@ -8,6 +8,7 @@
 #include "lab/image_sums.h"
 #include "lab/key_text.h"
 #include "tests/support/known_answers.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_P(LabScrambler, ScramblesAndReadsBackTheKnownText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(KnownAnswers, LabScrambler, ::testing::ValuesIn(known::kScramblerCases),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         ulvo::test::CaseNamed());
 
 TEST(LabScrambler, TheCardTakesTheKeyOfAnEnabledRecordOnly) {
     EXPECT_EQ(keytext::cardKey(known::textFromHex(known::kScramblerCases[0].text)), "");

@@ -18,6 +18,7 @@
 #include "platform/iphelper.h"
 #include "src/pellin/pellin.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, RefusedChangeTest,
                          ::testing::Values(RefusedCase{"WrongCommunity", "guess", "50", "community"},
                                            RefusedCase{"NotLoopback", "ravelk", "10.1.2.3", "not-loopback"},
                                            RefusedCase{"AnotherAccessPoints", "ravelk", "2", "address-in-use"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ulvo::test::CaseNamed());
 
 TEST_F(MgmtServiceTest, InResetModeTheAccessPointAnnouncesBaseBootAndTakesTheDefaultCommunity) {
     lab().ctl("ap set 1 password=secret resetMode=1");
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_NE(d[0].port, lab.mgmtPort());
                      EXPECT_EQ(d[0].from, lab.address(1));
                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 TEST_F(MgmtServiceTest, TheAcknowledgementCanCarryAnotherMac) {
     lab().ctl("mgmt fault 1 ack-mac 02:00:00:00:00:01");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -62,6 +63,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Library{"Kavrel", KAVREL_LIBRARY, KAVREL_HEADER, "KAVREL_API"},
                       Library{"Pellin", PELLIN_LIBRARY, PELLIN_HEADER, "PELLIN_API"},
                       Library{"Dorvex", DORVEX_LIBRARY, DORVEX_HEADER, "DORVEX_API"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 }  // namespace

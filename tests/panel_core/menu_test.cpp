@@ -8,6 +8,7 @@
 
 #include "platform/machine.h"
 #include "tests/panel_core/panel_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -189,7 +190,10 @@ TEST_P(WirelessMenuTest, ProfilesAreOfferedOnlyToAnAdministratorBeforeXp) {
 
 INSTANTIATE_TEST_SUITE_P(Rights, WirelessMenuTest,
                          ::testing::Values(RightsCase{"2000", true, true}, RightsCase{"2000", false, false},
-                                           RightsCase{"xp", true, false}, RightsCase{"xp", false, false}));
+                                           RightsCase{"xp", true, false}, RightsCase{"xp", false, false}),
+                         ulvo::test::namedBy([](const RightsCase& c) {
+                             return "Windows" + std::string(c.windows) + (c.administrator ? "Administrator" : "User");
+                         }));
 
 TEST_F(MenuTest, TheModemMenuOffersTheStoredEntriesAndTheFirstFreeOne) {
     panel->create();

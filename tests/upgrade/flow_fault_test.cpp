@@ -4,6 +4,7 @@
 
 #include "src/common/ap_oids.h"
 #include "tests/upgrade/upgrade_support.h"
+#include "tests/support/case_names.h"
 
 namespace fennick_test {
 namespace {
@@ -73,7 +74,7 @@ const FaultCase kFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpgradeFaultTest, ::testing::ValuesIn(kFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ulvo::test::CaseNamed());
 
 TEST_F(UpgradeTest, NeitherReadFlagSetEndsBeforeAnyChunk) {
     startLab();

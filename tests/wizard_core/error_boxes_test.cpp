@@ -6,6 +6,7 @@
 #include "ui/message_recorder.h"
 #include "wizard/core/error_boxes.h"
 #include "wizard/core/texts.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -87,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{K::ScanByIp, 10, kTooNew, 19},
         // Pairs without a row of their own: a generic failure with the code.
         BoxCase{K::ScanByIp, 10060, "The operation could not be completed.\r\nError Code : 10060", 2},
-        BoxCase{K::ExitPause, 0, "The operation could not be completed.\r\nError Code : 0", 2}));
+        BoxCase{K::ExitPause, 0, "The operation could not be completed.\r\nError Code : 0", 2}),
+    ulvo::test::namedBy([](const BoxCase& c) {
+        return "Kind" + std::to_string(static_cast<int>(c.operation)) + "Code" + std::to_string(c.code);
+    }));
 
 TEST(ErrorBoxGeneric, IsTitledByTheBasicWizardThere) {
     EXPECT_EQ(operationErrorRow(K::BackToModePage, 5, false).title, item::kBasicProgramTitle);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "wizard/core/helpers.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, DialString,
                                            DialCase{"+81*#,.9", "81ABCF9", "81*#,.9"},
                                            DialCase{")0(", "D0D", "(0)"},
                                            DialCase{"", "", ""},
-                                           DialCase{"abc x", "", ""}));
+                                           DialCase{"abc x", "", ""}),
+                         ulvo::test::namedBy([](const DialCase& c) { return "Dial" + c.plain; }));
 
 TEST(DialString, DecodingDropsWhatTheCodeDoesNotHold) {
     EXPECT_EQ(DecodeDialString("1a2G3 d"), "123");
@@ -51,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"", {0, 0, 0, 0, 0}}, AddressCase{"192.168.0.1\0" "99.1"s, {192, 168, 0, 1, 0}},
                       AddressCase{"1.2.3.4.5.6", {1, 2, 3, 4, 0}}, AddressCase{"a.b.c.d", {0, 0, 0, 0, 0}},
                       AddressCase{"010. 20.3x.99999999999", {10, 20, 3, 0, 0}},
-                      AddressCase{"1..2.", {1, 0, 2, 0, 0}}));
+                      AddressCase{"1..2.", {1, 0, 2, 0, 0}}),
+    ulvo::test::namedBy([](const AddressCase& c) { return "Text" + c.text; }));
 
 TEST(AddressText, WritesAndWeighsOctets) {
     EXPECT_EQ(IpArrayToString({192, 168, 0, 1, 0}), "192.168.0.1");
@@ -91,7 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ChannelCase{"1, 2", {1, 0, 2, 99}}, ChannelCase{"1,2,", {1, 2, 0, 99}},
                       ChannelCase{"", {0, 99}}, ChannelCase{" 3,4 \0" "5"s, {3, 4, 0, 99}},
                       ChannelCase{"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17",
-                                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}));
+                                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}}),
+    ulvo::test::namedBy([](const ChannelCase& c) {
+        std::string name = "Text" + c.text + "_Gives";
+        for (int16_t entry : c.entries) name += "_" + std::to_string(entry);
+        return name;
+    }));
 
 struct VersionCase {
     std::string text;
@@ -118,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, FirmwareVersion,
                                            VersionCase{"x v3.83", 83, "0.83"},
                                            VersionCase{"BaseBoot", 0, "0.0"},
                                            VersionCase{"", 0, "0.0"},
-                                           VersionCase{"V999.99", INT16_MAX, "999.99"}));
+                                           VersionCase{"V999.99", INT16_MAX, "999.99"}),
+                         ulvo::test::namedBy([](const VersionCase& c) { return "Text" + c.text; }));
 
 TEST(StationIdInName, TakesTheSixCharactersAfterAKnownPrefix) {
     AP_data data;
@@ -147,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, HexKey,
                                            KeyCase{"0x0000000000", false}, KeyCase{"1x0123456789", false},
                                            KeyCase{"0x012345678g", false}, KeyCase{"abcde", true},
                                            KeyCase{"", true}, KeyCase{" 0x123456789", false},
-                                           KeyCase{"0y0123456789", false}));
+                                           KeyCase{"0y0123456789", false}),
+                         ulvo::test::namedBy([](const KeyCase& c) { return "Key" + c.key; }));
 
 TEST(ConfigurationFile, RecordLengthProbeReadsRecord27) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /

@@ -6,6 +6,7 @@
 #include "ui/message_recorder.h"
 #include "wizard/core/change_ip_page.h"
 #include "wizard/core/id_page.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScanCase{"10.0.1.1", "x", true, K::ScanByIp}, ScanCase{"1.", "x", true, K::ScanByIp},
                       ScanCase{"abcde.", "x", true, K::ScanByIp}, ScanCase{".abcde", "x", true, K::ScanById},
                       ScanCase{".abc", "x", false, K::ScanById}, ScanCase{"", "x", false, K::ScanById},
-                      ScanCase{"10.0.1.1", "", false, K::ScanByIp}));
+                      ScanCase{"10.0.1.1", "", false, K::ScanByIp}),
+    ulvo::test::namedBy([](const ScanCase& c) { return "Id" + c.id + "_Password" + c.password; }));
 
 TEST(IdPageFilters, IdBoxTakesHexDigitsAndPointsOnly) {
     EXPECT_EQ(IdKeyFilter('A'), 'a');

@@ -13,6 +13,7 @@
 #include "wizard/core/change_ip_page.h"
 #include "wizard/core/id_page.h"
 #include "wizard/core/wait_operation.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -228,7 +229,8 @@ TEST_P(AdministratorCheck, EndsTheWizardFromWindows2000OnWithoutWriteAccess) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, AdministratorCheck,
                          ::testing::Values(AdministratorCase{"2000", true}, AdministratorCase{"xp", true},
-                                           AdministratorCase{"nt4", false}, AdministratorCase{"98", false}));
+                                           AdministratorCase{"nt4", false}, AdministratorCase{"98", false}),
+                         ulvo::test::namedBy([](const AdministratorCase& c) { return "Windows" + c.windows; }));
 
 }  // namespace
 }  // namespace ulvo::wizard

@@ -4,6 +4,7 @@
 
 #include "wizard/core/startup.h"
 #include "wizard/core/texts.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -25,7 +26,11 @@ INSTANTIATE_TEST_SUITE_P(Versions, OsTable,
                                            OsCase{1, 4, 90, 2}, OsCase{1, 4, 3, 0}, OsCase{2, 3, 51, 3},
                                            OsCase{2, 4, 0, 3}, OsCase{2, 5, 0, 4}, OsCase{2, 5, 1, 5},
                                            OsCase{2, 5, 2, 6}, OsCase{2, 6, 0, 6}, OsCase{2, 10, 0, 6},
-                                           OsCase{3, 5, 1, 0}));
+                                           OsCase{3, 5, 1, 0}),
+                         ulvo::test::namedBy([](const OsCase& c) {
+                             return "Platform" + std::to_string(c.platform) + "Version" + std::to_string(c.major) + "_" +
+                                    std::to_string(c.minor);
+                         }));
 
 TEST(OsTableKeeps, TheCurrentValueForUnnamedVersions) {
     EXPECT_EQ(DetectOsVersion(1, 5, 0, 4), 4);

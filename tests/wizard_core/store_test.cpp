@@ -10,6 +10,7 @@
 #include "wizard/core/config_store.h"
 #include "wizard/core/helpers.h"
 #include "wizard/core/wait_operation.h"
+#include "tests/support/case_names.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -33,7 +34,14 @@ INSTANTIATE_TEST_SUITE_P(Plans, AddressPlan,
                                            PlanCase{{192, 168, 0, 1, 0}, {255, 255, 255, 0, 0}, false},
                                            PlanCase{{192, 168, 0, 1, 0}, {255, 255, 255, 255, 0}, true},
                                            PlanCase{{10, 1, 0, 0, 0}, {255, 0, 0, 0, 0}, false},
-                                           PlanCase{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, true}));
+                                           PlanCase{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, true}),
+                         ulvo::test::namedBy([](const PlanCase& c) {
+                             std::string name = "Address";
+                             for (int i = 0; i < 4; ++i) name += "_" + std::to_string(c.address[i]);
+                             name += "_Mask";
+                             for (int i = 0; i < 4; ++i) name += "_" + std::to_string(c.mask[i]);
+                             return name;
+                         }));
 
 class Store : public ulvo::test::LabTest {
 protected:
