@@ -108,6 +108,8 @@ std::vector<uint8_t> takeAddress(World& w, AccessPoint& ap, const ApFaults& faul
     ack.flags = htons(PELLIN_FLAG_ADDRESS_SETTABLE);
     ack.address = request.address;
     if (faults.ackMac) std::memcpy(ack.mac, faults.ackMac->data(), sizeof ack.mac);
+    if (faults.ackOperation >= 0) ack.operation = static_cast<uint8_t>(faults.ackOperation);
+    if (faults.ackFlags >= 0) ack.flags = htons(static_cast<uint16_t>(faults.ackFlags));
     const std::string newAddress = dottedOf(request.address);
     logLine("event=set-ip ap=" + std::to_string(ap.id) + " from=" + ap.address + " to=" + newAddress);
     if (ap.address != newAddress) {

@@ -28,6 +28,8 @@ struct ApFaults {
     std::string from;                 // the address answers leave from
     bool otherPort = false;           // answers leave from another port
     std::optional<Mac> ackMac;        // the MAC address a SetIpAck carries
+    int ackOperation = -1;            // byte 1 of a SetIpAck
+    int ackFlags = -1;                // the flags of a SetIpAck (AddressSettable when not set)
     std::optional<std::vector<uint8_t>> ppp;  // the PPP status answer, byte for byte
 };
 

@@ -258,7 +258,9 @@ void setFault(ApFaults& f, const std::string& kind, const std::vector<std::strin
         Mac mac{};
         if (!parseMac(value(), &mac)) throw std::runtime_error("not a MAC address: " + value());
         f.ackMac = mac;
-    } else if (kind == "ppp") f.ppp = parseHex(value());
+    } else if (kind == "ack-operation") f.ackOperation = parseInt(value()) & 0xff;
+    else if (kind == "ack-flags") f.ackFlags = parseInt(value()) & 0xffff;
+    else if (kind == "ppp") f.ppp = parseHex(value());
     else throw std::runtime_error("unknown fault " + kind);
 }
 
@@ -318,7 +320,8 @@ void registerMgmt() {
                     "ID KIND [VALUE]  shapes access point ID's management answers: silence | delay MS | "
                     "length N (packet answers cut or zero-padded) | command N | operation N (discovery "
                     "answers) | flags N (1: AddressSettable) | announce ADDR | from ADDR (source "
-                    "address) | other-port | ack-mac MAC (of the SetIpAck) | ppp HEX (the PPP status answer)",
+                    "address) | other-port | ack-mac MAC, ack-operation N, ack-flags N (of the SetIpAck) | ppp HEX (the "
+                    "PPP status answer)",
                     faultCommand);
     registerCommand("mgmt fault-clear", "[ID]  drops the faults of access point ID, or all", faultClear);
     registerCommand("mgmt flood",

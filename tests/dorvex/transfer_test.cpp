@@ -98,15 +98,16 @@ TEST_F(TransferTest, LoadAndSaveRoundTripChangesTheNetworkName) {
     received();
     ASSERT_EQ(save(), 0);
 
-    // The readiness test, 68 chunks of 256 bytes, then the commit of 17336.
+    // The readiness test, 68 chunks of 256 bytes, then the commit of 17336, at the
+    // access point's own object names.
     const std::vector<std::string> pdus = received();
     ASSERT_EQ(pdus.size(), 70u);
-    EXPECT_EQ(namesOf(pdus[0]), std::vector<std::string>{apoid::kApTransferState});
+    EXPECT_EQ(namesOf(pdus[0]), std::vector<std::string>{".1.3.6.1.4.1.59876.2.1.7.0"});
     for (int n = 1; n <= 68; ++n) {
-        EXPECT_EQ(namesOf(pdus[n]), std::vector<std::string>{apoid::indexed(apoid::kApWriteChunk, n)});
+        EXPECT_EQ(namesOf(pdus[n]), std::vector<std::string>{".1.3.6.1.4.1.59876.2.3.1.1." + std::to_string(n)});
         EXPECT_EQ(pdus[n].rfind("SET ", 0), 0u);
     }
-    EXPECT_NE(pdus[69].find(std::string(apoid::kApTransferCommit) + "=integer:17336"), std::string::npos) << pdus[69];
+    EXPECT_NE(pdus[69].find(".1.3.6.1.4.1.59876.2.1.3.0=integer:17336"), std::string::npos) << pdus[69];
 
     // The access point checked both sums, adopted the image and runs with it.
     EXPECT_NE(lab().ctl("snmp events 1").find("image adopted: ssid=after-upload channel=6"), std::string::npos);
@@ -265,15 +266,24 @@ TEST_F(TransferTest, APasswordOnlyChangeLeavesTheChecksumUnchanged) {
     EXPECT_EQ(load("new-password"), 0);
 }
 
-TEST_F(TransferTest, SaveWithTheDefaultCommunity) {
-    ASSERT_EQ(load(), 0);
+TEST_F(TransferTest, LoadAndSaveWithTheDefaultCommunity) {
     received();
+    EXPECT_EQ(LoadAccessPointConfig(address.c_str()), 0);
     EXPECT_EQ(SaveAccessPointConfig(address.c_str()), 1);
     while (GetSaveAPConfigStatus() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(GetSaveAPConfigStatus(), 0);
     const std::vector<std::string> pdus = received();
-    ASSERT_FALSE(pdus.empty());
-    EXPECT_NE(pdus[0].find("community=ravelk"), std::string::npos);
+    ASSERT_EQ(pdus.size(), 15u + 70u);
+    for (const std::string& pdu : pdus) EXPECT_NE(pdu.find("community=ravelk"), std::string::npos) << pdu;
+}
+
+// The save keeps 31 characters of its community, as the load is not told to.
+TEST_F(TransferTest, ASaveTakesTheFirst31CharactersOfTheCommunity) {
+    const std::string password(31, 'p');
+    lab().ctl("ap set 1 password=" + password);
+    ASSERT_EQ(load(password), 0);
+    EXPECT_EQ(save(password + "-beyond"), 0);
+    EXPECT_EQ(load(password + "-beyond"), -1);
 }
 
 TEST_F(TransferTest, AnAccessPointThatDoesNotAnswerFailsBothWays) {

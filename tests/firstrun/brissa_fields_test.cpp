@@ -1,6 +1,9 @@
 // Brissa's fields as a user meets them: what they accept, when OK is enabled, what OK
 // says about the key, the network-name list and the help text.
 #include <QAbstractItemView>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QTimer>
 
 #include "tests/firstrun/brissa_fixture.h"
 
@@ -71,9 +74,10 @@ TEST_F(BrissaTest, APastedTabBringsBackThatFieldsOwnLastText) {
 
     QLineEdit* networkEdit = networkName()->lineEdit();
     networkEdit->setFocus();
-    networkEdit->setCursorPosition(3);
+    networkEdit->setCursorPosition(1);
     paste(networkEdit, "n\tm");
     EXPECT_EQ(networkName()->currentText(), "3a0b07");
+    EXPECT_EQ(networkEdit->cursorPosition(), 4) << "the network name keeps its caret";
     EXPECT_EQ(recorder_->beeps, 3);
 
     retype(nickname(), "Caf");
@@ -96,6 +100,9 @@ TEST_F(BrissaTest, OkNeedsANicknameAndANetworkName) {
     ASSERT_TRUE(ok()->isEnabled());
     retype(nickname(), "");
     EXPECT_FALSE(ok()->isEnabled());
+    EXPECT_FALSE(dialog_->registration().ok()) << "an OK that gets through only beeps";
+    EXPECT_EQ(recorder_->beeps, 1);
+    EXPECT_TRUE(shown().empty());
     retype(nickname(), "Home");
     EXPECT_TRUE(ok()->isEnabled());
     retype(networkName()->lineEdit(), "");
@@ -116,6 +123,15 @@ TEST_F(BrissaTest, TheFieldsTakeNoMoreThanTheirLimits) {
     EXPECT_EQ(nickname()->text(), QString(16, 'n'));
     EXPECT_EQ(key()->text(), QString(12, 'k'));
     EXPECT_EQ(networkName()->currentText(), QString(32, 's'));
+
+    // The profile takes each field whole.
+    retype(key(), "0x0123456789");
+    ok()->click();
+    EXPECT_EQ(shown().size(), 1u);
+    const AccessPointProfile registered = profiles()[0];
+    EXPECT_EQ(field(registered.configName, 17), std::string(16, 'n'));
+    EXPECT_EQ(field(registered.keyText, 15), "0x0123456789");
+    EXPECT_EQ(field(registered.desiredSsid, 36), std::string(32, 's'));
 }
 
 TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
@@ -150,6 +166,33 @@ TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
     EXPECT_FALSE(ok()->isEnabled());
 }
 
+// A pick from the list enables OK only with a nickname and a valid key, and not when it
+// is the first change after the list closed without a pick.
+TEST_F(BrissaTest, APickFromTheListEnablesOkOnlyWhenTheOtherFieldsAllowIt) {
+    using brissa::Field;
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    Registration& core = dialog_->registration();
+    core.edited(Field::kNetworkName, "");
+    ASSERT_FALSE(core.okEnabled());
+
+    core.edited(Field::kNickname, "");
+    core.selectionChanged();
+    EXPECT_FALSE(core.okEnabled()) << "no nickname";
+    core.edited(Field::kNickname, "Home");
+    core.edited(Field::kKey, "abc");
+    core.selectionChanged();
+    EXPECT_FALSE(core.okEnabled()) << "a key of three characters";
+    core.edited(Field::kKey, "abcde");
+    core.edited(Field::kNetworkName, "");
+    core.droppingDown();
+    core.selectionCancelled();
+    core.selectionChanged();
+    EXPECT_FALSE(core.okEnabled()) << "the change that follows a cancelled list";
+    core.selectionChanged();
+    EXPECT_TRUE(core.okEnabled());
+}
+
 TEST_F(BrissaTest, TheHelpTextFollowsTheFocus) {
     startMachine();
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
@@ -161,6 +204,29 @@ TEST_F(BrissaTest, TheHelpTextFollowsTheFocus) {
         QApplication::processEvents();
         EXPECT_EQ(help()->text().toStdString(), text(number));
     }
+}
+
+TEST_F(BrissaTest, TheSystemMenusAboutItemShowsTheProgramAndItsVersion) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    EXPECT_EQ(control<QLabel>(brissa::control::kVersion)->text(), "Version 1.0.0.03300");
+    auto* item = dialog_->findChild<QAction*>(ulvo::ui::controlName(brissa::control::kAboutCommand));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text().toStdString(), text(text::kAboutItem));
+
+    QStringList aboutTexts;
+    QTimer::singleShot(0, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        EXPECT_EQ(about->objectName(), ulvo::ui::controlName(brissa::control::kAboutBox));
+        for (const QLabel* label : about->findChildren<QLabel*>()) aboutTexts << label->text();
+        auto* buttons = about->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(aboutTexts.contains("Brissa Version 1.0.0.03300")) << aboutTexts.join('|').toStdString();
+    EXPECT_TRUE(dialog_->isVisible()) << "the about box leaves the dialog open";
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ TEST_F(BrissaTest, SlotsOneAndTwoUsedRegisterTheFactoryAccessPointAsProfileThree
 
     QTest::mouseClick(ok(), Qt::LeftButton);
     EXPECT_EQ(shown(), (std::vector<int>{text::kAlreadyRegistered, text::kRegistered}));
-    EXPECT_EQ(recorder_->shown.back().title, text(text::kMessageTitle));
+    for (const ulvo::ui::MessageRequest& box : recorder_->shown) {
+        EXPECT_EQ(box.titleNumber, text::kMessageTitle);
+        EXPECT_EQ(box.icon, ulvo::ui::Icon::kInformation);
+    }
     EXPECT_FALSE(dialog_->isVisible());
     EXPECT_EQ(dialog_->result(), QDialog::Accepted);
 
@@ -140,8 +143,9 @@ TEST_F(BrissaTest, SkipAsksAndEndsOnlyOnYes) {
     QTest::mouseClick(skip(), Qt::LeftButton);
     EXPECT_TRUE(dialog_->isVisible());
     ASSERT_EQ(shown(), std::vector<int>{text::kSkipQuestion});
-    EXPECT_EQ(recorder_->shown[0].title, text(text::kDialogTitle));
+    EXPECT_EQ(recorder_->shown[0].titleNumber, text::kDialogTitle);
     EXPECT_EQ(recorder_->shown[0].buttons, ulvo::ui::Buttons::kYesNo);
+    EXPECT_EQ(recorder_->shown[0].icon, ulvo::ui::Icon::kInformation);
 
     recorder_->answerNext(ulvo::ui::Answer::kNo);
     dialog_->close();  // the close box asks the same

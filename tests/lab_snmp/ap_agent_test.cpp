@@ -12,6 +12,8 @@ using namespace std::chrono_literals;
 
 std::vector<uint8_t> bytes(std::initializer_list<uint8_t> list) { return list; }
 
+// The objects are asked for by the numbers the access point publishes, not by the names
+// the suite and the lab share, so that a wrong number in the shared list shows here.
 TEST_F(ApLabTest, EachAccessPointServesItsOwnObjectsWithTheirTypes) {
     startTwoAps();
     lab().ctl("ap set 2 modem.inOctets=1234 modem.outOctets=5678 modem.operStatus=1 firmware=V3.83");
@@ -23,17 +25,17 @@ TEST_F(ApLabTest, EachAccessPointServesItsOwnObjectsWithTheirTypes) {
         long number1, number2;     // INTEGER and Counter values
     };
     const std::vector<Case> cases = {
-        {apoid::kSysDescr, ASN_OCTET_STR, "TVRA-M470 V3.80", "TVRA-M470 V3.83", 0, 0},
-        {apoid::kSysName, ASN_OCTET_STR, "TVRA-M470 3a0b07", "TVRA-M470 3a0b08", 0, 0},
-        {apoid::indexed(apoid::kIfDescr, 3), ASN_OCTET_STR, "V.90 Modem: MERLO HAVEN", "V.90 Modem: MERLO HAVEN", 0, 0},
-        {apoid::indexed(apoid::kIfType, 3), ASN_INTEGER, "", "", 23, 23},
-        {apoid::indexed(apoid::kIfAdminStatus, 3), ASN_INTEGER, "", "", 1, 1},
-        {apoid::indexed(apoid::kIfOperStatus, 3), ASN_INTEGER, "", "", 2, 1},
-        {apoid::indexed(apoid::kIfInOctets, 3), ASN_COUNTER, "", "", 0, 1234},
-        {apoid::indexed(apoid::kIfOutOctets, 3), ASN_COUNTER, "", "", 0, 5678},
-        {apoid::kApTransferState, ASN_INTEGER, "", "", 6, 6},
-        {apoid::kApReadFlagPrimary, ASN_INTEGER, "", "", 1, 1},
-        {apoid::kApReadFlagSecondary, ASN_INTEGER, "", "", 0, 0},
+        {".1.3.6.1.2.1.1.1.0", ASN_OCTET_STR, "TVRA-M470 V3.80", "TVRA-M470 V3.83", 0, 0},
+        {".1.3.6.1.2.1.1.5.0", ASN_OCTET_STR, "TVRA-M470 3a0b07", "TVRA-M470 3a0b08", 0, 0},
+        {".1.3.6.1.2.1.2.2.1.2.3", ASN_OCTET_STR, "V.90 Modem: MERLO HAVEN", "V.90 Modem: MERLO HAVEN", 0, 0},
+        {".1.3.6.1.2.1.2.2.1.3.3", ASN_INTEGER, "", "", 23, 23},
+        {".1.3.6.1.2.1.2.2.1.7.3", ASN_INTEGER, "", "", 1, 1},
+        {".1.3.6.1.2.1.2.2.1.8.3", ASN_INTEGER, "", "", 2, 1},
+        {".1.3.6.1.2.1.2.2.1.10.3", ASN_COUNTER, "", "", 0, 1234},
+        {".1.3.6.1.2.1.2.2.1.16.3", ASN_COUNTER, "", "", 0, 5678},
+        {".1.3.6.1.4.1.59876.2.1.7.0", ASN_INTEGER, "", "", 6, 6},
+        {".1.3.6.1.4.1.59876.2.1.4.0", ASN_INTEGER, "", "", 1, 1},
+        {".1.3.6.1.4.1.59876.2.1.5.0", ASN_INTEGER, "", "", 0, 0},
     };
     for (int ap : {1, 2}) {
         auto p = peer(ap);
@@ -51,7 +53,7 @@ TEST_F(ApLabTest, EachAccessPointServesItsOwnObjectsWithTheirTypes) {
                 EXPECT_EQ(a.vars[0].integer, ap == 1 ? c.number1 : c.number2);
             }
         }
-        const SnmpAnswer mac = p->get({apoid::indexed(apoid::kIfPhysAddress, 1)});
+        const SnmpAnswer mac = p->get({".1.3.6.1.2.1.2.2.1.6.1"});
         ASSERT_TRUE(mac.answered);
         ASSERT_EQ(mac.vars.size(), 1u);
         EXPECT_EQ(mac.vars[0].type, ASN_OCTET_STR);
@@ -218,7 +220,7 @@ TEST_F(ApLabTest, TheLogShowsEveryPduWithItsValuesInHex) {
     auto p = peer(2);
     p->get({apoid::kSysName, apoid::kSysDescr});
     p->set({SnmpVar::octets(chunkOid(apoid::kApWriteChunk, 1), std::vector<uint8_t>(256, 0xAB)),
-            SnmpVar::number(apoid::kApImageLength, 237824)});
+            SnmpVar::number(".1.3.6.1.4.1.59876.2.1.2.0", 237824)});
     peer(2, "nobody", 300ms)->get({apoid::kSysName});
     const std::string log = lab().ctl("snmp log 2");
     EXPECT_NE(log.find("GET community=ravelk " + std::string(apoid::kSysName) + "=null " + apoid::kSysDescr + "=null\n"),
@@ -227,7 +229,7 @@ TEST_F(ApLabTest, TheLogShowsEveryPduWithItsValuesInHex) {
     std::string hex;
     for (int i = 0; i < 256; ++i) hex += "ab";
     EXPECT_NE(log.find("SET community=ravelk " + chunkOid(apoid::kApWriteChunk, 1) + "=string:" + hex + " " +
-                       apoid::kApImageLength + "=integer:237824\n"),
+                       ".1.3.6.1.4.1.59876.2.1.2.0=integer:237824\n"),
               std::string::npos)
         << log;
     EXPECT_NE(log.find("GET community=<other:6> "), std::string::npos) << log;

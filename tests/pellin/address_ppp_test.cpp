@@ -11,6 +11,7 @@
 
 #include "platform/winerror.h"
 #include "tests/pellin/pellin_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -89,6 +90,26 @@ TEST_F(AddressChangeTest, SteadyUnrelatedTrafficDoesNotStretchTheWaits) {
     }
 }
 
+// A SetIpAck counts only as exactly one packet from the management port, command 1,
+// operation 3, with AddressSettable: anything else leaves the four attempts to run out.
+class IgnoredAckTest : public AddressChangeTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(IgnoredAckTest, LeavesTheRequestUnacknowledged) {
+    lab().ctl(std::string("mgmt fault 2 ") + GetParam().fault);
+    int32_t error = 99;
+    EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(packetsReceived(lab(), PELLIN_SET_IP_REQUEST).size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Acknowledgements, IgnoredAckTest,
+                         ::testing::Values(FaultCase{"Short", "length 115"},
+                                           FaultCase{"OtherPort", "other-port"},
+                                           FaultCase{"WrongCommand", "command 8"},
+                                           FaultCase{"WrongOperation", "ack-operation 1"},
+                                           FaultCase{"NotSettable", "ack-flags 2"}),
+                         ulvo::test::CaseNamed());
+
 TEST_F(AddressChangeTest, AKeyOutsideTheLastPingSendsNothing) {
     int32_t error = 99;
     EXPECT_EQ(change("ffffff", newAddress, "ravelk", &error), -1);
@@ -102,8 +123,10 @@ TEST_F(AddressChangeTest, TheRequestNamesTheAccessPointByItsMacAndCarriesThePass
     int32_t error = 99;
     std::string key = id;
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    ASSERT_EQ(change(key, newAddress, "a-setup-password-longer-than-31-characters", &error), -1);
+    std::string password = "a-setup-password-longer-than-31-characters";
+    ASSERT_EQ(ChangeAccessPointIP(key.data(), newAddress.data(), password.data(), &error), -1);
     EXPECT_EQ(error, 0);
+    EXPECT_EQ(key, id) << "the key comes back lower-cased";
     const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
     ASSERT_EQ(requests.size(), 4u) << "a wrong password gets no acknowledgement";
     const std::string hex = requests[0].at("hex");
@@ -156,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PppCase{"ForeignItemSkipped", "08020004099901020003031403", 196608},
                       PppCase{"HugeLengthStopsTheWalk", "0802ffff0311040003031402", 4},
                       PppCase{"NotAReply", "080100030311040003031402", -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 TEST_F(PppStatusTest, TheRequestIsFourBytesAndTheLinkStateComesFromTheAccessPoint) {
     size_t calls = 0;

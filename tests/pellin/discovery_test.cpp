@@ -11,6 +11,7 @@
 #include "src/kavrel/kavrel.h"
 #include "platform/winerror.h"
 #include "tests/pellin/pellin_support.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -39,11 +40,14 @@ TEST_F(DiscoveryTest, AnUpperCaseKeyFindsTheSecondAccessPointAndComesBackLowerCa
     EXPECT_EQ(found.key, id);
 
     // The broadcast went out from the card's address, three passes of one request each.
+    // Each pass ends with a second in which nothing came.
     const auto requests = packetsReceived(lab(), PELLIN_DISCOVER_REQUEST);
     ASSERT_EQ(requests.size(), 3u);
-    for (const Fields& r : requests) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const Fields& r = requests[i];
         EXPECT_EQ(r.at("to"), "127.255.255.255");
         EXPECT_EQ(r.at("from").substr(0, r.at("from").find(':')), lab().address(100));
+        if (i > 0) EXPECT_GE(std::stol(r.at("t")) - std::stol(requests[i - 1].at("t")), 900);
     }
     // The answers stay for repeated status calls; an ID nobody announces is not found.
     EXPECT_EQ(pingStatus(id).address, lab().address(2));
@@ -64,7 +68,11 @@ TEST_F(DiscoveryTest, AnAccessPointAnsweringFromAnotherAddressIsFoundByTheOneItA
     ASSERT_EQ(GetWanIpAddress(address), 0);
     EXPECT_STREQ(address, wan.c_str());
 
-    // The next operation forgets it.
+    // A search that finds it sees the same; the next operation forgets it.
+    const Outcome searched = search(stationId(lab(), 3));
+    EXPECT_EQ(searched.address, lab().address(3));
+    ASSERT_EQ(GetWanIpAddress(address), 0);
+    EXPECT_STREQ(address, wan.c_str());
     const Outcome other = search(stationId(lab(), 1));
     EXPECT_EQ(other.status, PELLIN_STATUS_DONE);
     EXPECT_EQ(GetWanIpAddress(address), -1);
@@ -104,13 +112,29 @@ TEST_F(DiscoveryTest, ASearchEndsAtTheFirstMatchingAnswer) {
 }
 
 // A key held in a name of 32 characters that has no NUL is still found, and the match
-// never reads past the field.
+// never reads past the field. A name that differs only in its 32nd byte is another name.
 TEST_F(DiscoveryTest, ANameFillingItsWholeFieldIsMatchedWithinIt) {
     const std::string id = stationId(lab(), 1);
     const std::string name = std::string(26, 'N') + id + "TAIL-BEYOND-32";  // the ID ends at byte 32
     lab().ctl({"ap", "set", "1", "sysName=" + name});
+    const std::string neighbour = id.substr(0, 5) + (id[5] == 'z' ? "y" : "z");
+    lab().ctl({"ap", "set", "2", "sysName=" + std::string(26, 'N') + neighbour});
     EXPECT_EQ(ping(id).address, lab().address(1));
+    EXPECT_EQ(pingStatus(neighbour).address, lab().address(2));
     EXPECT_EQ(pingStatus("tail").status, PELLIN_STATUS_FAILED) << "bytes after the 32nd are not the name";
+}
+
+// Both the key and the announced name are compared in lower case, whichever way each was
+// written; a version text of 32 characters comes back as 31 and a NUL.
+TEST_F(DiscoveryTest, NamesAnnouncedInUpperCaseAreFoundByLowerCaseKeys) {
+    const std::string id = stationId(lab(), 1);
+    lab().ctl({"ap", "set", "1", "sysName=TVRA-M470 " + upper(id), "firmware=" + std::string(40, 'V')});
+    const Outcome found = ping(id);
+    EXPECT_EQ(found.address, lab().address(1));
+    EXPECT_EQ(found.version, std::string(31, 'V'));
+    const Outcome searched = search(id);
+    EXPECT_EQ(searched.status, PELLIN_STATUS_DONE);
+    EXPECT_EQ(searched.address, lab().address(1));
 }
 
 TEST_F(DiscoveryTest, AStartWhileAnOperationRunsLeavesItAlone) {
@@ -150,14 +174,7 @@ TEST_F(DiscoveryTest, WithoutACardAddressTheRequestsLeaveFromTheAnyAddress) {
 }
 
 // Answers that are not a valid DiscoverReply are passed over; the others still count.
-struct IgnoredCase {
-    const char* name;
-    const char* fault;
-};
-// Test names tell the case.
-void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.name; }
-
-class IgnoredAnswerTest : public DiscoveryTest, public ::testing::WithParamInterface<IgnoredCase> {};
+class IgnoredAnswerTest : public DiscoveryTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(IgnoredAnswerTest, IsNotAnAccessPoint) {
     lab().ctl(std::string("mgmt fault 2 ") + GetParam().fault);
@@ -169,11 +186,11 @@ TEST_P(IgnoredAnswerTest, IsNotAnAccessPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, IgnoredAnswerTest,
-                         ::testing::Values(IgnoredCase{"Short", "length 115"},
-                                           IgnoredCase{"OtherPort", "other-port"},
-                                           IgnoredCase{"WrongOperation", "operation 2"},
-                                           IgnoredCase{"WrongCommand", "command 8"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(FaultCase{"Short", "length 115"},
+                                           FaultCase{"OtherPort", "other-port"},
+                                           FaultCase{"WrongOperation", "operation 2"},
+                                           FaultCase{"WrongCommand", "command 8"}),
+                         ulvo::test::CaseNamed());
 
 TEST_F(DiscoveryTest, AnAnswerLongerThanAPacketEndsTheOperationWithMessageTooLong) {
     lab().ctl("mgmt fault 2 length 117");

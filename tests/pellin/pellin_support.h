@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -85,6 +86,14 @@ inline Outcome search(const std::string& key) {
     o.key = keyBuffer;
     return o;
 }
+
+// A case of a table of management faults: its name and the lab's fault command.
+struct FaultCase {
+    const char* name;
+    const char* fault;
+};
+// Test names tell the case.
+inline void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 inline std::vector<Fields> mgmtLog(const ulvo::test::LabMachine& lab) {
     std::vector<Fields> entries;

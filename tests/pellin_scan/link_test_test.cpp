@@ -9,6 +9,7 @@
 
 #include "src/pellin/pellin.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -64,13 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Out of range: the calls succeed with class 0.
         ScoreCase{"OutOfRange", {"world set card.port 5"}, 0},
         ScoreCase{"NoCard", {"world set card.present 0"}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ulvo::test::CaseNamed());
 
 class LinkTestStateTest : public LabTest {};
 
 TEST_F(LinkTestStateTest, SharesOneRunningStateWithPingAndSearch) {
     startLab();
     int32_t error = -1;
+    const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(LinkTestAccessPointThread(&error), 1);
 
     int32_t score = -1;
@@ -86,6 +88,8 @@ TEST_F(LinkTestStateTest, SharesOneRunningStateWithPingAndSearch) {
     const Outcome o = waitForLinkTest();
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.score, 35);
+    // Each of the 30 samples is followed by a pause of 150 ms.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(30 * 150));
 }
 
 }  // namespace

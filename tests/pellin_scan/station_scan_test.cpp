@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "src/kavrel/kavrel.h"
 #include "src/pellin/pellin.h"
 #include "tests/pellin_scan/scan_support.h"
 #include "tests/support/lab_test.h"
@@ -50,7 +52,10 @@ protected:
 
 TEST_F(StationScanTest, StartsTheAccessPointsScanAndReadsTheNamesUpToNoSuchName) {
     hears({"alpha", "beta", "gamma"});
+    const auto started = std::chrono::steady_clock::now();
     const ScanResult r = scan();
+    // The access point is given three seconds to look before its names are read.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 3s);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.error, 0);
     ASSERT_EQ(r.count, 3);
@@ -141,6 +146,25 @@ TEST_F(StationScanTest, AStartWhileAnotherRunsWaitsForItAndScansItsOwnAccessPoin
     EXPECT_EQ(r.name(1), "gamma");
     EXPECT_NE(lab().ctl("snmp log 1").find("GET "), std::string::npos) << "the first scan ran to its end";
     EXPECT_NE(lab().ctl("snmp log 2").find("SET "), std::string::npos);
+}
+
+// The start waits while the service library's modem work holds the shared session.
+TEST_F(StationScanTest, AStartWaitsForTheModemWorkOnTheSharedSession) {
+    hears({"alpha"});
+    lab().ctl("snmp fault 1 delay 500 ifType.3");
+    auto configure = std::async(std::launch::async, [this] {
+        int32_t modemOn = -1;
+        return GetModemConfigure(address.c_str(), &modemOn);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (GetModemTrafficValuesRunning() != 1) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the modem work never started";
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(ScanTessalStationThread(address.data()), 1);
+    EXPECT_EQ(GetModemTrafficValuesRunning(), 0) << "the start went ahead of the modem work";
+    configure.get();  // answered or timed out: either way the session was held
+    EXPECT_EQ(waitForScan().count, 1);
 }
 
 TEST_F(StationScanTest, FailuresEndTheScanWithTheirError) {

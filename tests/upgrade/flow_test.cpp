@@ -59,9 +59,10 @@ TEST_F(UpgradeTest, ANormalRunCarriesTheConfigurationIntoTheNewFirmwareByteForBy
                                          std::string("GET ") + apoid::kApReadFlagPrimary,
                                          std::string("GET ") + apoid::kApReadFlagSecondary};
     for (int n = 1; n <= 68; ++n) expected.push_back("GET " + apoid::indexed(apoid::kApReadChunk, n));
-    expected.push_back(std::string("SET ") + apoid::kApUpgradeStart);
+    // The upgrade start and the length by the numbers the access point publishes.
+    expected.push_back("SET .1.3.6.1.4.1.59876.2.1.9.0");
     for (int n = 1; n <= 930; ++n) expected.push_back("SET " + apoid::indexed(apoid::kApWriteChunk, n));
-    expected.push_back(std::string("SET ") + apoid::kApImageLength);
+    expected.push_back("SET .1.3.6.1.4.1.59876.2.1.2.0");
     expected.push_back(std::string("SET ") + apoid::kApTransferCommit);
     EXPECT_EQ(requestsOf(log), expected);
     ASSERT_EQ(log.size(), expected.size());
