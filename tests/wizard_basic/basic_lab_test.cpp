@@ -169,6 +169,9 @@ TEST_F(BasicWizardLab, TheDslRoadBringsPppoeUpAndKeepsTheDownloadedKey) {
         EXPECT_EQ(run.data.WepKey, "0x1a2b3c4d5e");
         run.modePage(4, 3);
         EXPECT_EQ(run.pages.back(), Page::kDslMode);
+        // As an access point configured to connect neither always nor on demand would hand
+        // it out; the list names no such item, and the user picks none.
+        run.data.PppoeConnectMode = 2;
         run.accountPage(AccountKind::kDsl, {"user@isp", "pppoe-pw", "pppoe-pw"}, "10.0.0.53");
         EXPECT_EQ(run.data.UploadedWepKey, "") << "nothing stored before UPLOAD";
         run.uploadAndFinish(reports);
@@ -190,6 +193,7 @@ TEST_F(BasicWizardLab, TheDslRoadBringsPppoeUpAndKeepsTheDownloadedKey) {
         EXPECT_EQ(run.data.PppoeAccountId, "user@isp");
         EXPECT_EQ(run.data.PppoePassword, "pppoe-pw");
         EXPECT_EQ(run.data.PppoeHangupSeconds, 600) << "a stored 0 went up as the 600 the page showed";
+        EXPECT_EQ(run.data.PppoeConnectMode, 2) << "a connect mode no item names is kept";
         EXPECT_EQ(ulvo::wizard::IpArrayToString(run.data.Dns1), "10.0.0.53");
     }));
 }

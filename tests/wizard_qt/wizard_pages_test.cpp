@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,8 @@ using namespace std::chrono_literals;
 
 // One wizard run in a child process, with its own application and recorded boxes.
 struct WizardRun {
+    explicit WizardRun(const char* title = kCustomTitle)
+        : context{strings, messages, libraries, machineStartFacts(title)} {}
     int argc = 1;
     char name[8] = "wizard";
     char* argv[2] = {name, nullptr};
@@ -33,7 +36,7 @@ struct WizardRun {
     ui::Messages messages{strings};
     ui::MessageRecorder recorder{messages};
     ApLibraries libraries{{KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY}};
-    WizardContext context{strings, messages, libraries, machineStartFacts(kCustomTitle)};
+    WizardContext context;
 
     template <typename T>
     T* window(const char* objectName) {
@@ -95,6 +98,39 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
         WizardRun::settle();
         EXPECT_EQ(run.recorder.textNumbers(), (std::vector<int>{2029, 2029}));
         EXPECT_TRUE(run.context.ended());
+    }));
+}
+
+TEST_F(WizardPages, TheBasicWizardsIdPageTakesAStationIdOnly) {
+    startLab();
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run(kBasicTitle);
+        run.context.showIdPage();
+        QWidget* page = run.page("APID");
+        ASSERT_NE(page, nullptr);
+        auto* id = WizardRun::control<QLineEdit>(page, "Text1");
+        auto* scan = WizardRun::control<QPushButton>(page, "ScanButton");
+        EXPECT_FALSE(WizardRun::control<QPushButton>(page, "HelpButton")->isVisible());
+        EXPECT_FALSE(WizardRun::control<QLabel>(page, "Label3")->text().contains(QStringLiteral("IP Address")));
+        EXPECT_EQ(id->maxLength(), 6);
+
+        id->clear();
+        QTest::keyClicks(id, "3a.0B07x");
+        EXPECT_EQ(id->text(), QStringLiteral("3a0b07"));
+        EXPECT_EQ(run.recorder.beeps, 2) << "the point and the x";
+        EXPECT_TRUE(scan->isEnabled());
+        id->selectAll();
+        id->insert(QStringLiteral("zzzzzz"));  // a paste passes no filter
+        EXPECT_FALSE(scan->isEnabled());
+        id->selectAll();
+        id->insert(QStringLiteral("3A0B07"));
+        EXPECT_TRUE(scan->isEnabled());
+
+        scan->click();
+        WizardRun::settle();
+        EXPECT_EQ(run.page("APID"), nullptr);
+        EXPECT_NE(run.page("SelectMode"), nullptr);
+        EXPECT_EQ(run.context.data.ApId, "3a0b07");
     }));
 }
 
