@@ -269,71 +269,159 @@ TEST_F(Record, LocalOnlyPoolFollowsTheInterfaceAddress) {
     EXPECT_EQ(read(4).mode.localOnly.leaseTime, 7200u);
 }
 
-// What a record write derives from the side the DHCP server serves, whatever the image
-// held before: the server's own address and mask, and the routes to the LAN's network.
-struct DerivedCase {
+// What a record write puts into the address areas of the image in each mode, over areas
+// that hold junk: the interface's address, router and mask, the WAN and LAN pairs, the DHCP
+// pool, lease and server, the DNS table, the routes, and the 32 bytes at 3338. Bytes of the
+// areas that a mode does not write keep their junk.
+struct Field {
+    size_t offset;
+    Bytes bytes;
+};
+
+struct ModeWriteCase {
+    const char* name;
     uint16_t mode;
-    void (*fill)(AccessPointConfig&);  // 192.168.7.9/255.255.255.240 in the mode's fields
-    bool servesDhcp;
-    bool rebuildsRoutes;
-    std::initializer_list<uint16_t> routeKinds;
+    void (*fill)(AccessPointConfig&);
+    std::vector<Field> fields;
+    std::initializer_list<uint16_t> routeKinds;  // entries rebuilt to the LAN's network
 };
 
-void PrintTo(const DerivedCase& c, std::ostream* out) { *out << "mode " << c.mode; }
+void PrintTo(const ModeWriteCase& c, std::ostream* out) { *out << c.name; }
 
+constexpr uint8_t kJunk = 0x5A;
+constexpr size_t kAreas[][2] = {{1130, 14}, {1590, 52}, {3314, 64}, {3402, 16}};
+
+// 192.168.7.9/255.255.255.240 with a pool of 4 and a lease of 7200 s: the pool runs from
+// .10 to .13.
 template <typename Mode>
-void fillLan(Mode& m) {
-    setText(m.lanIp, 16, "192.168.7.9");
-    setText(m.lanMask, 16, "255.255.255.240");
+void fillServed(Mode& m, char* address, char* mask) {
+    setText(address, 16, "192.168.7.9");
+    setText(mask, 16, "255.255.255.240");
     m.poolSize = 4;
+    m.leaseTime = 7200;
 }
 
 template <typename Mode>
-void fillInterface(Mode& m) {
-    setText(m.ipAddress, 16, "192.168.7.9");
-    setText(m.subnetMask, 16, "255.255.255.240");
+void fillDns(Mode& m) {
+    setText(m.dns1, 16, "1.2.3.4");
+    setText(m.dns2, 16, "5.6.7.8");
 }
 
-const DerivedCase kDerivedCases[] = {
-    {1, [](AccessPointConfig& r) { fillLan(r.mode.phone); }, true, true, {0, 1}},
-    {2, [](AccessPointConfig& r) { fillLan(r.mode.cableRouter); }, true, true, {1}},
-    {3,
+const Bytes kServed = addr("192.168.7.9"), kServedMask = addr("255.255.255.240");
+const Bytes kPlaceholder = addr(DORVEX_PLACEHOLDER_WAN_ADDRESS), kMask24 = addr("255.255.255.0");
+const Bytes kNone = addr("0.0.0.0");
+const Bytes kJunk4(4, kJunk);
+
+// The DNS table with entries 0 and 1 as given and entry 2 cleared, as every write ends.
+Field dnsTable(const Bytes& first, const Bytes& second) {
+    return {3322, join({Bytes(first.begin(), first.begin() + 2), Bytes(second.begin(), second.begin() + 2), zeros(2),
+                        Bytes(first.begin() + 2, first.end()), Bytes(second.begin() + 2, second.end()), zeros(2)})};
+}
+
+// The served side's pool, lease and DHCP server.
+std::vector<Field> served() {
+    return {{3314, addr("192.168.7.10")}, {3318, addr("192.168.7.13")}, {3334, be32(7200)},
+            {3370, kServed}, {3374, kServedMask}};
+}
+
+std::vector<Field> with(std::vector<Field> a, const std::vector<Field>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Field kCleared3338 = {3338, zeros(32)};
+
+const ModeWriteCase kModeWrites[] = {
+    {"Phone", 1,
      [](AccessPointConfig& r) {
-         r.mode.lanBridge.staticIp = 1;
-         fillInterface(r.mode.lanBridge);
+         fillServed(r.mode.phone, r.mode.phone.lanIp, r.mode.phone.lanMask);
+         fillDns(r.mode.phone);
      },
-     false, false, {}},
-    {4,
+     with({{1130, kPlaceholder}, {3402, kPlaceholder}, {3410, kServed}, {3414, kServedMask},
+           dnsTable(addr("1.2.3.4"), addr("5.6.7.8")), kCleared3338},
+          served()),
+     {0, 1}},
+    {"CableRouterStatic", 2,
      [](AccessPointConfig& r) {
-         fillInterface(r.mode.localOnly);
-         r.mode.localOnly.poolSize = 4;
+         auto& c = r.mode.cableRouter;
+         c.staticWanIp = 1;
+         setText(c.wanIp, 16, "10.1.2.3");
+         setText(c.wanMask, 16, "255.0.0.0");
+         setText(c.wanGateway, 16, "10.0.0.1");
+         fillDns(c);
+         fillServed(c, c.lanIp, c.lanMask);
      },
-     true, false, {}},
-    {5, [](AccessPointConfig& r) { fillLan(r.mode.pppoe); }, true, true, {1}},
+     with({{1130, addr("10.1.2.3")}, {1136, addr("10.0.0.1")}, {1140, addr("255.0.0.0")},
+           {3402, addr("10.1.2.3")}, {3406, addr("255.0.0.0")}, {3410, kServed}, {3414, kServedMask},
+           dnsTable(addr("1.2.3.4"), addr("5.6.7.8")), kCleared3338},
+          served()),
+     {1}},
+    {"CableRouterDhcpClient", 2,
+     [](AccessPointConfig& r) {
+         auto& c = r.mode.cableRouter;
+         c.staticWanIp = 0;
+         fillDns(c);
+         fillServed(c, c.lanIp, c.lanMask);
+     },
+     with({{1130, kPlaceholder}, {1136, kNone}, {1140, kMask24}, {3402, kPlaceholder}, {3406, kMask24},
+           {3410, kServed}, {3414, kServedMask}, dnsTable(kNone, kNone), kCleared3338},
+          served()),
+     {1}},
+    {"LanBridgeStatic", 3,
+     [](AccessPointConfig& r) {
+         auto& b = r.mode.lanBridge;
+         b.staticIp = 1;
+         setText(b.ipAddress, 16, "192.168.7.9");
+         setText(b.subnetMask, 16, "255.255.255.240");
+         setText(b.gateway, 16, "192.168.7.1");
+     },
+     {{1130, kServed}, {1136, addr("192.168.7.1")}, {1140, kServedMask}, dnsTable(kJunk4, kJunk4), kCleared3338},
+     {}},
+    {"LanBridgeDhcpClient", 3, [](AccessPointConfig& r) { r.mode.lanBridge.staticIp = 0; },
+     {{1130, kPlaceholder}, {1136, kNone}, {1140, kMask24}, dnsTable(kJunk4, kJunk4), kCleared3338},
+     {}},
+    {"LocalOnly", 4,
+     [](AccessPointConfig& r) {
+         fillServed(r.mode.localOnly, r.mode.localOnly.ipAddress, r.mode.localOnly.subnetMask);
+     },
+     with({{1130, kServed}, {1140, kServedMask}, dnsTable(kJunk4, kJunk4), kCleared3338}, served()),
+     {}},
+    {"Pppoe", 5,
+     [](AccessPointConfig& r) {
+         fillServed(r.mode.pppoe, r.mode.pppoe.lanIp, r.mode.pppoe.lanMask);
+         fillDns(r.mode.pppoe);
+     },
+     with({{1130, kPlaceholder}, {1136, kNone}, {1140, kMask24}, {3402, kPlaceholder}, {3406, kMask24},
+           {3410, kServed}, {3414, kServedMask}, dnsTable(addr("1.2.3.4"), addr("5.6.7.8")), kCleared3338},
+          served()),
+     {1}},
+    {"OutsideOneToFive", 7, [](AccessPointConfig&) {}, {dnsTable(kJunk4, kJunk4), kCleared3338}, {}},
 };
 
-class DerivedFields : public Record, public ::testing::WithParamInterface<DerivedCase> {};
+class ModeWrite : public Record, public ::testing::WithParamInterface<ModeWriteCase> {};
 
-TEST_P(DerivedFields, AreRebuiltFromTheServedSide) {
-    const DerivedCase& c = GetParam();
-    AccessPointConfig r = defaults(c.mode);
+TEST_P(ModeWrite, FillsTheAddressAreasOfItsMode) {
+    const ModeWriteCase& c = GetParam();
+    AccessPointConfig r = defaults(c.mode <= 5 ? c.mode : 2);
     c.fill(r);
-    const Bytes junk(img::kRouteDestLow + 50 - img::kRouteCount, 0x5A);
-    put(image(), img::kRouteCount, junk);
-    put(image(), img::kDhcpServerAddress, Bytes(8, 0x5A));
+    for (const auto& [offset, size] : kAreas) put(image(), offset, Bytes(size, kJunk));
+    Image expected = image();
     ASSERT_EQ(write(c.mode, r), 0);
 
-    EXPECT_EQ(at(image(), img::kDhcpServerAddress, 8),
-              c.servesDhcp ? join({addr("192.168.7.9"), addr("255.255.255.240")}) : Bytes(8, 0x5A));
-    Bytes routes(junk.begin() + 2, junk.end());
-    if (c.rebuildsRoutes) putRoutes(routes, "192.168.7.0", "255.255.255.240", c.routeKinds);
-    EXPECT_EQ(at(image(), img::kRouteCount, 2),
-              c.rebuildsRoutes ? le16(static_cast<uint16_t>(c.routeKinds.size())) : Bytes(2, 0x5A));
-    EXPECT_EQ(at(image(), img::kRouteDestLow, 50), routes);
+    for (const Field& f : c.fields) put(expected, f.offset, f.bytes);
+    if (c.routeKinds.size() != 0) {
+        Bytes routes = at(expected, img::kRouteDestLow, 50);
+        putRoutes(routes, "192.168.7.0", "255.255.255.240", c.routeKinds);
+        put(expected, img::kRouteDestLow, routes);
+        put(expected, img::kRouteCount, le16(static_cast<uint16_t>(c.routeKinds.size())));
+    }
+    for (const auto& [offset, size] : kAreas) {
+        for (size_t i = offset; i < offset + size; ++i) EXPECT_EQ(image()[i], expected[i]) << "offset " << i;
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, DerivedFields, ::testing::ValuesIn(kDerivedCases),
-                         [](const auto& info) { return "Mode" + std::to_string(info.param.mode); });
+INSTANTIATE_TEST_SUITE_P(EveryMode, ModeWrite, ::testing::ValuesIn(kModeWrites),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- addresses ----
 

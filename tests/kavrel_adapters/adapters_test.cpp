@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         AdapterCase{"CorvaneSixCharacters", 4, {"Corvan", "corvane 364C"}, 0},
         AdapterCase{"TavoSecondTextExactly", 1, {"Tavo Wireless LAN PC Card"}, 0},
         AdapterCase{"TavoShorterBeginning", 1, {"Tavo Wireless LAN PC"}, -1},
+        // Only the first 24 and the first 30 characters of the two texts count.
+        AdapterCase{"TavoSecondTextsFirst24", 1, {"Tavo Wireless LAN PC Car"}, 0},
+        AdapterCase{"TavoSecondTextsFirst23", 1, {"Tavo Wireless LAN PC Ca"}, -1},
+        AdapterCase{"TavoModelTextsFirst30", 1, {"Tavo TVRA-K290 Wireless PC Car"}, 0},
         AdapterCase{"TavoModelTextAnyCase", 1, {"Fast Ethernet PCI Adapter", "TAVO TVRA-K290 WIRELESS PC CARD rev B"}, 1},
         AdapterCase{"OtherMakersAdapterForTavo", 1, {"Corvane PC Card", "Fast Ethernet PCI Adapter"}, -1},
         AdapterCase{"OtherMakersAdapterForCorvane", 2, {"Tavo TVRA-K290 Wireless PC Card"}, -1},

@@ -2,6 +2,7 @@
 // does when the driver refuses.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -271,6 +272,17 @@ TEST_F(CardTest, XpProbesTheCandidatesAtMostEveryTwoSeconds) {
     });
 }
 
+// Writes the adapter instance id into the card's class key, or deletes it.
+void setInstanceIdValue(const std::optional<std::string>& id) {
+    namespace reg = ulvo::plat::reg;
+    reg::Key key = nullptr;
+    ASSERT_EQ(reg::openKey(reg::kLocalMachine, ulvo::test::cardClassKeyPath(true), reg::kSetValue, &key), 0);
+    EXPECT_EQ(id ? reg::writeText(key, ulvo::card::kValueNetCfgInstanceId, *id)
+                 : reg::deleteValue(key, ulvo::card::kValueNetCfgInstanceId),
+              0);
+    reg::closeKey(key);
+}
+
 TEST_F(CardTest, XpFindsACardPutBackAfterAFailedOpen) {
     startLab({.windows = "xp", .set = {}});
     withKavrel([this](Kavrel& k) {
@@ -279,6 +291,14 @@ TEST_F(CardTest, XpFindsACardPutBackAfterAFailedOpen) {
         EXPECT_EQ(quality(k).result, -1);
         lab().ctl("world set card.present 1");
         EXPECT_EQ(quality(k).result, 0);
+
+        // The name is read again after a failed open: a class key that no longer holds it
+        // fails the open, though the adapter of the old name is back.
+        lab().ctl("world set card.present 0");
+        EXPECT_EQ(quality(k).result, -1);
+        setInstanceIdValue(std::nullopt);
+        lab().ctl("world set card.present 1");
+        EXPECT_EQ(quality(k).result, -1);
     });
 }
 
@@ -301,14 +321,16 @@ TEST_P(CardExchangeTest, AFailedOpenForgetsTheCardTypeFromXpOn) {
     withKavrel([&](Kavrel& k) {
         EXPECT_EQ(quality(k).result, 0);
         lab().ctl("world set card.instanceId " + newInstance);
-        namespace reg = ulvo::plat::reg;
-        reg::Key key = nullptr;
-        ASSERT_EQ(reg::openKey(reg::kLocalMachine, ulvo::test::cardClassKeyPath(true), reg::kSetValue, &key), 0);
-        ASSERT_EQ(reg::writeText(key, ulvo::card::kValueNetCfgInstanceId, newInstance), 0);
-        reg::closeKey(key);
+        setInstanceIdValue(newInstance);
         EXPECT_EQ(quality(k).result, -1) << "the old adapter is gone";
         EXPECT_EQ(quality(k).result, expected);
     });
+}
+
+// Before XP the library serves the suite's own card only: it never looks for the others.
+TEST_F(CardTest, Windows2000TakesEveryCardForTheSuitesOwn) {
+    startLab({.windows = "2000", .set = {"card.model=2"}});
+    withKavrel([](Kavrel& k) { EXPECT_EQ(quality(k).result, -1); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CardExchangeTest,

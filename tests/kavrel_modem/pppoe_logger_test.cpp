@@ -118,6 +118,18 @@ TEST_F(PppoeLoggerTest, StartingOneWorkerStopsTheOther) {
     EXPECT_EQ(ModemLoggingStatus(&record), -1);
 }
 
+// A state that was never handed out does not outlive its worker: the next worker starts
+// with nothing new.
+TEST_F(PppoeLoggerTest, AStopForgetsTheStateNotHandedOut) {
+    startPppoeLogger();
+    syslog("1", "<30>1f 600 PPPoE connecting");
+    std::this_thread::sleep_for(300ms);  // taken by the worker; the status call is not asked
+    EXPECT_EQ(PPPoELoggingThreadStop(), 0);
+    startPppoeLogger();
+    char address[16] = {};
+    EXPECT_EQ(PPPoELoggingStatus(address), -1);
+}
+
 TEST_F(PppoeLoggerTest, StartsAndStopsFromSeveralThreadsLeaveOneWorkerOrNone) {
     std::atomic<int> failures{0};
     const auto hammer = [&](int seed) {
