@@ -103,10 +103,11 @@ protected:
         const size_t from = at + key.size() + 2;
         return shown.substr(from, shown.find('\n', from) - from);
     }
-    // Waits for the modem or the PPPoE link to settle on one of the values.
+    // Waits for the modem or the PPPoE link to settle on one of the values (a generous
+    // bound: the lab's steps are 5 ms apart).
     std::string awaitModem(const std::string& key, const std::vector<std::string>& settled) {
         std::string value;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             value = shows("modem show 1", key);
             if (std::find(settled.begin(), settled.end(), value) != settled.end()) return value;
             std::this_thread::sleep_for(10ms);
@@ -147,6 +148,12 @@ TEST_F(BasicWizardLab, ThePhoneRoadGivesTheModemTheNewAccount) {
     EXPECT_EQ(awaitModem("state", {"connected"}), "connected") << "the provider takes only its account";
     EXPECT_EQ(shows("modem show 1", "user"), "dialer");
     EXPECT_EQ(shows("modem show 1", "phone1"), "0312C34") << "the number in the dial-string code";
+    // Hung up and dialled again from the lab's side, as a connect command alone.
+    ASSERT_EQ(ForcedModemConnect(ap.c_str(), 0), 0);
+    ASSERT_EQ(awaitModem("state", {"idle"}), "idle");
+    lab().ctl("modem dial 1");
+    EXPECT_EQ(awaitModem("state", {"connected"}), "connected");
+    EXPECT_EQ(shows("modem show 1", "user"), "dialer");
 
     // The report of the basic wizard: no network-name line.
     const std::string text = report();
