@@ -420,8 +420,7 @@ TEST_P(ModeWrite, FillsTheAddressAreasOfItsMode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMode, ModeWrite, ::testing::ValuesIn(kModeWrites),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryMode, ModeWrite, ::testing::ValuesIn(kModeWrites), ulvo::test::CaseNamed());
 
 // ---- addresses ----
 

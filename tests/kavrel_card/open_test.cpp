@@ -161,8 +161,7 @@ TEST_P(QueryRequestsTest, EachReadOffersItsRecordsLength) {
     EXPECT_EQ(seen, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Queries, QueryRequestsTest, ::testing::ValuesIn(kQueryRequests),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Queries, QueryRequestsTest, ::testing::ValuesIn(kQueryRequests), ulvo::test::CaseNamed());
 
 TEST_F(CardTest, Nt4TriesEachServiceAndRemovesTheDosNamesItDefined) {
     startLab({.windows = "nt4", .set = {"card.nt4Index=3"}});
@@ -335,7 +334,7 @@ TEST_F(CardTest, Windows2000TakesEveryCardForTheSuitesOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Families, CardExchangeTest,
                          ::testing::Values(Exchange{"xp", 0}, Exchange{"2000", -1}),
-                         [](const auto& info) { return std::string("Windows") + info.param.windows; });
+                         ulvo::test::namedBy([](const Exchange& e) { return std::string("Windows") + e.windows; }));
 
 }  // namespace
 }  // namespace kavrel_card
