@@ -140,6 +140,10 @@ TEST_F(AddressChangeTest, TheRequestNamesTheAccessPointByItsMacAndCarriesThePass
     const auto* bytes = reinterpret_cast<const uint8_t*>(&expected.s_addr);
     std::snprintf(address, sizeof address, "%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3]);
     EXPECT_EQ(hex.substr(88, 8), address);
+    // Zero wherever the request says nothing.
+    EXPECT_EQ(hex.substr(0, 8), "01020000");
+    EXPECT_EQ(hex.substr(84, 4), "0000");
+    EXPECT_EQ(hex.substr(96), std::string(2 * 68, '0'));
 }
 
 // ---- PPP status ----

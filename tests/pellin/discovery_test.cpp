@@ -47,6 +47,7 @@ TEST_F(DiscoveryTest, AnUpperCaseKeyFindsTheSecondAccessPointAndComesBackLowerCa
         const Fields& r = requests[i];
         EXPECT_EQ(r.at("to"), "127.255.255.255");
         EXPECT_EQ(r.at("from").substr(0, r.at("from").find(':')), lab().address(100));
+        EXPECT_EQ(r.at("hex"), "0100" + std::string(2 * 114, '0')) << "command 1, operation 0, zeros";
         if (i > 0) EXPECT_GE(std::stol(r.at("t")) - std::stol(requests[i - 1].at("t")), 900);
     }
     // The answers stay for repeated status calls; an ID nobody announces is not found.
