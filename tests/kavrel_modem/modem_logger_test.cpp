@@ -78,6 +78,13 @@ TEST_F(ModemLoggerTest, TheWorkerFollowsTheAccessPointOfTheLastModemQuery) {
     EXPECT_EQ(record.connected, 0);
     syslog("2", "<30>1f 301 PPP link up");
     EXPECT_EQ(text(awaitEvent(301).peerAddress), second);
+
+    // A start with a text that is no address is refused before it stops the running one.
+    for (const char* bad : {"not an address", "127.0.0", ""}) EXPECT_EQ(ModemLoggingThread(bad), -1) << bad;
+    EXPECT_EQ(ModemLoggingThread(nullptr), -1);
+    ModemLogStatus kept{};
+    ASSERT_EQ(ModemLoggingStatus(&kept), 0);
+    EXPECT_EQ(text(kept.peerAddress), second) << "the running logger keeps its record";
 }
 
 struct TraceCase {
