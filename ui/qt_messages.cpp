@@ -51,4 +51,11 @@ void installSystemTexts(Language language) {
     }
 }
 
+void installSystemFont(Language language) {
+    if (language != Language::kJapanese) return;
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QApplication::setFont(font);
+}
+
 }  // namespace ulvo::ui

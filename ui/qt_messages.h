@@ -12,4 +12,9 @@ void installQtResponder(Messages& messages);
 // program's table, as the system would give them.
 void installSystemTexts(Language language);
 
+// The font of a program's dialogs in the language of its table: in Japanese a Japanese
+// face for the whole text, so that the letters and digits between Japanese words come from
+// the same font as the words around them, not from whichever face the fallback finds.
+void installSystemFont(Language language);
+
 }  // namespace ulvo::ui

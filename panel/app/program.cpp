@@ -29,6 +29,7 @@ int runProgram(QApplication& application) {
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);
     ulvo::ui::installSystemTexts(strings.language());
+    ulvo::ui::installSystemFont(strings.language());
     QApplication::setQuitOnLastWindowClosed(false);
 
     const bool tray = QSystemTrayIcon::isSystemTrayAvailable();

@@ -17,6 +17,7 @@
 #include "panel/isp/isp_list.h"
 #include "panel/isp/isp_windows.h"
 #include "panel/window/sample_panel.h"
+#include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
 
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(
         "wlumora", japanese ? ulvo::ui::Language::kJapanese : ulvo::ui::Language::kEnglish);
+    ulvo::ui::installSystemTexts(strings.language());
+    ulvo::ui::installSystemFont(strings.language());
     ulvo::ui::Messages messages(strings);
     PanelState state;
     sampleState(state, japanese);

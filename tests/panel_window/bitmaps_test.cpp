@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "panel/window/bitmap_numbers.h"
+#include "panel/window/geometry.h"
 #include "panel/window/images.h"
 
 namespace wlumora {
@@ -104,9 +105,24 @@ TEST(Bitmaps, StatesAreToldApartByTheirPixels) {
 TEST(Bitmaps, EachAnimationFrameSendsOneMoreRing) {
     for (int frame = 0; frame < bmp::kAnimationFrames; ++frame) {
         for (int ring = 0; ring < bmp::kAnimationFrames; ++ring) {
-            const int x = 100 + 18 + 14 * ring;  // where the ring crosses the map's middle line
-            EXPECT_EQ(near(bmp::kFirstAnimationFrame + frame, x, 37, kLit), ring <= frame)
+            const int x = 108 + 38 + 10 * ring;  // where the ring crosses the centre label's line
+            EXPECT_EQ(near(bmp::kFirstAnimationFrame + frame, x, 39, kLit), ring <= frame)
                 << "frame " << frame << " ring " << ring;
+        }
+    }
+}
+
+TEST(Bitmaps, NoRingCrossesTheNetworkName) {
+    // Where the centre label's text lies in the map (the map starts at 7, 13): the panel's
+    // middle, a line of text as wide as the label. The glow may lie under it, a ring not.
+    const Rect& label = kCentreLabelRect;
+    const PixelTest ring = [](const QColor& c) { return c.green() > 120; };
+    for (int frame = 0; frame < bmp::kAnimationFrames; ++frame) {
+        const QImage& image = bitmap(bmp::kFirstAnimationFrame + frame);
+        for (int y = 35; y <= 43; ++y) {
+            for (int x = label.left - 7 + 2; x < label.right - 7 - 2; ++x) {
+                ASSERT_FALSE(ring(image.pixelColor(x, y))) << "frame " << frame << " at " << x << "," << y;
+            }
         }
     }
 }

@@ -178,20 +178,35 @@ TEST_F(ProfileDialogTest, PeerToPeerNeedsANameOfItsOwn) {
 }
 
 TEST_F(ProfileDialogTest, AFailedStoreKeepsTheStoredProfile) {
-    store(5, makeProfile("Lab", "lab-net", "abcde"));
-    owner().reread();
-    open(4);
-    retype(networkName()->lineEdit(), QStringLiteral("other-net"));
-    setLocalMachineWritable(false);
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
-    setLocalMachineWritable(true);
-    EXPECT_TRUE(dialog_->isVisible());
-    EXPECT_EQ(shown(), (std::vector<int>{text::kSaveFailed}));
-    const AccessPointProfile after = stored(5);
-    EXPECT_STREQ(after.configName, "Lab");
-    EXPECT_STREQ(after.desiredSsid, "lab-net");
-    EXPECT_STREQ(after.keyText, "abcde");
-    EXPECT_STREQ(owner().profiles()[4].desiredSsid, "lab-net");
+    // The store fails for the whole registry, or for this profile alone while the slot
+    // itself could still be emptied: a key the library refuses, kept in the panel's copy
+    // and saved untouched behind the mask.
+    const struct Case {
+        const char* name;
+        bool writable;
+        const char* panelKey;
+    } cases[] = {
+        {"registry not writable", false, nullptr},
+        {"key refused by the library", true, "0xnothexnoth"},
+    };
+    for (const Case& c : cases) {
+        recorder_->clear();
+        store(5, makeProfile("Lab", "lab-net", "abcde"));
+        owner().reread();
+        if (c.panelKey != nullptr) ulvo::ui::copyField(owner().profiles()[4].keyText, c.panelKey);
+        open(4);
+        retype(networkName()->lineEdit(), QStringLiteral("other-net"));
+        setLocalMachineWritable(c.writable);
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+        setLocalMachineWritable(true);
+        EXPECT_TRUE(dialog_->isVisible()) << c.name;
+        EXPECT_EQ(shown(), (std::vector<int>{text::kSaveFailed})) << c.name;
+        const AccessPointProfile after = stored(5);
+        EXPECT_STREQ(after.configName, "Lab") << c.name;
+        EXPECT_STREQ(after.desiredSsid, "lab-net") << c.name;
+        EXPECT_STREQ(after.keyText, "abcde") << c.name;
+        EXPECT_STREQ(owner().profiles()[4].desiredSsid, "lab-net") << c.name;
+    }
 }
 
 TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {

@@ -107,6 +107,13 @@ void panelBody(QImage& image, bool expanded) {
     }
 }
 
+// The centre label lies at the middle of the panel, 83..147 by 44..60: in the map, which
+// starts at 7, 13, its middle is here.
+constexpr qreal kMapLabelCentreX = 108;
+constexpr qreal kMapLabelCentreY = 39;
+constexpr qreal kFirstRingRx = 38, kFirstRingRy = 12;  // holds a label of 64 by 12
+constexpr qreal kRingStepX = 10, kRingStepY = 5;       // the sixth ring still meets the frame
+
 // The station map: the access point in the middle sending rings out, as far as the frame.
 QImage animationFrame(int frame) {
     QImage image = canvas(200, 75, kWell);
@@ -116,21 +123,23 @@ QImage animationFrame(int frame) {
     p.setPen(QColor(0x16, 0x1E, 0x28));
     for (int x = 10; x < 200; x += 20) p.drawLine(x, 0, x, 74);
     for (int y = 7; y < 75; y += 20) p.drawLine(0, y, 199, y);
-    const QPointF centre(100, 37);
+    // The rings go out from the centre label (the panel draws the network name there), the
+    // first one round the whole label, so that no ring crosses the name.
+    const QPointF centre(kMapLabelCentreX, kMapLabelCentreY);
     for (int ring = 0; ring <= frame; ++ring) {
-        const qreal rx = 18 + ring * 14.0, ry = 8 + ring * 5.5;
+        const qreal rx = kFirstRingRx + ring * kRingStepX, ry = kFirstRingRy + ring * kRingStepY;
         QColor c = kLightBlue;
         c.setAlpha(220 - ring * 30);
         p.setPen(QPen(c, ring == frame ? 1.6 : 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(centre, rx, ry);
     }
-    QRadialGradient glow(centre, 14);
-    glow.setColorAt(0, QColor(0x1E, 0xE2, 0xFF, 90));
+    QRadialGradient glow(centre, kFirstRingRx - 4);
+    glow.setColorAt(0, QColor(0x1E, 0xE2, 0xFF, 60));
     glow.setColorAt(1, QColor(0x1E, 0xE2, 0xFF, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
-    p.drawEllipse(centre, 14, 14);
+    p.drawEllipse(centre, kFirstRingRx - 4, kFirstRingRy - 2);
     return image;
 }
 
