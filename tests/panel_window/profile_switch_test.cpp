@@ -135,6 +135,24 @@ TEST_F(ProfileSwitchTest, NoLinkInTenRoundsFallsBackToThePreviousProfile) {
     EXPECT_STREQ(stored(2).configName, "Nowhere");
 }
 
+// The card keeps linking with the profile it had, but the switch did not happen: that is
+// no success.
+TEST_F(ProfileSwitchTest, ASelectionThatFailsFallsBackThoughTheCardLinks) {
+    store(1, makeProfile("Office", "office-net", "ofc01"));
+    store(2, makeProfile("Street", "street-net", "st001"));
+    useProfile(1);
+    connect(1);
+    setLocalMachineWritable(false);
+    const int seconds = runToEnd();
+    setLocalMachineWritable(true);
+    EXPECT_EQ(seconds, 3) << "the selection, one round linked, one round of the fallback";
+    EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kFellBack);
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(leaseRequests(), (std::vector<std::string>{"release", "renew ok"}));
+    EXPECT_EQ(shown(), (std::vector<int>{text::kLinkTestFailed}));
+    EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+}
+
 TEST_F(ProfileSwitchTest, WithoutAPreviousProfileTheLeaseIsStillAskedFor) {
     store(2, makeProfile("Nowhere", "nowhere-net"));
     owner().setCurrent(-1);
