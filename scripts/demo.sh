@@ -31,8 +31,8 @@ road wlumora  WLumora   ""
 # A factory-fresh access point's key is the last five characters of its station ID; with
 # it set, the card joins once Brissa has registered the access point.
 road brissa   Brissa    "--set ap.1.key=a0b07"
-# The setup wizards, up to the page after the scan: the ID page comes prefilled with the
-# card's access point and the factory setup password; SCAN finds and downloads it.
+# The custom setup wizard: the ID page comes prefilled with the card's access point and the
+# factory setup password; SCAN finds and downloads it, and its pages edit and upload it.
 road ostrel   Ostrel    ""
 # Quenby's phone-line and DSL roads: the access point's provider takes the account
 # demo@ulvo-isp with the password demo-pw; after the upload the lab dials with the account
