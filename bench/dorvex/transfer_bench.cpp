@@ -59,7 +59,7 @@ public:
         ulvo::plat::snmpInitOnce();
         std::lock_guard<std::mutex> lock(ulvo::plat::snmpMutex());
         netsnmp_session settings;
-        ulvo::plat::snmpV1Settings(&settings, g_address, kCommunity, &peer_);
+        ulvo::plat::snmpV1Settings(&settings, g_address, community_, &peer_);
         session_ = snmp_open(&settings);
     }
     ~BareSession() {
@@ -94,6 +94,7 @@ public:
     }
 
 private:
+    const std::string community_ = kCommunity;  // the settings point into it
     std::string peer_;
     netsnmp_session* session_ = nullptr;
     netsnmp_pdu* response_ = nullptr;
