@@ -1,10 +1,14 @@
-// The wizard's start, from a fresh process to its ID page shown (the start-up, the
-// string table, the libraries bound and their first calls against the lab, the page
-// built), against Qt's own floor measured in the same run: a fresh process that shows one
-// bare window. Each start runs in a child of its own, as a program start does.
+// The wizards' start, from a fresh process to the ID page shown (the start-up, the string
+// table, the libraries bound and their first calls against the lab, the page built), for
+// Ostrel and Quenby, against Qt's own floors measured in the same run: a fresh process that
+// shows one bare window, and one that shows a window with a line of text (Qt's font set-up,
+// which any page with text pays). Each start runs in a child of its own, as a program
+// start does; the four starts take turns in each iteration, so that the load of a shared
+// machine weighs on each alike.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -63,12 +67,11 @@ QWidget* bareWindow() {
     return window;
 }
 
-QWidget* wizardIdPage() {
+QWidget* idPage(const std::string& title) {
     static const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wizard"));
     static ulvo::ui::Messages messages(strings);
     static ulvo::wizard::ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
-    static ulvo::wizard::WizardContext context(strings, messages, libraries,
-                                               ulvo::wizard::machineStartFacts(ulvo::wizard::kCustomTitle));
+    static ulvo::wizard::WizardContext context(strings, messages, libraries, ulvo::wizard::machineStartFacts(title));
     context.showIdPage();
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == QLatin1String("APID")) return widget;
@@ -76,17 +79,45 @@ QWidget* wizardIdPage() {
     return nullptr;
 }
 
-std::vector<double> bareTimes, wizardTimes;
+QWidget* ostrelIdPage() { return idPage(ulvo::wizard::kCustomTitle); }
+QWidget* quenbyIdPage() { return idPage(ulvo::wizard::kBasicTitle); }
 
-void measure(benchmark::State& state, QWidget* (*show)(), std::vector<double>& times) {
+QWidget* textWindow() {
+    auto* window = new QWidget;
+    window->resize(434, 337);
+    (void)new QLabel(QStringLiteral("Enter Access Point ID and Setup Password"), window);
+    window->show();
+    return window;
+}
+
+struct Start {
+    const char* name;
+    QWidget* (*show)();
+    std::vector<double> times;
+};
+Start starts[] = {{"bare Qt window", bareWindow, {}},
+                  {"Qt window with text", textWindow, {}},
+                  {"Ostrel to its ID page", ostrelIdPage, {}},
+                  {"Quenby to its ID page", quenbyIdPage, {}}};
+constexpr size_t kStarts = sizeof starts / sizeof starts[0];
+
+// The iteration's time is the wizards' two starts; every start is kept for the medians.
+void measure(benchmark::State& state) {
+    size_t turn = 0;
     for (auto _ : state) {
-        const double ms = startInChild(show);
-        if (ms < 0) {
-            state.SkipWithError("the child did not show its window");
-            break;
+        double wizards = 0;
+        for (size_t i = 0; i < kStarts; ++i) {
+            Start& start = starts[(turn + i) % kStarts];
+            const double ms = startInChild(start.show);
+            if (ms < 0) {
+                state.SkipWithError("a child did not show its window");
+                return;
+            }
+            start.times.push_back(ms);
+            if (&start == &starts[2] || &start == &starts[3]) wizards += ms;
         }
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000);
+        ++turn;
+        state.SetIterationTime(wizards / 1000);
     }
 }
 
@@ -102,14 +133,17 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ulvo::test::LabMachine lab({.windows = "xp"});
-    benchmark::RegisterBenchmark("BareQtWindowStart", [](benchmark::State& s) { measure(s, bareWindow, bareTimes); })
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-    benchmark::RegisterBenchmark("WizardStartToIdPage", [](benchmark::State& s) { measure(s, wizardIdPage, wizardTimes); })
-        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+    benchmark::RegisterBenchmark("WizardStartsInTurn", measure)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double bare = median(bareTimes), wizard = median(wizardTimes);
-    std::printf("median start: bare Qt window %.2f ms, wizard to its ID page %.2f ms, ratio %.2f (goal: at most 1.5)\n",
-                bare, wizard, bare > 0 ? wizard / bare : 0.0);
+    double load[1] = {0};
+    (void)getloadavg(load, 1);
+    const double bare = median(starts[0].times), text = median(starts[1].times);
+    std::printf("median start, load average %.1f:\n", load[0]);
+    for (const Start& start : starts) {
+        const double ms = median(start.times);
+        std::printf("  %-22s %7.2f ms, ratio %.2f to the bare window (goal: at most 1.5), %.2f to the window with text\n",
+                    start.name, ms, bare > 0 ? ms / bare : 0.0, text > 0 ? ms / text : 0.0);
+    }
     return 0;
 }
