@@ -13,6 +13,7 @@
 #include "lab/ap_modem.h"
 #include "lab/control.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "platform/settings.h"
 #include "src/common/fixed_text.h"
 
@@ -42,13 +43,13 @@ bool isLoopback(in_addr_t address) { return (ntohl(address) >> 24) == 127; }
 void putText(char* field, const std::string& text) {
     // A text of 32 characters or more fills the field without a NUL, as the access point
     // sends it.
-    std::memcpy(field, text.data(), std::min(text.size(), static_cast<size_t>(PELLIN_TEXT_FIELD)));
+    std::memcpy(field, text.data(), std::min(text.size(), static_cast<size_t>(MGMT_TEXT_FIELD)));
 }
 
 // The packet the access point describes itself with (discovery reply and acknowledgement).
 DiscoveryPacket selfDescription(const AccessPoint& ap, uint8_t operation) {
     DiscoveryPacket packet{};
-    packet.command = PELLIN_CMD_DISCOVERY;
+    packet.command = MGMT_CMD_DISCOVERY;
     packet.operation = operation;
     std::memcpy(packet.mac, ap.mac.data(), sizeof packet.mac);
     packet.address = addressOf(ap.address);
@@ -77,7 +78,7 @@ Outgoing answer(const std::string& apAddress, const ApFaults& faults, std::vecto
 }
 
 std::vector<uint8_t> discoverReply(const AccessPoint& ap, const ApFaults& faults) {
-    DiscoveryPacket reply = selfDescription(ap, PELLIN_DISCOVER_REPLY);
+    DiscoveryPacket reply = selfDescription(ap, MGMT_DISCOVER_REPLY);
     reply.flags = htons(static_cast<uint16_t>(faults.flags));
     if (!faults.announce.empty()) reply.address = addressOf(faults.announce);
     if (faults.operation >= 0) reply.operation = static_cast<uint8_t>(faults.operation);
@@ -86,7 +87,7 @@ std::vector<uint8_t> discoverReply(const AccessPoint& ap, const ApFaults& faults
 
 // Why the access point refuses a SetIpRequest addressed to it; empty when it takes it.
 std::string refusal(const World& w, const AccessPoint& ap, const DiscoveryPacket& request) {
-    const std::string community(ulvo::fieldText(request.community, PELLIN_TEXT_FIELD));
+    const std::string community(ulvo::fieldText(request.community, MGMT_TEXT_FIELD));
     if (apsnmp::communityAccess(ap, community) != apsnmp::Access::Full) return "community";
     if (!isLoopback(request.address)) return "not-loopback";
     const std::string address = dottedOf(request.address);
@@ -104,8 +105,8 @@ std::vector<uint8_t> takeAddress(World& w, AccessPoint& ap, const ApFaults& faul
         logLine("event=set-ip-refused ap=" + std::to_string(ap.id) + " reason=" + why);
         return {};
     }
-    DiscoveryPacket ack = selfDescription(ap, PELLIN_SET_IP_ACK);
-    ack.flags = htons(PELLIN_FLAG_ADDRESS_SETTABLE);
+    DiscoveryPacket ack = selfDescription(ap, MGMT_SET_IP_ACK);
+    ack.flags = htons(MGMT_FLAG_ADDRESS_SETTABLE);
     ack.address = request.address;
     if (faults.ackMac) std::memcpy(ack.mac, faults.ackMac->data(), sizeof ack.mac);
     if (faults.ackOperation >= 0) ack.operation = static_cast<uint8_t>(faults.ackOperation);
@@ -126,8 +127,8 @@ std::vector<uint8_t> pppReply(const AccessPoint& ap, const ApFaults& faults) {
         return std::vector<uint8_t>{0, kPppItemLength, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type),
                                     static_cast<uint8_t>(value)};
     };
-    std::vector<uint8_t> reply{PELLIN_CMD_PPP_STATUS, PELLIN_PPP_REPLY_OP};
-    for (const auto& part : {item(PELLIN_PPP_STATE_ITEM, link.state), item(PELLIN_PPP_LINK_KIND_ITEM, link.kind)}) {
+    std::vector<uint8_t> reply{MGMT_CMD_PPP_STATUS, MGMT_PPP_REPLY_OP};
+    for (const auto& part : {item(MGMT_PPP_STATE_ITEM, link.state), item(MGMT_PPP_LINK_KIND_ITEM, link.kind)}) {
         reply.insert(reply.end(), part.begin(), part.end());
     }
     return reply;
@@ -138,21 +139,21 @@ std::vector<uint8_t> answerOf(World& w, AccessPoint& ap, const ApFaults& faults,
                               bool* moved) {
     if (datagram.empty()) return {};
     switch (datagram[0]) {
-    case PELLIN_CMD_DISCOVERY: {
+    case MGMT_CMD_DISCOVERY: {
         if (datagram.size() != sizeof(DiscoveryPacket)) return {};
         DiscoveryPacket request;
         std::memcpy(&request, datagram.data(), sizeof request);
-        if (request.operation == PELLIN_DISCOVER_REQUEST) return discoverReply(ap, faults);
-        if (request.operation == PELLIN_SET_IP_REQUEST && std::memcmp(request.mac, ap.mac.data(), 6) == 0) {
+        if (request.operation == MGMT_DISCOVER_REQUEST) return discoverReply(ap, faults);
+        if (request.operation == MGMT_SET_IP_REQUEST && std::memcmp(request.mac, ap.mac.data(), 6) == 0) {
             return takeAddress(w, ap, faults, request, moved);
         }
         return {};
     }
-    case PELLIN_CMD_MODEM_HANGUP:
-    case PELLIN_CMD_MODEM_CONNECT:
+    case MGMT_CMD_MODEM_HANGUP:
+    case MGMT_CMD_MODEM_CONNECT:
         modemCommand(ap, datagram);
         return {};
-    case PELLIN_CMD_PPP_STATUS:
+    case MGMT_CMD_PPP_STATUS:
         return datagram.size() >= 2 && datagram[1] == kPppRequestOp ? pppReply(ap, faults) : std::vector<uint8_t>{};
     default:
         return {};

@@ -25,6 +25,7 @@
 #include "lab/control.h"
 #include "lab/unix_socket.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "platform/settings.h"
 
 namespace lab {
@@ -40,8 +41,8 @@ constexpr long kModeDsl = 5;
 constexpr int kPppoeLinkKind = 2;
 constexpr auto kIdleCheck = std::chrono::milliseconds(100);
 
-constexpr uint8_t kModemHangup = PELLIN_CMD_MODEM_HANGUP;
-constexpr uint8_t kModemConnect = PELLIN_CMD_MODEM_CONNECT;
+constexpr uint8_t kModemHangup = MGMT_CMD_MODEM_HANGUP;
+constexpr uint8_t kModemConnect = MGMT_CMD_MODEM_CONNECT;
 
 // What one access point's WAN side is doing, and how it will answer the next dial.
 struct WanSide {

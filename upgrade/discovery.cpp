@@ -1,3 +1,4 @@
+#include "src/common/mgmt_datagrams.h"
 #include "upgrade/discovery.h"
 
 #include <arpa/inet.h>
@@ -15,7 +16,7 @@
 namespace fennick {
 namespace {
 
-std::string_view field(const char (&text)[PELLIN_TEXT_FIELD]) { return {text, strnlen(text, sizeof text)}; }
+std::string_view field(const char (&text)[MGMT_TEXT_FIELD]) { return {text, strnlen(text, sizeof text)}; }
 
 // A broadcast UDP socket to the management port of the settings; closed on every path.
 class BroadcastSocket {
@@ -79,8 +80,8 @@ std::optional<std::vector<DiscoveryPacket>> discover() {
     BroadcastSocket socket;
     if (!socket.ok()) return std::nullopt;
     DiscoveryPacket request{};
-    request.command = PELLIN_CMD_DISCOVERY;
-    request.operation = PELLIN_DISCOVER_REQUEST;
+    request.command = MGMT_CMD_DISCOVERY;
+    request.operation = MGMT_DISCOVER_REQUEST;
     std::vector<DiscoveryPacket> answers;
     for (int pass = 0; pass < kDiscoveryPasses; ++pass) {
         if (!socket.send(request)) return std::nullopt;
@@ -110,8 +111,8 @@ ResetModeScan scanForResetMode(const std::vector<DiscoveryPacket>& answers) {
 
 DiscoveryPacket addressRequest(const uint8_t (&mac)[6], uint32_t addressNetworkOrder, const std::string& community) {
     DiscoveryPacket request{};
-    request.command = PELLIN_CMD_DISCOVERY;
-    request.operation = PELLIN_SET_IP_REQUEST;
+    request.command = MGMT_CMD_DISCOVERY;
+    request.operation = MGMT_SET_IP_REQUEST;
     std::memcpy(request.community, community.data(), std::min(community.size(), sizeof request.community));
     std::memcpy(request.mac, mac, sizeof request.mac);
     request.address = addressNetworkOrder;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 
 namespace fennick {
 

@@ -6,6 +6,7 @@
 #include "src/common/ap_oids.h"
 #include "src/dorvex/config_image.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "upgrade/discovery.h"

@@ -10,7 +10,7 @@
 
 namespace modemevent {
 
-// ModemConnect after its command byte (PELLIN_CMD_MODEM_CONNECT): the phone numbers item,
+// ModemConnect after its command byte (MGMT_CMD_MODEM_CONNECT): the phone numbers item,
 // then the account item, each a type, the length of what follows, then counted texts.
 inline constexpr uint8_t kPhoneNumbersItem = 1;
 inline constexpr uint8_t kAccountItem = 2;

@@ -7,6 +7,7 @@
 #include "src/pellin/mgmt_socket.h"
 #include "src/pellin/operation.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "platform/winerror.h"
 
 namespace pellin {
@@ -23,7 +24,7 @@ const DiscoveryPacket* foundEntry(char* key) {
     lowerCase(key, std::strlen(key));
     for (int32_t i = 0; i < s.count && i < kMaxEntries; ++i) {
         DiscoveryPacket& entry = s.table[i];
-        lowerCase(entry.systemName, PELLIN_TEXT_FIELD);
+        lowerCase(entry.systemName, MGMT_TEXT_FIELD);
         if (nameContains(entry.systemName, key)) return &entry;
     }
     return nullptr;
@@ -31,9 +32,9 @@ const DiscoveryPacket* foundEntry(char* key) {
 
 DiscoveryPacket setIpRequest(const DiscoveryPacket& entry, uint32_t newAddress, const char* community) {
     DiscoveryPacket request{};
-    request.command = PELLIN_CMD_DISCOVERY;
-    request.operation = PELLIN_SET_IP_REQUEST;
-    std::strncpy(request.community, community, PELLIN_TEXT_FIELD - 1);
+    request.command = MGMT_CMD_DISCOVERY;
+    request.operation = MGMT_SET_IP_REQUEST;
+    std::strncpy(request.community, community, MGMT_TEXT_FIELD - 1);
     std::memcpy(request.mac, entry.mac, sizeof request.mac);
     request.address = newAddress;
     return request;
@@ -41,8 +42,8 @@ DiscoveryPacket setIpRequest(const DiscoveryPacket& entry, uint32_t newAddress, 
 
 // A SetIpAck for the access point with the request's MAC address.
 bool isSetIpAck(const DiscoveryPacket& reply, const Arrival& arrival, uint16_t port, const DiscoveryPacket& request) {
-    return arrival.length == sizeof reply && arrival.sourcePort == port && reply.command == PELLIN_CMD_DISCOVERY &&
-           reply.operation == PELLIN_SET_IP_ACK && (ntohs(reply.flags) & PELLIN_FLAG_ADDRESS_SETTABLE) != 0 &&
+    return arrival.length == sizeof reply && arrival.sourcePort == port && reply.command == MGMT_CMD_DISCOVERY &&
+           reply.operation == MGMT_SET_IP_ACK && (ntohs(reply.flags) & MGMT_FLAG_ADDRESS_SETTABLE) != 0 &&
            std::memcmp(reply.mac, request.mac, sizeof reply.mac) == 0;
 }
 
@@ -88,8 +89,8 @@ int32_t pppResult(const uint8_t* reply, size_t length) {
         const uint16_t itemLength = bigEndian16(reply + item);
         const uint16_t type = bigEndian16(reply + item + 2);
         const uint8_t value = reply[item + kPppItemHeader];
-        if (type == PELLIN_PPP_STATE_ITEM) pppState = value;
-        if (type == PELLIN_PPP_LINK_KIND_ITEM) kind = value;
+        if (type == MGMT_PPP_STATE_ITEM) pppState = value;
+        if (type == MGMT_PPP_LINK_KIND_ITEM) kind = value;
         item += static_cast<size_t>(itemLength) + 2;
     }
     return kind * 65536 + pppState;
@@ -101,12 +102,12 @@ int32_t pppStatus(const char* apAddress) {
     MgmtSocket socket;
     if (socket.error() != 0) return -1;
     const uint16_t port = managementPort();
-    const uint8_t request[] = PELLIN_PPP_REQUEST_BYTES;
+    const uint8_t request[] = MGMT_PPP_REQUEST_BYTES;
     if (socket.sendTo(request, sizeof request, address, port) != 0) return -1;
-    uint8_t reply[PELLIN_PPP_REPLY_ROOM];
+    uint8_t reply[MGMT_PPP_REPLY_ROOM];
     const Arrival arrival = socket.await(kPppWait, reply, sizeof reply);
     if (arrival.timedOut || arrival.error != 0 || arrival.length <= 2 || arrival.sourcePort != port ||
-        reply[0] != PELLIN_CMD_PPP_STATUS || reply[1] != PELLIN_PPP_REPLY_OP) {
+        reply[0] != MGMT_CMD_PPP_STATUS || reply[1] != MGMT_PPP_REPLY_OP) {
         return -1;
     }
     return pppResult(reply, arrival.length);

@@ -10,6 +10,7 @@
 #include "src/pellin/mgmt_socket.h"
 #include "src/pellin/operation.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "platform/winerror.h"
 #include "src/common/fixed_text.h"
 
@@ -34,12 +35,12 @@ uint32_t cardAddress() {
 // operation 1.
 bool isDiscoverReply(const DiscoveryPacket& reply, const Arrival& arrival, uint16_t port) {
     return arrival.length == sizeof reply && arrival.sourcePort == port &&
-           reply.command == PELLIN_CMD_DISCOVERY && reply.operation == PELLIN_DISCOVER_REPLY;
+           reply.command == MGMT_CMD_DISCOVERY && reply.operation == MGMT_DISCOVER_REPLY;
 }
 
 bool nameInTable(const OperationState& s, const DiscoveryPacket& reply) {
     for (int32_t i = 0; i < s.count && i < kMaxEntries; ++i) {
-        if (std::memcmp(s.table[i].systemName, reply.systemName, PELLIN_TEXT_FIELD) == 0) return true;
+        if (std::memcmp(s.table[i].systemName, reply.systemName, MGMT_TEXT_FIELD) == 0) return true;
     }
     return false;
 }
@@ -56,8 +57,8 @@ int discover(Take take) {
     state().count = 0;
 
     DiscoveryPacket request{};
-    request.command = PELLIN_CMD_DISCOVERY;
-    request.operation = PELLIN_DISCOVER_REQUEST;
+    request.command = MGMT_CMD_DISCOVERY;
+    request.operation = MGMT_DISCOVER_REQUEST;
     const uint32_t broadcast = broadcastAddress();
     const uint16_t port = managementPort();
     DiscoveryPacket reply{};
@@ -93,7 +94,7 @@ void searchWorker(char* key) {
         DiscoveryPacket& entry = s.table[0];
         entry = reply;
         lowerCase(key, std::strlen(key));
-        lowerCase(entry.systemName, PELLIN_TEXT_FIELD);
+        lowerCase(entry.systemName, MGMT_TEXT_FIELD);
         if (!nameContains(entry.systemName, key)) return false;
         s.sources[0] = source;
         s.count = 1;
@@ -127,15 +128,15 @@ int32_t pingStatus(char* key, char* addressOut, char* versionOut, int32_t* error
     lowerCase(key, std::strlen(key));
     for (int32_t i = 0; i < s.count && i < kMaxEntries; ++i) {
         DiscoveryPacket& entry = s.table[i];
-        lowerCase(entry.systemName, PELLIN_TEXT_FIELD);
+        lowerCase(entry.systemName, MGMT_TEXT_FIELD);
         if (!nameContains(entry.systemName, key)) continue;
         noteSource(s, i);
         dottedAddress(entry.address, addressOut);
         if (versionOut != nullptr) {
-            ulvo::putFieldText(versionOut, kVersionRoom, ulvo::fieldText(entry.versionText, PELLIN_TEXT_FIELD));
+            ulvo::putFieldText(versionOut, kVersionRoom, ulvo::fieldText(entry.versionText, MGMT_TEXT_FIELD));
         }
         *error = 0;
-        return (ntohs(entry.flags) & PELLIN_FLAG_ADDRESS_SETTABLE) != 0 ? PELLIN_STATUS_FOUND_SETTABLE
+        return (ntohs(entry.flags) & MGMT_FLAG_ADDRESS_SETTABLE) != 0 ? PELLIN_STATUS_FOUND_SETTABLE
                                                                         : PELLIN_STATUS_DONE;
     }
     *error = kWsaEtimedout;

@@ -1,3 +1,4 @@
+#include "src/common/mgmt_datagrams.h"
 #include "src/pellin/operation.h"
 
 #include <cstring>
@@ -47,7 +48,7 @@ void lowerCase(char* text, size_t room) {
 }
 
 bool nameContains(const char* name, const char* key) {
-    return ulvo::fieldText(name, PELLIN_TEXT_FIELD).find(key) != std::string_view::npos;
+    return ulvo::fieldText(name, MGMT_TEXT_FIELD).find(key) != std::string_view::npos;
 }
 
 }  // namespace pellin

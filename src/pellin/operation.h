@@ -10,6 +10,7 @@
 
 #include "src/common/export_guard.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 
 namespace pellin {
 

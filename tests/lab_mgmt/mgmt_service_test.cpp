@@ -17,6 +17,7 @@
 
 #include "platform/iphelper.h"
 #include "src/pellin/pellin.h"
+#include "src/common/mgmt_datagrams.h"
 #include "tests/support/lab_test.h"
 #include "tests/support/case_names.h"
 
@@ -109,12 +110,12 @@ std::vector<uint8_t> bytesOf(const DiscoveryPacket& p) {
 
 DiscoveryPacket request(uint8_t operation) {
     DiscoveryPacket p{};
-    p.command = PELLIN_CMD_DISCOVERY;
+    p.command = MGMT_CMD_DISCOVERY;
     p.operation = operation;
     return p;
 }
 
-std::string field(const char* text) { return std::string(text, strnlen(text, PELLIN_TEXT_FIELD)); }
+std::string field(const char* text) { return std::string(text, strnlen(text, MGMT_TEXT_FIELD)); }
 
 uint32_t addressOf(const std::string& dotted) {
     in_addr a{};
@@ -143,7 +144,7 @@ protected:
     }
 
     DiscoveryPacket setIp(int ap, const std::string& newAddress, const std::string& community) {
-        DiscoveryPacket p = request(PELLIN_SET_IP_REQUEST);
+        DiscoveryPacket p = request(MGMT_SET_IP_REQUEST);
         std::strncpy(p.community, community.c_str(), sizeof p.community - 1);
         ulvo::plat::iphlp::MacAddress mac{};
         ulvo::plat::iphlp::parseMac(show(ap, "mac"), &mac);
@@ -156,7 +157,7 @@ protected:
 };
 
 TEST_F(MgmtServiceTest, EveryAccessPointAnswersTheBroadcastFromItsOwnAddressAndPort) {
-    const auto answers = ask(request(PELLIN_DISCOVER_REQUEST), "127.255.255.255");
+    const auto answers = ask(request(MGMT_DISCOVER_REQUEST), "127.255.255.255");
     ASSERT_EQ(answers.size(), 2u);
     for (int ap = 1; ap <= 2; ++ap) {
         const Datagram& d = answers[ap - 1];
@@ -164,8 +165,8 @@ TEST_F(MgmtServiceTest, EveryAccessPointAnswersTheBroadcastFromItsOwnAddressAndP
         EXPECT_EQ(d.port, lab().mgmtPort());
         ASSERT_EQ(d.bytes.size(), sizeof(DiscoveryPacket));
         const DiscoveryPacket p = d.packet();
-        EXPECT_EQ(p.command, PELLIN_CMD_DISCOVERY);
-        EXPECT_EQ(p.operation, PELLIN_DISCOVER_REPLY);
+        EXPECT_EQ(p.command, MGMT_CMD_DISCOVERY);
+        EXPECT_EQ(p.operation, MGMT_DISCOVER_REPLY);
         EXPECT_EQ(ntohs(p.flags), 0);
         EXPECT_EQ(p.address, addressOf(lab().address(ap)));
         ulvo::plat::iphlp::MacAddress mac{};
@@ -175,7 +176,7 @@ TEST_F(MgmtServiceTest, EveryAccessPointAnswersTheBroadcastFromItsOwnAddressAndP
         EXPECT_EQ(field(p.versionText), "V3.80");
     }
     // A request to one access point's address reaches only it.
-    const auto one = ask(request(PELLIN_DISCOVER_REQUEST), lab().address(2));
+    const auto one = ask(request(MGMT_DISCOVER_REQUEST), lab().address(2));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].from, lab().address(2));
 }
@@ -187,15 +188,15 @@ TEST_F(MgmtServiceTest, TheAddressChangeIsAcknowledgedAndTheAccessPointMoves) {
     EXPECT_EQ(answers[0].from, lab().address(1));
     EXPECT_EQ(answers[0].port, lab().mgmtPort());
     const DiscoveryPacket ack = answers[0].packet();
-    EXPECT_EQ(ack.operation, PELLIN_SET_IP_ACK);
-    EXPECT_NE(ntohs(ack.flags) & PELLIN_FLAG_ADDRESS_SETTABLE, 0);
+    EXPECT_EQ(ack.operation, MGMT_SET_IP_ACK);
+    EXPECT_NE(ntohs(ack.flags) & MGMT_FLAG_ADDRESS_SETTABLE, 0);
     EXPECT_EQ(ack.address, addressOf(moved));
 
     EXPECT_EQ(show(1, "address"), moved);
-    const auto atNew = ask(request(PELLIN_DISCOVER_REQUEST), moved);
+    const auto atNew = ask(request(MGMT_DISCOVER_REQUEST), moved);
     ASSERT_EQ(atNew.size(), 1u);
     EXPECT_EQ(atNew[0].from, moved);
-    EXPECT_TRUE(ask(request(PELLIN_DISCOVER_REQUEST), lab().address(1)).empty());
+    EXPECT_TRUE(ask(request(MGMT_DISCOVER_REQUEST), lab().address(1)).empty());
 }
 
 struct RefusedCase {
@@ -226,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, RefusedChangeTest,
 
 TEST_F(MgmtServiceTest, InResetModeTheAccessPointAnnouncesBaseBootAndTakesTheDefaultCommunity) {
     lab().ctl("ap set 1 password=secret resetMode=1");
-    const auto answers = ask(request(PELLIN_DISCOVER_REQUEST), lab().address(1));
+    const auto answers = ask(request(MGMT_DISCOVER_REQUEST), lab().address(1));
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(field(answers[0].packet().versionText), "BaseBoot");
 
@@ -302,7 +303,7 @@ TEST_P(FaultKnobTest, ShapesTheAnswer) {
     const size_t host = fault.find("HOST");
     if (host != std::string::npos) fault.replace(host, 4, lab().subnet());
     lab().ctl("mgmt fault 1 " + fault);
-    GetParam().check(ask(request(PELLIN_DISCOVER_REQUEST), lab().address(1)), lab());
+    GetParam().check(ask(request(MGMT_DISCOVER_REQUEST), lab().address(1)), lab());
 }
 
 void one(const std::vector<Datagram>& d) { ASSERT_EQ(d.size(), 1u); }
@@ -364,7 +365,7 @@ TEST_F(MgmtServiceTest, TheAcknowledgementCanCarryAnotherMac) {
 
 TEST_F(MgmtServiceTest, AFloodKeepsComingUntilItIsTurnedOff) {
     lab().ctl("mgmt flood 50");
-    client->send(bytesOf(request(PELLIN_DISCOVER_REQUEST)), lab().address(1), lab().mgmtPort());
+    client->send(bytesOf(request(MGMT_DISCOVER_REQUEST)), lab().address(1), lab().mgmtPort());
     const auto during = client->receiveAll(std::chrono::milliseconds(300), std::chrono::milliseconds(600));
     size_t unrelated = 0;
     for (const Datagram& d : during) unrelated += d.bytes.size() != sizeof(DiscoveryPacket);

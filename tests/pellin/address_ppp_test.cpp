@@ -1,4 +1,5 @@
 // The address change and the PPP status query against the lab's access points.
+#include "src/common/mgmt_datagrams.h"
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ TEST_F(AddressChangeTest, TheAcknowledgedAccessPointMovesAndAnswersAtItsNewAddre
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), 0);
     EXPECT_EQ(error, 0);
-    const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_SET_IP_REQUEST);
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].at("to"), "127.255.255.255");
 
@@ -65,7 +66,7 @@ TEST_F(AddressChangeTest, AnAcknowledgementForAnotherMacIsIgnoredUntilFourReques
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
     EXPECT_EQ(error, 0);
-    const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_SET_IP_REQUEST);
     ASSERT_EQ(requests.size(), 4u);
     for (size_t i = 1; i < requests.size(); ++i) {
         const long gap = std::stol(requests[i].at("t")) - std::stol(requests[i - 1].at("t"));
@@ -81,7 +82,7 @@ TEST_F(AddressChangeTest, SteadyUnrelatedTrafficDoesNotStretchTheWaits) {
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
     lab().ctl("mgmt flood off");
-    const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_SET_IP_REQUEST);
     ASSERT_EQ(requests.size(), 4u);
     for (size_t i = 1; i < requests.size(); ++i) {
         const long gap = std::stol(requests[i].at("t")) - std::stol(requests[i - 1].at("t"));
@@ -99,7 +100,7 @@ TEST_P(IgnoredAckTest, LeavesTheRequestUnacknowledged) {
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_SET_IP_REQUEST).size(), 4u);
+    EXPECT_EQ(packetsReceived(lab(), MGMT_SET_IP_REQUEST).size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Acknowledgements, IgnoredAckTest,
@@ -116,7 +117,7 @@ TEST_F(AddressChangeTest, AKeyOutsideTheLastPingSendsNothing) {
     EXPECT_EQ(error, 0);
     EXPECT_EQ(change(id, "not.an.address", "ravelk", &error), -1);
     EXPECT_EQ(error, ulvo::plat::kWsaEinval);
-    EXPECT_TRUE(packetsReceived(lab(), PELLIN_SET_IP_REQUEST).empty());
+    EXPECT_TRUE(packetsReceived(lab(), MGMT_SET_IP_REQUEST).empty());
 }
 
 TEST_F(AddressChangeTest, TheRequestNamesTheAccessPointByItsMacAndCarriesThePassword) {
@@ -127,7 +128,7 @@ TEST_F(AddressChangeTest, TheRequestNamesTheAccessPointByItsMacAndCarriesThePass
     ASSERT_EQ(ChangeAccessPointIP(key.data(), newAddress.data(), password.data(), &error), -1);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(key, id) << "the key comes back lower-cased";
-    const auto requests = packetsReceived(lab(), PELLIN_SET_IP_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_SET_IP_REQUEST);
     ASSERT_EQ(requests.size(), 4u) << "a wrong password gets no acknowledgement";
     const std::string hex = requests[0].at("hex");
     // The community: 31 characters and a NUL; the MAC of the stored answer; the new address

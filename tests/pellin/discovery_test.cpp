@@ -1,5 +1,6 @@
 // Ping and search against the lab's access points on loopback: which answers count, the
 // table and its limits, the status conventions and the shared running state.
+#include "src/common/mgmt_datagrams.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,7 @@ TEST_F(DiscoveryTest, AnUpperCaseKeyFindsTheSecondAccessPointAndComesBackLowerCa
 
     // The broadcast went out from the card's address, three passes of one request each.
     // Each pass ends with a second in which nothing came.
-    const auto requests = packetsReceived(lab(), PELLIN_DISCOVER_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_DISCOVER_REQUEST);
     ASSERT_EQ(requests.size(), 3u);
     for (size_t i = 0; i < requests.size(); ++i) {
         const Fields& r = requests[i];
@@ -105,7 +106,7 @@ TEST_F(DiscoveryTest, ASearchEndsAtTheFirstMatchingAnswer) {
     EXPECT_EQ(found.error, 0);
     EXPECT_EQ(found.address, lab().address(2));
     EXPECT_EQ(found.key, id) << "the worker lower-cases the caller's key";
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 1u) << "no second pass after the match";
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 1u) << "no second pass after the match";
 
     const Outcome none = search("ffffff");
     EXPECT_EQ(none.status, PELLIN_STATUS_FAILED);
@@ -155,7 +156,7 @@ TEST_F(DiscoveryTest, AStartWhileAnOperationRunsLeavesItAlone) {
     EXPECT_EQ(e, 1);
     EXPECT_EQ(pollUntilDone([&] { return PingAccessPointStatus(any, address, &e); }), PELLIN_STATUS_DONE);
     for (int ap = 1; ap <= 3; ++ap) EXPECT_EQ(pingStatus(stationId(lab(), ap)).address, lab().address(ap));
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 3u) << "one ping ran";
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 3u) << "one ping ran";
 }
 
 TEST_F(DiscoveryTest, WithoutACardAddressTheRequestsLeaveFromTheAnyAddress) {
@@ -169,7 +170,7 @@ TEST_F(DiscoveryTest, WithoutACardAddressTheRequestsLeaveFromTheAnyAddress) {
     ASSERT_EQ(LocalIPAddress(card), -1);
 
     EXPECT_EQ(ping(stationId(lab(), 3)).address, lab().address(3));
-    const auto requests = packetsReceived(lab(), PELLIN_DISCOVER_REQUEST);
+    const auto requests = packetsReceived(lab(), MGMT_DISCOVER_REQUEST);
     ASSERT_FALSE(requests.empty());
     EXPECT_NE(requests.front().at("from").substr(0, requests.front().at("from").find(':')), lab().address(100));
 }
@@ -198,7 +199,7 @@ TEST_F(DiscoveryTest, AnAnswerLongerThanAPacketEndsTheOperationWithMessageTooLon
     const Outcome pinged = ping(stationId(lab(), 1));
     EXPECT_EQ(pinged.status, PELLIN_STATUS_FAILED);
     EXPECT_EQ(pinged.error, ulvo::plat::kWsaEmsgsize);
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 1u);
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 1u);
 
     const Outcome searched = search(stationId(lab(), 3));
     EXPECT_EQ(searched.status, PELLIN_STATUS_FAILED);
@@ -210,7 +211,7 @@ TEST_F(DiscoveryTest, SteadyUnrelatedTrafficDoesNotKeepAPingRunning) {
     const Outcome found = ping(stationId(lab(), 2));
     EXPECT_EQ(found.status, PELLIN_STATUS_DONE);
     EXPECT_EQ(found.address, lab().address(2));
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 3u);
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 3u);
 }
 
 // The table holds 64 answers: the 65th access point is not seen, and the ping ends at
@@ -230,7 +231,7 @@ TEST_F(FullTableTest, SixtyFiveAccessPointsGiveSixtyFourEntriesAndAnEarlyEnd) {
     EXPECT_EQ(last.error, ulvo::plat::kWsaEtimedout);
     EXPECT_EQ(pingStatus(stationId(lab(), 1)).address, lab().address(1));
     EXPECT_EQ(pingStatus(stationId(lab(), 64)).address, lab().address(64));
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 1u) << "the ping ended in its first pass";
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 1u) << "the ping ended in its first pass";
 
     // The same 32 bytes of name make one entry, whatever follows them.
     const std::string shared = "TVRA-M470 shared name, 32 bytes";
@@ -240,7 +241,7 @@ TEST_F(FullTableTest, SixtyFiveAccessPointsGiveSixtyFourEntriesAndAnEarlyEnd) {
     }
     lab().ctl("mgmt log-clear");
     EXPECT_EQ(ping("shared").address, lab().address(1));
-    EXPECT_EQ(packetsReceived(lab(), PELLIN_DISCOVER_REQUEST).size(), 3u) << "one entry never fills the table";
+    EXPECT_EQ(packetsReceived(lab(), MGMT_DISCOVER_REQUEST).size(), 3u) << "one entry never fills the table";
 }
 
 }  // namespace
