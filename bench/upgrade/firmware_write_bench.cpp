@@ -6,11 +6,11 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "src/common/ap_oids.h"
 #include "src/dorvex/config_image.h"
 #include "platform/snmp_init.h"
@@ -87,26 +87,13 @@ void BM_BareSets(benchmark::State& state) {
 BENCHMARK(BM_FirmwareWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-            }
-        }
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ulvo::test::LabMachine lab({.snmpConf = "mibs :\ntimeout 1\nretries 0\n"});
     g_address = lab.address(1);
-    RatioReporter reporter;
+    ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto write = reporter.seconds.find("BM_FirmwareWrite/min_time:2.000"),
                bare = reporter.seconds.find("BM_BareSets/min_time:2.000");
