@@ -83,7 +83,7 @@ std::string fill(const std::vector<std::string>& args) {
     std::lock_guard lock(world().lock);
     for (int i = 1; i <= n; ++i) {
         Station station;
-        station.mac = {0x02, 0x4C, 0x54, 0x00, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
+        station.mac = {0x00, 0x5A, 0x3C, 0x4C, static_cast<uint8_t>(i >> 8), static_cast<uint8_t>(i)};
         station.name = prefix + std::to_string(i);
         stations.push_back(station);
     }

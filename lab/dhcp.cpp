@@ -38,7 +38,7 @@ constexpr size_t kMaxLogLines = 1000;
 // The default machine's adapters: a wired adapter without a cable, then the card's.
 constexpr uint32_t kWiredIndex = 2;
 constexpr uint32_t kCardIndex = 3;
-constexpr iphlp::MacAddress kWiredMac = {0x00, 0x0a, 0xe4, 0x51, 0x07, 0x2c};
+constexpr iphlp::MacAddress kWiredMac = {0x00, 0x5a, 0x3c, 0x51, 0x07, 0x2c};
 constexpr const char* kWiredDescription = "Fast Ethernet PCI Adapter";
 constexpr const char* kTavoDescription = "Tavo TVRA-K290 Wireless PC Card";
 constexpr const char* kCorvaneDescription = "Corvane PC Card";

@@ -209,7 +209,7 @@ AccessPoint& World::addAp(int id) {
     nextApId = std::max(nextApId, a.id + 1);
     a.address = subnet + "." + std::to_string(a.id);
     // A factory-fresh access point: its network name is its station ID.
-    a.mac = {0x00, 0x02, 0x2d, 0x3a, 0x0b, static_cast<uint8_t>(0x06 + a.id)};
+    a.mac = {0x00, 0x5a, 0x3c, 0x3a, 0x0b, static_cast<uint8_t>(0x06 + a.id)};
     a.ssid = a.stationId();
     aps.push_back(a);
     return aps.back();

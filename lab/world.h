@@ -22,7 +22,7 @@ namespace lab {
 
 using Mac = std::array<uint8_t, 6>;
 
-std::string formatMac(const Mac& mac);              // "00:02:2d:11:22:33"
+std::string formatMac(const Mac& mac);              // "00:5a:3c:11:22:33"
 bool parseMac(const std::string& text, Mac* mac);   // accepts ':' or '-' separators
 
 // The access point's built-in V.90 modem, its MIB-II interface 3.
@@ -81,7 +81,7 @@ struct Card {
     bool present = true;
     // Which card sits in the slot: 1 the suite's card, 2 and 4 the Corvane cards.
     int model = 1;
-    Mac mac{0x00, 0x02, 0x2d, 0x11, 0x22, 0x33};
+    Mac mac{0x00, 0x5a, 0x3c, 0x11, 0x22, 0x33};
     std::string desiredSsid;     // empty: any network
     std::string ownSsid;
     std::string ownName;

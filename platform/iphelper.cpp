@@ -127,7 +127,7 @@ long fillEntries(const std::vector<T>& all, T* entries, uint32_t* count, long to
     return kErrorSuccess;
 }
 
-// The request line of a DHCP adapter's client ("renew 3 00:02:2d:11:22:33").
+// The request line of a DHCP adapter's client ("renew 3 00:5a:3c:11:22:33").
 long dhcpRequest(const char* verb, uint32_t index, std::string* request) {
     std::vector<AdapterConfig> adapters;
     if (!readAdapterConfig(&adapters)) return kErrorInvalidData;

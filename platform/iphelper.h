@@ -7,7 +7,7 @@
 //
 //   adapter1.description=Tavo TVRA-K290 Wireless PC Card
 //   adapter1.index=3
-//   adapter1.mac=00:02:2d:11:22:33
+//   adapter1.mac=00:5a:3c:11:22:33
 //   adapter1.dhcp=1
 //   adapter1.addresses=192.0.2.7/255.255.255.0 192.0.2.8/255.255.255.0
 //   adapter1.interface=0

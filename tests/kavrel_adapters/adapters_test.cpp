@@ -28,7 +28,7 @@ using ulvo::test::LabTest;
 using ulvo::test::Library;
 using ulvo::test::runInChild;
 
-constexpr iphlp::MacAddress kCardMac = {0x00, 0x02, 0x2d, 0x11, 0x22, 0x33};  // the world's default card
+constexpr iphlp::MacAddress kCardMac = {0x00, 0x5a, 0x3c, 0x11, 0x22, 0x33};  // the world's default card
 
 // An adapter without DHCP at 127.0.0.(10 + n).
 iphlp::AdapterConfig fixedAdapter(const std::string& description, uint32_t n) {
@@ -131,7 +131,7 @@ TEST_F(AdapterTest, TheLastAddressOfSeveralCountsWithItsMask) {
 TEST_F(AdapterTest, ReleaseAndRenewActOnTheCardsAdapter) {
     LabMachine& machine = startLab(machineOf("xp", {"card.model=2"}, false));
     // Another DHCP adapter first; the Corvane card's adapter is the second.
-    ASSERT_TRUE(iphlp::writeAdapterConfig({dhcpAdapter("Tavo TVRA-K290 Wireless PC Card", 5, {2, 0, 0, 0, 0, 5}),
+    ASSERT_TRUE(iphlp::writeAdapterConfig({dhcpAdapter("Tavo TVRA-K290 Wireless PC Card", 5, {0x00, 0x5a, 0x3c, 0x00, 0x00, 0x05}),
                                            dhcpAdapter("Corvane PC Card", 7, kCardMac)}));
     machine.start();
     const std::string lease = machine.address(100);
@@ -147,8 +147,8 @@ TEST_F(AdapterTest, ReleaseAndRenewActOnTheCardsAdapter) {
         EXPECT_EQ(renew(2), 0) << "another action does nothing";
     }));
     const std::string log = dhcpLog(machine);
-    EXPECT_NE(log.find("release index=7 mac=00:02:2d:11:22:33 -> ok"), std::string::npos) << log;
-    EXPECT_NE(log.find("renew index=7 mac=00:02:2d:11:22:33 -> lease " + lease + "/255.255.255.0"), std::string::npos)
+    EXPECT_NE(log.find("release index=7 mac=00:5a:3c:11:22:33 -> ok"), std::string::npos) << log;
+    EXPECT_NE(log.find("renew index=7 mac=00:5a:3c:11:22:33 -> lease " + lease + "/255.255.255.0"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("index=5"), std::string::npos) << log;
     std::istringstream lines(log);

@@ -134,9 +134,9 @@ TEST_F(QueryTest, BssidNetworkNameAndStationId) {
         const char* stationId;
     };
     const Case cases[] = {
-        {"00:02:2d:3a:0b:07", "3a0b07", "3a0b07"},
-        {"00:90:4b:0a:00:ff", "Office network", "0a00ff"},
-        {"00:90:4b:ab:cd:ef", "abcdefghijklmnopqrstuvwxyz012345", "abcdef"},  // 32 characters
+        {"00:5a:3c:3a:0b:07", "3a0b07", "3a0b07"},
+        {"00:5a:3c:0a:00:ff", "Office network", "0a00ff"},
+        {"00:5a:3c:ab:cd:ef", "abcdefghijklmnopqrstuvwxyz012345", "abcdef"},  // 32 characters
     };
     withKavrel([&](Kavrel& k) {
         for (const Case& c : cases) {

@@ -15,8 +15,8 @@ using ulvo::test::LabTest;
 using Entry = std::map<std::string, std::string>;
 
 constexpr int kRoom = 64;
-constexpr char kOwnMac[] = "00022d112233";   // the lab card's own address
-constexpr char kApMac[] = "00:02:2d:3a:0b:07";  // the lab's access point 1
+constexpr char kOwnMac[] = "005a3c112233";   // the lab card's own address
+constexpr char kApMac[] = "00:5a:3c:3a:0b:07";  // the lab's access point 1
 
 std::string hexOf(const uint8_t* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
@@ -68,15 +68,15 @@ protected:
 };
 
 TEST_F(LinkTestTest, CollectsOneAnswerPerStationOverThreePassesOfFivePolls) {
-    lab().ctl("linktest station 02:00:00:00:00:01 alpha");
-    lab().ctl("linktest station 02:00:00:00:00:02 beta 2");  // answers twice to each frame
-    lab().ctl("linktest station 02:00:00:00:00:03 gamma");
+    lab().ctl("linktest station 00:5a:3c:00:00:01 alpha");
+    lab().ctl("linktest station 00:5a:3c:00:00:02 beta 2");  // answers twice to each frame
+    lab().ctl("linktest station 00:5a:3c:00:00:03 gamma");
 
     ASSERT_EQ(WmpLinkTest(replies, 1, 1), 3);
     EXPECT_EQ(name(0), "alpha");
     EXPECT_EQ(name(1), "beta");
     EXPECT_EQ(name(2), "gamma");
-    EXPECT_EQ(hexOf(replies[1].senderMac, 6), "020000000002");
+    EXPECT_EQ(hexOf(replies[1].senderMac, 6), "005a3c000002");
     EXPECT_EQ(replies[1].replyMarker, 1);
     // The driver's own bytes pass through: the lab's stations echo the pass and pattern.
     EXPECT_EQ(hexOf(replies[0].driverData, 4), "00000001");
@@ -126,8 +126,8 @@ TEST_F(LinkTestTest, KeepsTheFirstSixtyFourStations) {
 
 TEST_F(LinkTestTest, IgnoresRecordsThatAreNoAnswerAndTerminatesEveryName) {
     const std::string longName(54, 'n');
-    lab().ctl("linktest station 02:00:00:00:00:01 unmarked 1 0");
-    lab().ctl("linktest station 02:00:00:00:00:02 " + longName);
+    lab().ctl("linktest station 00:5a:3c:00:00:01 unmarked 1 0");
+    lab().ctl("linktest station 00:5a:3c:00:00:02 " + longName);
     lab().ctl("card push 0xF101 00112233");  // another kind of pending record
 
     ASSERT_EQ(WmpLinkTest(replies, 1, 0), 1);
@@ -136,13 +136,13 @@ TEST_F(LinkTestTest, IgnoresRecordsThatAreNoAnswerAndTerminatesEveryName) {
 
 TEST_F(LinkTestTest, ToTheAccessPointOnlyItAnswers) {
     lab().ctl(std::string("linktest station ") + kApMac + " the-station");
-    lab().ctl("linktest station 02:00:00:00:00:01 bystander");
+    lab().ctl("linktest station 00:5a:3c:00:00:01 bystander");
 
     ASSERT_EQ(WmpLinkTest(replies, 0, 1), 1);
     EXPECT_EQ(name(0), "the-station");
     const std::vector<Entry> sent = frames();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[2].at("value"), expectedFrame("00022d3a0b07", 2));
+    EXPECT_EQ(sent[2].at("value"), expectedFrame("005a3c3a0b07", 2));
     ASSERT_FALSE(requests("4", "0xfd42").empty());
     EXPECT_EQ(requests("4", "0xfd42")[0].at("len"), "5");
 }

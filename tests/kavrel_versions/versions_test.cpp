@@ -18,7 +18,7 @@ class VersionsTest : public AccessPointTest {
 protected:
     void SetUp() override {
         AccessPointTest::SetUp();
-        lab().ctl("ap set 1 mac=00:0a:1b:2c:3d:4e");
+        lab().ctl("ap set 1 mac=00:5a:3c:2c:3d:4e");
     }
 
     // A record that shows which fields a call left alone.
@@ -54,7 +54,7 @@ TEST_P(VersionTextTest, ReadsTheFirmwareVersionFromTheSystemDescription) {
     if (c.result == 0) {
         EXPECT_EQ(info.apMajor, c.major);
         EXPECT_EQ(info.apMinor, c.minor);
-        EXPECT_STREQ(info.apMacText, "00-0A-1B-2C-3D-4E");
+        EXPECT_STREQ(info.apMacText, "00-5A-3C-2C-3D-4E");
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(VersionsTest, TheMacTextIsSixUpperCaseHexPairsJoinedByDashes) {
     char mac[32];
     std::memset(mac, 'x', sizeof mac);
     ASSERT_EQ(GetMacAddress(address.data(), mac), 0);
-    EXPECT_STREQ(mac, "00-0A-1B-2C-3D-4E");
+    EXPECT_STREQ(mac, "00-5A-3C-2C-3D-4E");
     EXPECT_EQ(mac[18], 'x') << "18 bytes are written: 17 characters and the NUL";
 
     lab().ctl("ap set 1 mac=ff:01:a0:0b:c9:9c");

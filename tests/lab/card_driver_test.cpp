@@ -74,7 +74,7 @@ TEST_F(CardDriverTest, AnswersTheRecordsFromTheWorld) {
     EXPECT_EQ(card.word(0), 4);
     ASSERT_TRUE(card.get(kRecCurrentBSSID));
     EXPECT_EQ(std::vector<uint8_t>(card.r.value, card.r.value + 6),
-              (std::vector<uint8_t>{0x00, 0x02, 0x2d, 0x3a, 0x0b, 0x07}));
+              (std::vector<uint8_t>{0x00, 0x5a, 0x3c, 0x3a, 0x0b, 0x07}));
     EXPECT_EQ(card.r.recordLength, 4);
     EXPECT_EQ(card.r.recordType, kRecCurrentBSSID);
     ASSERT_TRUE(card.get(kRecCurrentSSID));

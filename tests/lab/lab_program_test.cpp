@@ -81,7 +81,7 @@ TEST(LabInit, WritesTheMachineAndAFactoryFreshAccessPoint) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("ap.1.address=" + lab.address(1) + "\n"), std::string::npos);
-    EXPECT_NE(text.str().find("ap.1.mac=00:02:2d:3a:0b:07\n"), std::string::npos);
+    EXPECT_NE(text.str().find("ap.1.mac=00:5a:3c:3a:0b:07\n"), std::string::npos);
     EXPECT_NE(text.str().find("ap.1.ssid=3a0b07\n"), std::string::npos) << "the network name is the station ID";
     EXPECT_NE(text.str().find("ap.1.key=\n"), std::string::npos);
 }

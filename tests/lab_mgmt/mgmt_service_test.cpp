@@ -356,10 +356,10 @@ INSTANTIATE_TEST_SUITE_P(
     ulvo::test::CaseNamed());
 
 TEST_F(MgmtServiceTest, TheAcknowledgementCanCarryAnotherMac) {
-    lab().ctl("mgmt fault 1 ack-mac 02:00:00:00:00:01");
+    lab().ctl("mgmt fault 1 ack-mac 00:5a:3c:00:00:01");
     const auto answers = ask(setIp(1, lab().address(70), "ravelk"), "127.255.255.255");
     ASSERT_EQ(answers.size(), 1u);
-    const uint8_t expected[6] = {2, 0, 0, 0, 0, 1};
+    const uint8_t expected[6] = {0x00, 0x5a, 0x3c, 0x00, 0x00, 0x01};
     EXPECT_EQ(std::memcmp(answers[0].packet().mac, expected, 6), 0);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ApLabTest, EachAccessPointServesItsOwnObjectsWithTheirTypes) {
         ASSERT_TRUE(mac.answered);
         ASSERT_EQ(mac.vars.size(), 1u);
         EXPECT_EQ(mac.vars[0].type, ASN_OCTET_STR);
-        EXPECT_EQ(mac.vars[0].bytes, bytes({0x00, 0x02, 0x2d, 0x3a, 0x0b, static_cast<uint8_t>(0x06 + ap)}));
+        EXPECT_EQ(mac.vars[0].bytes, bytes({0x00, 0x5a, 0x3c, 0x3a, 0x0b, static_cast<uint8_t>(0x06 + ap)}));
     }
 }
 

@@ -50,7 +50,7 @@ TEST_F(SnmpToolsTest, SnmpgetReadsEachAccessPoint) {
                         " " + apoid::indexed(apoid::kIfInOctets, 3));
     EXPECT_EQ(one.status, 0) << one.output;
     EXPECT_EQ(one.output, std::string(apoid::kSysName) + " = STRING: \"TVRA-M470 3a0b07\"\n" +
-                              apoid::indexed(apoid::kIfPhysAddress, 1) + " = Hex-STRING: 00 02 2D 3A 0B 07 \n" +
+                              apoid::indexed(apoid::kIfPhysAddress, 1) + " = Hex-STRING: 00 5A 3C 3A 0B 07 \n" +
                               apoid::indexed(apoid::kIfInOctets, 3) + " = Counter32: 0\n");
 
     const ToolRun two = run(tool("snmpget", 2) + " " + apoid::kSysName);

@@ -24,11 +24,11 @@ TEST(AboutLines, ShowWhatTheResultSaysWasRead) {
     info.driverMajor = 7, info.driverMinor = 4;
     info.firmwareMajor = 6, info.firmwareMinor = 16;
     info.apMajor = 3, info.apMinor = 80;
-    std::strcpy(info.apMacText, "00-0A-E4-12-34-56");
+    std::strcpy(info.apMacText, "00-5A-3C-12-34-56");
     const std::string driver = "PC Card Driver Version 7.04";
     const std::string firmware = "PC Card Firmware Version 6.16";
     const std::string ap = "Wireless Access Point Version 3.80";
-    const std::string mac = "Wireless Access Point Ethernet Address 00-0A-E4-12-34-56";
+    const std::string mac = "Wireless Access Point Ethernet Address 00-5A-3C-12-34-56";
     const std::string blank = " ";
     struct Case {
         int32_t result;

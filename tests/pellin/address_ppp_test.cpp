@@ -62,7 +62,7 @@ TEST_F(AddressChangeTest, TheAcknowledgedAccessPointMovesAndAnswersAtItsNewAddre
 }
 
 TEST_F(AddressChangeTest, AnAcknowledgementForAnotherMacIsIgnoredUntilFourRequestsWentOut) {
-    lab().ctl("mgmt fault 2 ack-mac 00:02:2d:3a:0b:09");  // one byte off
+    lab().ctl("mgmt fault 2 ack-mac 00:5a:3c:3a:0b:09");  // one byte off
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
     EXPECT_EQ(error, 0);
@@ -77,7 +77,7 @@ TEST_F(AddressChangeTest, AnAcknowledgementForAnotherMacIsIgnoredUntilFourReques
 // Each request's wait ends one second after it, also while unrelated datagrams keep
 // arriving: the four attempts stay within about four seconds.
 TEST_F(AddressChangeTest, SteadyUnrelatedTrafficDoesNotStretchTheWaits) {
-    lab().ctl("mgmt fault 2 ack-mac 00:02:2d:3a:0b:09");
+    lab().ctl("mgmt fault 2 ack-mac 00:5a:3c:3a:0b:09");
     lab().ctl("mgmt flood 100");
     int32_t error = 99;
     EXPECT_EQ(change(id, newAddress, "ravelk", &error), -1);
@@ -134,7 +134,7 @@ TEST_F(AddressChangeTest, TheRequestNamesTheAccessPointByItsMacAndCarriesThePass
     // The community: 31 characters and a NUL; the MAC of the stored answer; the new address
     // in network order.
     EXPECT_EQ(hex.substr(8, 64), "612d73657475702d70617373776f72642d6c6f6e6765722d7468616e2d333100");
-    EXPECT_EQ(hex.substr(72, 12), "00022d3a0b08");
+    EXPECT_EQ(hex.substr(72, 12), "005a3c3a0b08");
     in_addr expected{};
     ASSERT_EQ(inet_pton(AF_INET, newAddress.c_str(), &expected), 1);
     char address[9];

@@ -56,7 +56,7 @@ void givePcAddress(const std::string& address, const std::string& mask) {
     ASSERT_TRUE(plat::iphlp::readAdapterConfig(&adapters));
     bool found = false;
     for (plat::iphlp::AdapterConfig& adapter : adapters) {
-        if (plat::iphlp::macText(adapter.mac) != plat::iphlp::macText({0x00, 0x02, 0x2d, 0x11, 0x22, 0x33})) continue;
+        if (plat::iphlp::macText(adapter.mac) != plat::iphlp::macText({0x00, 0x5a, 0x3c, 0x11, 0x22, 0x33})) continue;
         adapter.dhcp = false;
         adapter.addresses = {{address, mask}};
         found = true;

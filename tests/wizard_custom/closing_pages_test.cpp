@@ -229,10 +229,10 @@ TEST_F(ClosingPages, TheVersionBoxReadsTheMacEachTime) {
     int32_t result = 0;
     services.getMacAddress = [&](const std::string&, std::string& mac) {
         ++reads;
-        mac = "00-A0-B0-01-02-03";
+        mac = "00-5A-3C-01-02-03";
         return result;
     };
-    EXPECT_EQ(openVersionBox(services).mac, "00-A0-B0-01-02-03");
+    EXPECT_EQ(openVersionBox(services).mac, "00-5A-3C-01-02-03");
     result = -1;
     const VersionInfo info = openVersionBox(services);
     EXPECT_EQ(info.mac, "");

@@ -75,7 +75,7 @@ PagePictures::PagePictures(const QString& program, bool custom, const QString& f
         return 0;
     };
     services.getMacAddress = [](const std::string&, std::string& mac) {
-        mac = "00-A0-B0-12-34-56";
+        mac = "00-5A-3C-12-34-56";
         return 0;
     };
 }
