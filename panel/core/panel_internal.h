@@ -1,0 +1,90 @@
+// What the panel core's files share: the texts and bounds they name, the field helpers
+// over the libraries' fixed buffers, and the guard that keeps a tick from re-entering.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "panel/core/panel.h"
+
+namespace wlumora::detail {
+
+constexpr int kCaption = 61204;
+constexpr int kLowSpaceText = 61283;
+constexpr int kNoNetworkCommandText = 62001;
+
+// The status calls of the search and the station scan are asked every 100 ms; the library
+// ends both within a few seconds, and the panel gives up after this many asks all the same.
+constexpr auto kStatusInterval = std::chrono::milliseconds(100);
+constexpr int kStatusAsks = 300;
+
+template <size_t N>
+inline std::string fieldText(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+inline void copyField(char* field, size_t size, const std::string& text) {
+    std::memset(field, 0, size);
+    std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+inline std::string doubledAmpersands(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
+inline bool isModemError(int32_t code) {
+    switch (code) {
+    case 205: case 208: case 209: case 210: case 217: case 218: case 342: case 352: return true;
+    default: return false;
+    }
+}
+
+inline int modemErrorTip(int32_t code) {
+    switch (code) {
+    case 205: return 61259;
+    case 208: return 61260;
+    case 209: return 61261;
+    case 217: return 61262;
+    case 218: return 61263;
+    case 342: return 61264;
+    case 352: return 61265;
+    default: return 61267;
+    }
+}
+
+// At most max characters of a UTF-8 text; a character is never split.
+inline std::string cutCharacters(const std::string& text, size_t max) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == max) return text.substr(0, i);
+    }
+    return text;
+}
+
+inline bool inLink(int32_t portStatus) { return portStatus >= 3 && portStatus <= 5; }
+inline int32_t number(WirelessState state) { return static_cast<int32_t>(state); }
+
+}  // namespace wlumora::detail
+
+namespace wlumora {
+
+class Panel::TickGuard {
+public:
+    explicit TickGuard(Panel& panel) : panel_(panel) { ++panel_.tickDepth_; }
+    ~TickGuard() {
+        if (--panel_.tickDepth_ == 0) panel_.showQueuedMessages();
+    }
+
+private:
+    Panel& panel_;
+};
+
+}  // namespace wlumora
