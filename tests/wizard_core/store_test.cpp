@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <vector>
 #include <thread>
 
 #include "tests/support/lab_test.h"
@@ -42,6 +44,103 @@ INSTANTIATE_TEST_SUITE_P(Plans, AddressPlan,
                              for (int i = 0; i < 4; ++i) name += "_" + std::to_string(c.mask[i]);
                              return name;
                          }));
+
+// Every value in a distinct, valid form.
+AP_data everyValue(uint16_t mode) {
+    AP_data d;
+    d.LanguageBase = kJapaneseBase;
+    d.ApConfigMode = mode;
+    d.ConnectionMode = static_cast<int16_t>(mode - 1);
+    d.Channel = 6;
+    d.ClosedSystem = true;
+    d.WepKey = "abcde";
+    d.SystemAdministrator = "Ann";
+    d.SystemLocation = "Hall";
+    d.SetupPassword = "setpw";
+    d.NetworkName = "net1";
+    d.DhcpClientId = "cid1";
+    d.LocalIpAddress = {192, 168, 7, 1, 0};
+    d.LocalSubnetMask = {255, 255, 255, 0, 0};
+    d.WanIpAddress = {198, 51, 100, 7, 0};
+    d.WanSubnetMask = {255, 255, 254, 0, 0};
+    d.DefaultRouter = {198, 51, 100, 1, 0};
+    d.Dns1 = {10, 0, 0, 53, 0};
+    d.Dns2 = {10, 0, 1, 53, 0};
+    d.DhcpPoolSize = 30;
+    d.DhcpLeaseSeconds = 0x10E10;  // 69136: the high word counts
+    d.DialAccountId = "dacct";
+    d.DialPassword = "dpw";
+    d.PhoneNumber1 = "123";
+    d.PhoneNumber2 = "456";
+    d.DialingMode = 1;
+    d.DialHangupSeconds = 300;
+    d.AutoConnect = true;
+    d.DialToneDetect = 1;
+    d.StaticWanIp = true;
+    d.StaticLanIp = true;
+    d.PppoeAccountId = "pacct";
+    d.PppoePassword = "ppw";
+    d.PppoeServiceName = "svc";
+    d.PppoeHangupSeconds = 600;
+    d.PppoeConnectMode = 2;
+    d.EthernetDhcpServer = true;
+    return d;
+}
+
+// What a store leaves in the record of its mode, by offset: every field of the mode's
+// layout holds its value, and every byte no field of the mode names keeps what the last
+// read of the mode put there.
+TEST(StoreMap, EachModeFillsItsOwnFieldsAndNoOther) {
+    struct Field {
+        size_t offset, width;
+        std::string value;  // a text, or the bytes of a number
+    };
+    auto u16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+    const std::string lease = std::string("\x10\x0E\x01\x00", 4);
+    const std::vector<Field> common = {
+        {0, 2, u16(6)},     {2, 2, u16(1)},         {68, 32, "abcde"}, {100, 64, "Ann"},
+        {164, 128, "Hall"}, {292, 32, "setpw"},     {324, 32, "net1"}, {356, 64, "cid1"},
+    };
+    const std::vector<Field> modes[5] = {
+        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
+         {460, 40, "dacct"}, {500, 32, "dpw"}, {532, 32, "123"}, {564, 32, "456"}, {596, 16, "10.0.0.53"},
+         {612, 16, "10.0.1.53"}, {628, 2, u16(1)}, {630, 2, u16(300)}, {632, 2, u16(1)}, {636, 2, u16(1)}},
+        {{420, 2, u16(1)}, {424, 16, "198.51.100.7"}, {440, 16, "255.255.254.0"}, {456, 16, "198.51.100.1"},
+         {472, 16, "10.0.0.53"}, {488, 16, "10.0.1.53"}, {504, 16, "192.168.7.1"}, {520, 16, "255.255.255.0"},
+         {536, 2, u16(30)}, {540, 4, lease}},
+        {{420, 2, u16(1)}, {424, 16, "192.168.7.1"}, {440, 16, "255.255.255.0"}, {456, 16, "198.51.100.1"}},
+        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease}},
+        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
+         {460, 40, "pacct"}, {500, 32, "ppw"}, {532, 32, "svc"}, {564, 16, "10.0.0.53"}, {580, 16, "10.0.1.53"},
+         {596, 2, u16(600)}, {598, 2, u16(2)}, {600, 2, u16(1)}},
+    };
+    ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
+    for (uint16_t mode = 1; mode <= 5; ++mode) {
+        SCOPED_TRACE(mode);
+        AP_data data = everyValue(mode);
+        AccessPointConfig& record = data.ModeRecords[mode - 1];
+        char* bytes = reinterpret_cast<char*>(&record);
+        std::memset(bytes, 0x5A, sizeof record);  // as a read left it
+        ASSERT_EQ(StoreApConfig(data, libraries), 0);
+
+        std::vector<bool> named(sizeof record, false);
+        std::vector<Field> fields = common;
+        fields.insert(fields.end(), modes[mode - 1].begin(), modes[mode - 1].end());
+        for (const Field& f : fields) {
+            std::string stored(bytes + f.offset, f.width);
+            if (f.value.size() < f.width) {  // a text: blanks or NULs after it
+                stored = stored.substr(0, stored.find_last_not_of(std::string(" \0", 2)) + 1);
+            }
+            EXPECT_EQ(stored, f.value) << "offset " << f.offset;
+            std::fill_n(named.begin() + static_cast<std::ptrdiff_t>(f.offset), f.width, true);
+        }
+        for (size_t at = 0; at < sizeof record; ++at) {
+            if (!named[at]) EXPECT_EQ(bytes[at], 0x5A) << "offset " << at;
+        }
+        EXPECT_EQ(data.UploadedSetupPassword, "setpw");
+        EXPECT_EQ(data.UploadedWepKey, "abcde");
+    }
+}
 
 class Store : public ulvo::test::LabTest {
 protected:

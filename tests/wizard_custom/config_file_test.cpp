@@ -196,6 +196,158 @@ TEST_F(ConfigFile, TheRecordsAsStored) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the file holds the passwords";
 }
 
+// The file as the record table lays it out, built here byte by byte: each record's value
+// from its first byte, zeros after it, little-endian numbers, flags -1 and 0.
+namespace layout {
+
+std::string le16(int value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+std::string text(const std::string& value) { return le16(static_cast<int>(value.size())) + value; }
+std::string octets(std::initializer_list<int> elements) {
+    std::string out;
+    for (int e : elements) out += le16(e);
+    return out;
+}
+
+// "office.cfg" sums to 970, so the key chooses row 0 and a field's row is its index mod 10.
+constexpr char kKey[] = "office.cfg";
+
+// What the scrambler stores for plain with the given field index under kKey: each code
+// shifted up by the table's entry for the row and the position counted from 1, mod 32.
+std::string shifted(int field, const std::string& plain) {
+    const auto table = ulvo::wizard::BuildFieldScrambleTable();
+    std::string out = plain;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        out[i] = static_cast<char>(static_cast<unsigned char>(plain[i]) + table[field % 10][(i + 1) % 32]);
+    }
+    return text(out);
+}
+
+// The values of filled(4), with a lease past 16 bits, one flag false and a location that
+// fills its record to the last byte, record by record.
+std::vector<std::string> records(size_t length) {
+    return {
+        text(kKey),                                       // 1 the key text
+        "a0b1c2",                                         // 2 the ID, six bytes
+        le16(4),                                          // 3 the connection mode
+        shifted(0, "0x12ab34CD56"),                       // 4 the key
+        le16(11),                                         // 5 channel
+        le16(-1),                                         // 6 closed system
+        shifted(1, "Ann Lee"),                            // 7
+        shifted(2, std::string(length - 2, 'L')),         // 8 the location
+        shifted(3, "dial-user"),                          // 9
+        shifted(4, "dial pw"),                            // 10
+        shifted(5, "D03E1234"),                           // 11
+        shifted(6, "9C5678"),                             // 12
+        octets({10, 0, 0, 53, 0}),                        // 13 DNS 1
+        octets({10, 0, 1, 53, 7}),                        // 14 DNS 2, its fifth element kept
+        octets({198, 51, 100, 7, 0}),                     // 15 WAN address
+        octets({255, 255, 255, 0, 0}),                    // 16 WAN mask
+        octets({198, 51, 100, 1, 0}),                     // 17 router
+        octets({192, 168, 5, 1, 0}),                      // 18 LAN address
+        octets({255, 255, 254, 0, 0}),                    // 19 LAN mask
+        le16(1),                                          // 20 dialing mode
+        le16(2550),                                       // 21 dial hang-up
+        le16(-1),                                         // 22 auto connect
+        le16(-1),                                         // 23 static WAN
+        le16(0),                                          // 24 static LAN
+        le16(49),                                         // 25 pool
+        le16(0x2345) + le16(0x0001),                      // 26 lease, 32 bits
+        shifted(7, "setup!"),                             // 27
+        le16(1),                                          // 28 tone detect
+        le16(2) + le16(383),                              // 29 the format version
+        le16(8) + text("Office net"),                     // 30 the network name
+        shifted(8, " client id "),                        // 31
+        shifted(9, "pppoe@isp"),                          // 32
+        shifted(10, "p p p"),                             // 33 index 10: row 0 as the key's
+        le16(1),                                          // 34 connect mode
+        le16(600),                                        // 35 PPPoE hang-up
+        text("svc"),                                      // 36 the service name, plain
+        le16(-1),                                         // 37 the Ethernet DHCP server
+    };
+}
+
+// The first count records, each in a record of length bytes.
+std::string file(size_t length, size_t count) {
+    const std::vector<std::string> all = records(length);
+    std::string out;
+    for (size_t n = 0; n < count; ++n) {
+        std::string record = all[n];
+        record.resize(length, '\0');
+        out += record;
+    }
+    return out;
+}
+
+AP_data values(size_t length) {
+    AP_data d = filled(4);
+    d.SystemLocation = std::string(length - 2, 'L');
+    d.DhcpLeaseSeconds = 0x12345;
+    d.StaticLanIp = false;
+    return d;
+}
+
+}  // namespace layout
+
+TEST_F(ConfigFile, TheSaveWritesTheRecordTableByteForByte) {
+    ASSERT_EQ(layout::records(130).size(), 37u);
+    const fs::path file = path(layout::kKey);
+    ASSERT_TRUE(SaveConfigFile(layout::values(130), file, layout::kKey));
+    const std::string saved = bytes(file);
+    const std::string expected = layout::file(130, 37);
+    ASSERT_EQ(saved.size(), 4810u);
+    for (size_t n = 0; n < 37; ++n) {
+        EXPECT_EQ(saved.substr(n * 130, 130), expected.substr(n * 130, 130)) << "record " << n + 1;
+    }
+
+    // The format version is the current one whatever the access point runs.
+    AP_data old = layout::values(130);
+    old.FirmwareVersion = 371;
+    ASSERT_TRUE(SaveConfigFile(old, file, layout::kKey));
+    EXPECT_EQ(bytes(file).substr(28 * 130, 4), layout::le16(2) + layout::le16(383));
+}
+
+// The table's files read back: the current form, and the older 128-byte form with all its
+// records and with only the 28 it first had.
+TEST_F(ConfigFile, TheRecordTableLoadsInEitherRecordLength) {
+    struct Case {
+        size_t length, records;
+        bool pppoeAndNameTaken;
+    };
+    for (const Case c : {Case{130, 37, true}, Case{128, 37, true}, Case{128, 28, false}}) {
+        SCOPED_TRACE(std::to_string(c.length) + " x " + std::to_string(c.records));
+        const std::string content = layout::file(c.length, c.records);
+        ASSERT_EQ(content.substr(3380, 2) == std::string(2, '\0'), c.length == 128) << "the record length test";
+        write(path("renamed.cfg"), content);
+
+        AP_data loaded = filled(0);
+        loaded.NetworkName = "current";
+        loaded.DhcpClientId = "current id";
+        loaded.PppoeAccountId = "current pppoe";
+        loaded.PppoePassword = loaded.PppoePasswordConfirm = "current pw";
+        loaded.PppoeConnectMode = 2;
+        loaded.PppoeHangupSeconds = 300;
+        loaded.PppoeServiceName = "current svc";
+        loaded.EthernetDhcpServer = false;
+        loaded.WepKeyEdited = false;
+        AP_data expected = layout::values(c.length);
+        if (!c.pppoeAndNameTaken) {
+            expected.NetworkName = "current";  // an empty record 30
+            expected.DhcpClientId = "";        // an empty record 31 is an empty text
+            expected.PppoeAccountId = "current pppoe";
+            expected.PppoePassword = expected.PppoePasswordConfirm = "current pw";
+            expected.PppoeConnectMode = 2;
+            expected.PppoeHangupSeconds = 300;
+            expected.PppoeServiceName = "current svc";
+            expected.EthernetDhcpServer = false;
+        }
+        ASSERT_TRUE(LoadConfigFile(loaded, path("renamed.cfg")));
+        EXPECT_SAME_VALUES(loaded, expected);
+        EXPECT_TRUE(loaded.WepKeyEdited);
+    }
+}
+
 TEST_F(ConfigFile, TheKeyComesFromTheFileNotItsCurrentName) {
     const AP_data d = filled(1);
     ASSERT_TRUE(SaveConfigFile(d, path("first.cfg"), "first.cfg"));

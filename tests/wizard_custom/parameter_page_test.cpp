@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -249,6 +250,135 @@ TEST_F(ParameterPageTest, CollectConvertsEveryDialupValue) {
     EXPECT_EQ(data.DialToneDetect, 1);
     EXPECT_TRUE(data.AutoConnect);
     EXPECT_EQ(shown, std::vector<Page>{Page::kConfirm});
+}
+
+// Every value the page can write, as text, by name.
+std::map<std::string, std::string> valuesOf(const AP_data& d) {
+    auto ip = [](const ulvo::wizard::IpOctets& o) {
+        std::string t;
+        for (int16_t e : o) t += std::to_string(e) + ".";
+        return t;
+    };
+    auto n = [](auto v) { return std::to_string(v); };
+    return {
+        {"LocalIpAddress", ip(d.LocalIpAddress)}, {"LocalSubnetMask", ip(d.LocalSubnetMask)},
+        {"WanIpAddress", ip(d.WanIpAddress)},     {"WanSubnetMask", ip(d.WanSubnetMask)},
+        {"DefaultRouter", ip(d.DefaultRouter)},   {"Dns1", ip(d.Dns1)},
+        {"Dns2", ip(d.Dns2)},                     {"DialAccountId", d.DialAccountId},
+        {"DialPassword", d.DialPassword},         {"DialPasswordConfirm", d.DialPasswordConfirm},
+        {"PhoneNumber1", d.PhoneNumber1},         {"PhoneNumber2", d.PhoneNumber2},
+        {"DialHangupSeconds", n(d.DialHangupSeconds)}, {"DialingMode", n(d.DialingMode)},
+        {"AutoConnect", n(d.AutoConnect)},        {"DialToneDetect", n(d.DialToneDetect)},
+        {"StaticWanIp", n(d.StaticWanIp)},        {"StaticLanIp", n(d.StaticLanIp)},
+        {"DhcpClientId", d.DhcpClientId},         {"PppoeAccountId", d.PppoeAccountId},
+        {"PppoePassword", d.PppoePassword},       {"PppoePasswordConfirm", d.PppoePasswordConfirm},
+        {"PppoeHangupSeconds", n(d.PppoeHangupSeconds)}, {"PppoeConnectMode", n(d.PppoeConnectMode)},
+        {"PppoeServiceName", d.PppoeServiceName}, {"EthernetDhcpServer", n(d.EthernetDhcpServer)},
+        {"DhcpPoolSize", n(d.DhcpPoolSize)},      {"DhcpLeaseSeconds", n(d.DhcpLeaseSeconds)},
+        {"NetworkName", d.NetworkName},           {"WepKey", d.WepKey},
+        {"Channel", n(d.Channel)},                {"SystemLocation", d.SystemLocation},
+        {"SetupPassword", d.SetupPassword},
+    };
+}
+
+// Every box and control of every tab is given a new value, whatever the mode shows; the
+// collect must take exactly the values of the mode (and, in cable modem mode, the client
+// ID only from firmware 3.72 on) and leave every other value as it was.
+TEST_F(ParameterPageTest, CollectTakesEveryValueOfTheModeAndNoOther) {
+    using Taken = std::map<std::string, std::string>;
+    // Address row r of the page is Text1(4r)..Text1(4r+3), typed below as 100 + box number;
+    // the fifth element (9 before) is never the page's.
+    auto row = [](int first) {
+        std::string t;
+        for (int i = 0; i < 4; ++i) t += std::to_string(100 + first + i) + ".";
+        return t + "9.";
+    };
+    const Taken dhcp = {{"DhcpPoolSize", "7"}, {"DhcpLeaseSeconds", "180"}};
+    auto with = [](Taken a, const Taken& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
+    const Taken cable = with(dhcp, {{"StaticWanIp", "0"}, {"WanIpAddress", row(0)}, {"WanSubnetMask", row(4)},
+                                    {"DefaultRouter", row(8)}, {"Dns1", row(12)}, {"Dns2", row(16)},
+                                    {"LocalIpAddress", row(20)}, {"LocalSubnetMask", row(24)}});
+    struct Case {
+        int16_t mode;
+        int16_t firmware;
+        Taken taken;
+    };
+    const Case cases[] = {
+        {0, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}, {"Dns1", row(28)},
+                             {"Dns2", row(32)}, {"DialAccountId", "acct"}, {"DialPassword", "pw1"},
+                             {"DialPasswordConfirm", "pw2"}, {"PhoneNumber1", "A345"}, {"PhoneNumber2", "678B"},
+                             {"DialHangupSeconds", "1200"}, {"DialingMode", "0"}, {"AutoConnect", "0"},
+                             {"DialToneDetect", "0"}})},
+        {1, 371, cable},
+        {1, 372, with(cable, {{"DhcpClientId", " cid "}})},
+        {2, 383, {{"StaticLanIp", "0"}, {"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)},
+                  {"DefaultRouter", row(8)}}},
+        {3, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}})},
+        {4, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}, {"Dns1", row(36)},
+                             {"Dns2", row(40)}, {"PppoeAccountId", "pacct"}, {"PppoePassword", "ppw1"},
+                             {"PppoePasswordConfirm", "ppw2"}, {"PppoeHangupSeconds", "900"},
+                             {"PppoeConnectMode", "0"}, {"PppoeServiceName", "svc2"},
+                             {"EthernetDhcpServer", "0"}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.firmware));
+        data = AP_data{};
+        data.FieldScrambleTable = ulvo::wizard::BuildFieldScrambleTable();
+        data.FirmwareVersion = c.firmware;
+        for (auto* address : {&data.LocalIpAddress, &data.LocalSubnetMask, &data.WanIpAddress, &data.WanSubnetMask,
+                              &data.DefaultRouter, &data.Dns1, &data.Dns2}) {
+            *address = {10, 20, 30, 40, 9};
+        }
+        data.DialAccountId = "old acct";
+        data.DialPassword = data.DialPasswordConfirm = "old pw";
+        data.PhoneNumber1 = data.PhoneNumber2 = "1";
+        data.DialHangupSeconds = 60;
+        data.DialingMode = data.DialToneDetect = data.PppoeConnectMode = 1;
+        data.AutoConnect = data.StaticWanIp = data.StaticLanIp = data.EthernetDhcpServer = true;
+        data.DhcpClientId = "old cid";
+        data.PppoeAccountId = "old pacct";
+        data.PppoePassword = data.PppoePasswordConfirm = "old ppw";
+        data.PppoeHangupSeconds = 120;
+        data.PppoeServiceName = "old svc";
+        data.DhcpPoolSize = 20;
+        data.DhcpLeaseSeconds = 600;
+        data.NetworkName = "net";
+        data.WepKey = "12345";
+        data.Channel = 3;
+        data.SystemLocation = "here";
+        data.SetupPassword = "setup";
+        const std::map<std::string, std::string> before = valuesOf(data);
+
+        ParameterPage& page = open(c.mode);
+        for (int i = 0; i < box::kOctetBoxes; ++i) retype(text1(i), std::to_string(100 + i));
+        retype(text2(box::kPoolSize), "7");
+        retype(text2(box::kLease), "3");
+        const std::pair<int, const char*> dial[] = {{box::kDialAccount, " acct "}, {box::kDialPassword, " pw1 "},
+                                                    {box::kDialConfirm, "pw2"},    {box::kPhone1, "*345"},
+                                                    {box::kPhone2, "678#"},        {box::kDialHangup, "1200"}};
+        for (const auto& [i, typed] : dial) retype(text3(i), typed);
+        retype(text4(), " cid ");
+        const std::pair<int, const char*> pppoe[] = {{box::kPppoeAccount, " pacct "}, {box::kPppoePassword, "ppw1"},
+                                                     {box::kPppoeConfirm, "ppw2"},    {box::kPppoeHangup, "900"},
+                                                     {box::kServiceName, " svc2 "}};
+        for (const auto& [i, typed] : pppoe) retype(text5(i), typed);
+        page.staticClicked(false);
+        page.dialingModeSelected(0);
+        page.toneDetectSelected(0);
+        page.autoConnectClicked(false);
+        page.connectModeSelected(0);
+        page.dhcpServerClicked(false);
+        page.collect();
+
+        std::map<std::string, std::string> expected = before;
+        for (const auto& [name, value] : c.taken) expected.at(name) = value;
+        const std::map<std::string, std::string> after = valuesOf(data);
+        for (const auto& [name, value] : expected) EXPECT_EQ(after.at(name), value) << name;
+        EXPECT_TRUE(errors.empty());
+    }
 }
 
 TEST_F(ParameterPageTest, NextChecksPasswordsRangesAndTheAddressPlan) {
