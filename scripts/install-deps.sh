@@ -6,7 +6,7 @@ packages=(
   libsqlite3-dev libsnmp-dev snmp libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-  xvfb xauth fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core
+  xvfb xauth xdotool fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -18,7 +18,7 @@ build() {  # folder, cmake options... [-- targets...]
 }
 
 build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -LE tsan
+ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -LE 'tsan|road'
 
 # Every road of the demo, in English and Japanese, under Xvfb, each program closing its
 # windows by itself (see scripts/demo.sh).
@@ -33,10 +33,14 @@ for road in $("$root/scripts/demo.sh" --list); do
     rm -rf "$machine"
   done
 done
+# The window programs driven by key presses and mouse clicks as a user drives them, each
+# test on an X display of its own (tests/roads).
+echo "== roads driven by xdotool"
+ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -L road
 
 build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE tsan
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road'
 
 # Only the tests labelled tsan run there, so only their programs are built.
 build "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DULVO_TSAN=ON -DULVO_BUILD_GUI=OFF \

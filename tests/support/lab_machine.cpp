@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,6 +18,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "tests/support/child_process.h"
 
 #ifndef ULVO_LAB_PROGRAM
 #error "ULVO_LAB_PROGRAM names the ulvo-lab program (ulvo_testsupport defines it)"
@@ -84,33 +85,18 @@ std::string readFile(const std::filesystem::path& path) {
 // Starts the lab program with args; its output goes to logFile. The child gets SIGTERM
 // when this process ends, so a crashed test leaves no lab behind.
 pid_t spawnLab(const std::vector<std::string>& args, const std::filesystem::path& logFile) {
-    std::vector<std::string> argvText{ULVO_LAB_PROGRAM};
-    argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvText) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> argv{ULVO_LAB_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
     const int out = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out < 0) throw std::runtime_error("cannot open " + logFile.string());
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
+    try {
+        const pid_t pid = spawnChild(argv, {.output = out});
+        close(out);
+        return pid;
+    } catch (...) {
+        close(out);
+        throw;
     }
-    close(out);
-    if (pid < 0) throw std::runtime_error("fork failed");
-    return pid;
-}
-
-int waitFor(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
 }
 
 }  // namespace
@@ -208,7 +194,7 @@ void LabMachine::runInit(const LabOptions& options) {
         args.push_back("--set");
         args.push_back(s);
     }
-    const int status = waitFor(spawnLab(args, folder_ / "lab-init.log"));
+    const int status = waitChild(spawnLab(args, folder_ / "lab-init.log"));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         throw std::runtime_error("ulvo-lab init failed: " + readFile(folder_ / "lab-init.log"));
     }
@@ -244,7 +230,7 @@ std::optional<int> LabMachine::stop() {
         if (done < 0 && errno != EINTR) break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid_, SIGKILL);
-            status = waitFor(pid_);
+            status = waitChild(pid_);
             break;
         }
         std::this_thread::sleep_for(2ms);

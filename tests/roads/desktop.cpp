@@ -1,0 +1,265 @@
+#include "tests/roads/desktop.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
+
+namespace ulvo::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kServerStart = 20s;
+constexpr auto kPoll = 50ms;
+// Between the keys and characters of one action, as a quick typist's.
+constexpr char kKeyDelayMs[] = "20";
+
+void endChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitChild(pid);
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got > 0) {
+            text.append(chunk, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            return text;
+        }
+    }
+}
+
+std::string ms(std::chrono::milliseconds timeout) { return std::to_string(timeout.count() / 1000.0).substr(0, 4) + " s"; }
+
+}  // namespace
+
+Desktop::Desktop() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    // -displayfd: the server takes the first free display and writes its number, so tests
+    // that run side by side never race for one.
+    server_ = spawnChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten",
+                          "tcp", "-noreset"},
+                         {.deathSignal = SIGKILL, .keepFd = fds[1]});
+    close(fds[1]);
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + kServerStart;
+    while (number.find('\n') == std::string::npos) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        char c = 0;
+        if (left.count() <= 0 || poll(&pfd, 1, static_cast<int>(left.count())) <= 0 || read(fds[0], &c, 1) != 1) {
+            close(fds[0]);
+            endChild(server_);
+            server_ = -1;
+            throw RoadFailure("Xvfb did not start (is the package xvfb installed?)");
+        }
+        number += c;
+    }
+    close(fds[0]);
+    number.pop_back();
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+}
+
+Desktop::~Desktop() {
+    endChild(program_);
+    endChild(server_);
+    unsetenv("DISPLAY");
+}
+
+void Desktop::start(const std::filesystem::path& program, const std::filesystem::path& logFolder) {
+    programName_ = program.filename().string();
+    log_ = logFolder / (programName_ + ".log");
+    const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) throw std::runtime_error("cannot open " + log_.string());
+    // On the display, as a user starts it: no offscreen platform, nothing that closes its
+    // windows by itself.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("ULVO_CLOSE_AFTER_MS");
+    // The user's own files (the panel's ISP list) in the test's folder, not in the home of
+    // whoever runs the tests.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const std::filesystem::path folder = logFolder / "user" / name;
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        setenv(name, folder.c_str(), 1);
+    }
+    // Files the program writes where the user works (the wizards' upload report) stay in
+    // the test's folder too.
+    program_ = spawnChild({program.string()}, {.output = out, .deathSignal = SIGKILL, .folder = logFolder});
+    close(out);
+}
+
+bool Desktop::running() {
+    if (program_ <= 0) return false;
+    int status = 0;
+    if (waitpid(program_, &status, WNOHANG) != program_) return true;
+    program_ = -1;
+    exitStatus_ = status;
+    return false;
+}
+
+int Desktop::waitExit(const std::string& step, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (running()) {
+        if (std::chrono::steady_clock::now() > deadline) fail(step, programName_ + " did not end within " + ms(timeout));
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (!WIFEXITED(exitStatus_)) fail(step, programName_ + " ended by signal " + std::to_string(WTERMSIG(exitStatus_)));
+    return WEXITSTATUS(exitStatus_);
+}
+
+std::string Desktop::xdotool(const std::vector<std::string>& args, bool check) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> argv{"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = spawnChild(argv, {.output = fds[1], .deathSignal = SIGKILL});
+    close(fds[1]);
+    std::string out = readAll(fds[0]);
+    close(fds[0]);
+    const int status = waitChild(pid);
+    if (check && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        std::string command;
+        for (const std::string& a : argv) command += a + " ";
+        throw RoadFailure(command + "failed: " + out);
+    }
+    return out;
+}
+
+Window Desktop::waitWindow(const std::string& step, const std::string& title, const std::set<Window>& besides,
+                           std::chrono::milliseconds timeout) {
+    return waitSearch(step, "window '" + title + "'", {"--name", title}, besides, timeout);
+}
+
+Window Desktop::waitClassWindow(const std::string& step, const std::string& windowClass,
+                                const std::set<Window>& besides, std::chrono::milliseconds timeout) {
+    return waitSearch(step, "further window of class '" + windowClass + "'", {"--class", windowClass}, besides,
+                      timeout);
+}
+
+Window Desktop::waitSearch(const std::string& step, const std::string& what, const std::vector<std::string>& search,
+                           const std::set<Window>& besides, std::chrono::milliseconds timeout) {
+    std::vector<std::string> args{"search", "--onlyvisible"};
+    args.insert(args.end(), search.begin(), search.end());
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::istringstream ids(xdotool(args, false));
+        for (Window id = 0; ids >> id;) {
+            if (besides.count(id) == 0) return id;
+        }
+        if (!running()) fail(step, "no " + what + ": " + programName_ + " has ended");
+        if (std::chrono::steady_clock::now() > deadline) fail(step, "no " + what + " within " + ms(timeout));
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+bool Desktop::shown(Window window) {
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", ""}, false));
+    for (Window id = 0; ids >> id;) {
+        if (id == window) return true;
+    }
+    return false;
+}
+
+void Desktop::waitGone(const std::string& step, Window window, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (shown(window)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            fail(step, "window " + std::to_string(window) + " still shown after " + ms(timeout));
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void Desktop::click(Window window, int x, int y, int button) {
+    xdotool({"mousemove", "--window", std::to_string(window), "--sync", std::to_string(x), std::to_string(y), "click",
+             std::to_string(button)});
+}
+
+void Desktop::doubleClick(Window window, int x, int y) {
+    xdotool({"mousemove", "--window", std::to_string(window), "--sync", std::to_string(x), std::to_string(y), "click",
+             "--repeat", "2", "--delay", "60", "1"});
+}
+
+void Desktop::keys(Window window, const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"windowfocus", "--sync", std::to_string(window), "key", "--delay", kKeyDelayMs};
+    args.insert(args.end(), keys.begin(), keys.end());
+    xdotool(args);
+}
+
+void Desktop::keyToFocus(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"key", "--delay", kKeyDelayMs};
+    args.insert(args.end(), keys.begin(), keys.end());
+    xdotool(args);
+}
+
+void Desktop::type(Window window, const std::string& text) {
+    xdotool({"windowfocus", "--sync", std::to_string(window), "type", "--delay", kKeyDelayMs, text});
+}
+
+void Desktop::fill(Window window, int x, int y, const std::string& text) {
+    click(window, x, y);
+    // Selected with the keys that every box lets through, also one that takes digits only.
+    xdotool({"key", "--delay", kKeyDelayMs, "End", "shift+Home"});
+    xdotool({"type", "--delay", kKeyDelayMs, text});
+}
+
+std::string Desktop::screen() {
+    std::string text;
+    std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", ""}, false));
+    for (std::string id; ids >> id;) {
+        std::string name = xdotool({"getwindowname", id}, false);
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id}, false));
+        std::string x, y, w, h;
+        for (std::string line; std::getline(geometry, line);) {
+            const auto value = line.substr(line.find('=') + 1);
+            if (line.rfind("X=", 0) == 0) x = value;
+            if (line.rfind("Y=", 0) == 0) y = value;
+            if (line.rfind("WIDTH=", 0) == 0) w = value;
+            if (line.rfind("HEIGHT=", 0) == 0) h = value;
+        }
+        if (w == "1024" && h == "768") continue;  // the root window
+        text += "  " + id + " '" + name + "' at " + x + "," + y + " " + w + "x" + h + "\n";
+    }
+    return text.empty() ? "  (none)\n" : text;
+}
+
+std::string Desktop::programOutput() const {
+    std::ifstream in(log_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Desktop::fail(const std::string& step, const std::string& what) {
+    // A picture of the screen beside the test's output, in the folder ctest runs it in.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path picture =
+        std::filesystem::current_path() / ("road-" + std::string(test != nullptr ? test->name() : "failed") + ".png");
+    const int shot = waitChild(spawnChild({ROAD_SCREENSHOT_PROGRAM, picture.string()}, {.deathSignal = SIGKILL}));
+    const bool taken = WIFEXITED(shot) && WEXITSTATUS(shot) == 0;
+    throw RoadFailure("step '" + step + "': " + what + "\nwindows shown:\n" + screen() +
+                      "picture of the screen: " + (taken ? picture.string() : "(none)") + "\n" + programName_ +
+                      " printed:\n" + programOutput());
+}
+
+}  // namespace ulvo::test

@@ -1,0 +1,88 @@
+// A real X display (Xvfb, no window manager) of its own for one test, a program of the
+// suite on it, and a user's hands on it through xdotool: key presses, typing and mouse
+// clicks that reach the program as X input events, as a person's would.
+//
+//   Desktop desktop;
+//   desktop.start(OSTREL_PROGRAM);
+//   Window page = desktop.waitWindow("the ID page", "^Custom Access Point Setup Utility +Ver");
+//   desktop.key(page, "Return");
+//
+// Every wait has a deadline. A step that fails throws RoadFailure naming the step, the
+// window it waited for and the windows that were on the screen, with the program's output.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ulvo::test {
+
+using Window = unsigned long;
+
+class RoadFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Desktop {
+public:
+    // Starts Xvfb on a free display; children started from now on use it.
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Starts the program on the display, its output kept in a file of the machine folder.
+    void start(const std::filesystem::path& program, const std::filesystem::path& logFolder);
+    // Waits for the program to end; its exit code. A program still running at the
+    // deadline is killed and the step fails.
+    int waitExit(const std::string& step, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    bool running();
+
+    // The first visible window whose title matches the pattern (extended regular
+    // expression) and that is none of those given, once it shows.
+    Window waitWindow(const std::string& step, const std::string& title, const std::set<Window>& besides = {},
+                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // The same for a window of the program's class, whatever its title (windows without a
+    // title of their own: the panel, its Tool Box, menus).
+    Window waitClassWindow(const std::string& step, const std::string& windowClass, const std::set<Window>& besides,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Waits until the window is no longer shown.
+    void waitGone(const std::string& step, Window window, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    bool shown(Window window);
+
+    // Input, each as one user action; x and y lie inside the window.
+    void click(Window window, int x, int y, int button = 1);
+    void doubleClick(Window window, int x, int y);
+    void keys(Window window, const std::vector<std::string>& keys);
+    void key(Window window, const std::string& name) { keys(window, {name}); }
+    // Keys to whatever holds the keyboard (an open menu).
+    void keyToFocus(const std::vector<std::string>& keys);
+    void type(Window window, const std::string& text);
+    // Clicks into a text box and replaces what it holds with text.
+    void fill(Window window, int x, int y, const std::string& text);
+
+    // What is on the screen, for failure messages: "id 'title' x,y w×h" per window.
+    std::string screen();
+    std::string programOutput() const;
+
+private:
+    std::string xdotool(const std::vector<std::string>& args, bool check = true);
+    Window waitSearch(const std::string& step, const std::string& what, const std::vector<std::string>& search,
+                      const std::set<Window>& besides, std::chrono::milliseconds timeout);
+    [[noreturn]] void fail(const std::string& step, const std::string& what);
+
+    pid_t server_ = -1;
+    std::string display_;
+    pid_t program_ = -1;
+    int exitStatus_ = 0;
+    std::string programName_;
+    std::filesystem::path log_;
+};
+
+}  // namespace ulvo::test

@@ -1,0 +1,236 @@
+// Every window program driven along its main road on a real X display, as a user drives
+// it: key presses, typing and mouse clicks that reach the program as X input, against the
+// lab; then what the lab holds afterwards.
+//
+// The programs draw their pages at fixed places, so the clicks name places inside a window
+// (the middle of the button or box). Message boxes are answered by keyboard alone.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "src/kavrel/kavrel.h"
+#include "tests/roads/desktop.h"
+#include "tests/support/lab_machine.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ulvo::test::Desktop;
+using ulvo::test::LabMachine;
+using ulvo::test::LabOptions;
+using ulvo::test::Window;
+
+// Window titles (extended regular expressions).
+constexpr char kQuenbyIdPage[] = "^Basic Access Point Setup Utility +Ver\\.";
+constexpr char kQuenbyPage[] = "^Basic Access Point Setup Utility$";
+constexpr char kFirmwareBox[] = "^Access Point Firmware Version$";
+constexpr char kKeyBox[] = "^Information for Encryption Key$";
+constexpr char kFennickDialog[] = "^TVRA-M470/M480 Firmware Upgrade Utility v";
+constexpr char kFennickBox[] = "^TVRA-M470/M480 Firmware Upgrade Utility$";
+constexpr char kTrayStandIn[] = "^Wireless Lumora$";
+constexpr char kPanelClass[] = "^WLumora$";  // also the panel, the Tool Box and the menus
+constexpr char kProfileDialog[] = "^Wireless Access Point$";
+constexpr char kNewIspDialog[] = "^New Connection$";
+
+// Places inside the windows: the middle of each control.
+struct Spot {
+    int x;
+    int y;
+};
+namespace wizard {
+constexpr Spot kScan{368, 316};  // the ID page of both wizards
+constexpr Spot kUpload{527, 317};
+constexpr Spot kFinish{409, 237};
+}  // namespace wizard
+namespace quenby {
+constexpr Spot kPhoneMode{28, 92}, kModeNext{411, 318};
+constexpr Spot kAccount{268, 54}, kPassword{268, 83}, kPasswordAgain{268, 112}, kPhone1{268, 141}, kHangUp{216, 283},
+    kNext{319, 362};
+constexpr Spot kReviewNext{317, 283};
+}  // namespace quenby
+namespace wlumora {
+constexpr Spot kMainIcon{31, 30}, kModemIcon{77, 30};  // in the window that stands in for the tray
+constexpr Spot kPanelClose{211, 6}, kToolBoxButton{190, 100};
+constexpr Spot kToolBoxNew{145, 147};
+constexpr Spot kProfileSave{136, 193};
+constexpr Spot kIspConnect{93, 187}, kIspSave{179, 187};
+}  // namespace wlumora
+
+class Road : public ::testing::Test {
+protected:
+    void startLab(const LabOptions& options) { lab_.emplace(options); }
+    LabMachine& lab() { return *lab_; }
+
+    // KEY of `ulvo-lab ctl` COMMAND's KEY=VALUE lines.
+    std::string shows(const std::string& command, const std::string& key) {
+        return ulvo::test::parseFields(lab().ctl(command))[key];
+    }
+
+    void run(const char* program) { desktop_.start(program, lab().folder()); }
+
+    void click(Window window, Spot spot) { desktop_.click(window, spot.x, spot.y); }
+    void fill(Window window, Spot spot, const std::string& text) { desktop_.fill(window, spot.x, spot.y, text); }
+
+    // The ID page of either wizard, prefilled from the card, through the scan to the
+    // firmware box that the lab's V3.80 brings, answered with Return.
+    void throughTheFirmwareBox() {
+        const Window box = desktop_.waitWindow("the scan finds the access point", kFirmwareBox, {}, 30s);
+        desktop_.key(box, "Return");
+        desktop_.waitGone("OK on the firmware box", box);
+    }
+
+    // NEXT on the last page leads to the confirmation page; its UPLOAD, then the finish
+    // page, its FINISH, and the end.
+    void uploadAndFinish(const char* pageTitle, Window lastPage) {
+        const Window confirmation = desktop_.waitWindow("NEXT leads to the confirmation page", pageTitle, {lastPage});
+        click(confirmation, wizard::kUpload);
+        const Window finish = desktop_.waitWindow("the upload leads to the finish page", pageTitle, {confirmation}, 30s);
+        click(finish, wizard::kFinish);
+        EXPECT_EQ(desktop_.waitExit("FINISH ends the wizard"), 0);
+    }
+
+    // The modem's state once it is connected, or as it stands after a while.
+    std::string modemStateOnceConnected() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::string state;
+        while ((state = shows("modem show 1", "state")) != "connected" && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        return state;
+    }
+
+    std::optional<LabMachine> lab_;
+    Desktop desktop_;
+};
+
+TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
+    // The provider takes this account alone.
+    startLab({.windows = "2000", .set = {"ap.1.ispUser=demo@ulvo-isp", "ap.1.ispPassword=demo-pw"}});
+    lab().ctl("modem set 1 step 20");
+    run(QUENBY_PROGRAM);
+
+    const Window idPage = desktop_.waitWindow("Quenby shows its ID page", kQuenbyIdPage);
+    click(idPage, wizard::kScan);
+    throughTheFirmwareBox();
+
+    const Window modePage = desktop_.waitWindow("the mode page follows the scan", kQuenbyPage);
+    click(modePage, quenby::kPhoneMode);
+    click(modePage, quenby::kModeNext);
+    const Window keyBox = desktop_.waitWindow("NEXT on the mode page asks about the empty key", kKeyBox);
+    desktop_.key(keyBox, "Return");
+
+    const Window entry = desktop_.waitWindow("the phone-line page", kQuenbyPage, {modePage});
+    fill(entry, quenby::kAccount, "demo@ulvo-isp");
+    fill(entry, quenby::kPassword, "demo-pw");
+    fill(entry, quenby::kPasswordAgain, "demo-pw");
+    fill(entry, quenby::kPhone1, "5550142");
+    fill(entry, quenby::kHangUp, "300");
+    click(entry, quenby::kNext);
+    const Window review = desktop_.waitWindow("NEXT shows the phone-line values to review", kQuenbyPage, {modePage, entry});
+    click(review, quenby::kReviewNext);
+    uploadAndFinish(kQuenbyPage, review);
+
+    lab().ctl("modem dial 1");
+    EXPECT_EQ(modemStateOnceConnected(), "connected") << "the provider refused the account: " << lab().ctl("modem show 1");
+    EXPECT_EQ(shows("modem show 1", "user"), "demo@ulvo-isp");
+}
+
+// Fennick's dialog opens with the card's access point and the factory password; Return
+// presses UPGRADE and every box after it is answered by keyboard.
+class FennickRoad : public Road {
+protected:
+    // Waits for the next of Fennick's boxes, all of one title, and answers it.
+    Window answer(const std::string& step, const std::string& key, std::chrono::milliseconds timeout = 15s) {
+        const Window box = desktop_.waitWindow(step, kFennickBox, shown_, timeout);
+        shown_.insert(box);
+        desktop_.key(box, key);
+        return box;
+    }
+
+    void upgrade() {
+        startLab({.windows = "2000"});
+        run(FENNICK_PROGRAM);
+        const Window dialog = desktop_.waitWindow("Fennick shows its dialog", kFennickDialog);
+        shown_.insert(dialog);
+        desktop_.key(dialog, "Return");
+        answer("UPGRADE finds the access point", "Return", 30s);
+    }
+
+    std::set<Window> shown_;
+};
+
+TEST_F(FennickRoad, YesToBothQuestionsGivesTheAccessPointTheCarriedFirmware) {
+    upgrade();
+    answer("the versions' question", "y");
+    answer("the last question before the write", "y");
+    answer("the write ends with success", "Return", 60s);
+    EXPECT_EQ(desktop_.waitExit("OK on the success box ends Fennick"), 0);
+    EXPECT_EQ(shows("ap show 1", "firmware"), "V3.83");
+}
+
+// The status panel on a display without a tray: the small window that stands in for it
+// holds the two icons.
+TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
+    startLab({.windows = "2000"});
+    lab().ctl("modem set 1 step 20");
+    run(WLUMORA_PROGRAM);
+
+    const Window tray = desktop_.waitWindow("WLumora shows its icons", kTrayStandIn, {}, 30s);
+    // Without a tray the panel opens at once; closed, its icon brings it back.
+    Window panel = desktop_.waitClassWindow("the panel opens", kPanelClass, {tray}, 30s);
+    click(panel, wlumora::kPanelClose);
+    desktop_.waitGone("the panel's close button", panel);
+    desktop_.doubleClick(tray, wlumora::kMainIcon.x, wlumora::kMainIcon.y);
+    panel = desktop_.waitClassWindow("a double click on the icon shows the panel", kPanelClass, {tray});
+
+    click(panel, wlumora::kToolBoxButton);
+    const Window toolBox = desktop_.waitClassWindow("the Tool Box opens", kPanelClass, {tray, panel});
+    click(toolBox, wlumora::kToolBoxNew);
+    const Window profile = desktop_.waitWindow("NEW opens the profile dialog", kProfileDialog);
+    desktop_.type(profile, "Office");
+    desktop_.key(profile, "Tab");
+    desktop_.type(profile, "OfficeNet");
+    click(profile, wlumora::kProfileSave);
+    desktop_.waitGone("SAVE closes the profile dialog", profile);
+    AccessPointProfile profiles[KAVREL_PROFILE_COUNT] = {};
+    ASSERT_EQ(GetAccessPointList(profiles), 0);
+    std::map<std::string, std::string> stored;
+    for (const AccessPointProfile& p : profiles) stored[p.configName] = p.desiredSsid;
+    EXPECT_EQ(stored["Office"], "OfficeNet") << "the registry's profiles";
+
+    const std::set<Window> open{tray, panel, toolBox};
+    const auto menu = [&](Spot icon, const std::string& step, const std::vector<std::string>& keys) {
+        desktop_.click(tray, icon.x, icon.y, 3);
+        desktop_.waitClassWindow(step, kPanelClass, open, 5s);
+        desktop_.keyToFocus(keys);
+    };
+    menu(wlumora::kModemIcon, "a right click on the modem icon opens its menu", {"Down", "Return"});
+    const Window newIsp = desktop_.waitWindow("the menu's first entry opens the ISP dialog", kNewIspDialog);
+    desktop_.type(newIsp, "LabISP");
+    desktop_.key(newIsp, "Tab");
+    desktop_.type(newIsp, "lab@isp");
+    desktop_.key(newIsp, "Tab");
+    desktop_.type(newIsp, "lab-pw");
+    desktop_.keys(newIsp, {"Tab", "Tab"});
+    desktop_.type(newIsp, "5550199");
+    click(newIsp, wlumora::kIspSave);
+    desktop_.waitGone("SAVE closes the ISP dialog", newIsp);
+
+    menu(wlumora::kModemIcon, "the modem menu again", {"Down", "Return"});
+    const Window isp = desktop_.waitWindow("the saved entry opens under its name", "^LabISP");
+    click(isp, wlumora::kIspConnect);
+    desktop_.waitGone("CONNECT closes the ISP dialog", isp);
+    EXPECT_EQ(modemStateOnceConnected(), "connected") << lab().ctl("modem show 1");
+    EXPECT_EQ(shows("modem show 1", "user"), "lab@isp");
+    EXPECT_EQ(shows("modem show 1", "phone1"), "5550199");
+
+    menu(wlumora::kMainIcon, "a right click on the main icon opens its menu", {"Up", "Return"});
+    EXPECT_EQ(desktop_.waitExit("Exit, the menu's last item, ends WLumora"), 0);
+}
+
+}  // namespace
