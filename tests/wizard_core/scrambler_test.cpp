@@ -40,6 +40,21 @@ TEST_F(Scrambler, ShiftsByTheRowOfKeySumPlusIndex) {
     EXPECT_EQ((*wrapped)[32], (*wrapped)[0]);                                 // position 33
 }
 
+// The shifts as files written by earlier builds hold them: a row of "@" (code 64) comes
+// out as the row's shifts in letters (A is 1). A table that changed would leave every
+// saved configuration file unreadable.
+TEST_F(Scrambler, KeepsTheShiftsThatSavedFilesWereWrittenWith) {
+    const char* const rows[10] = {
+        "RQNWESCSOTTFLAENLSEUBILSCSISUIDO", "BILSCSISUIDBVDOTLEYREAEPNEPETLEU", "EAEPNEPETLEEORQNWESCSOTTFLAENLSR",
+        "SOTTFLAENLSEUBILSCSISUIDBVDOTLEC", "SUIDBVDOTLEYREAEPNEPETLEEORQNWEI", "ETLEEORQNWESCSOTTFLAENLSEUBILSCP",
+        "ENLSEUBILSCSISUIDBVDOTLEYREAEPNA", "OTLEYREAEPNEPETLEEORQNWESCSOTTFD", "QNWESCSOTTFLAENLSEUBILSCSISUIDBR",
+        "ILSCSISUIDBVDOTLEYREAEPNEPETLEEB",
+    };
+    for (int16_t row = 0; row < 10; ++row) {
+        EXPECT_EQ(ScrambleText(table, row, std::string(32, '@'), ""), rows[row]) << row;
+    }
+}
+
 TEST_F(Scrambler, FailsOutsideItsRanges) {
     EXPECT_FALSE(ScrambleText(table, 0, "\xFF", "key"));            // shifted past 255
     EXPECT_FALSE(UnscrambleText(table, 0, std::string(1, '\0'), "key"));  // below the shift
@@ -53,6 +68,7 @@ TEST_F(Scrambler, KeysWithoutSingleByteCodesAreRefused) {
     EXPECT_EQ(ScrambleKeyFromUtf8("caf\xC3\xA9"), "caf\xE9");
     EXPECT_FALSE(ScrambleKeyFromUtf8("\xE8\xA8\xAD\xE5\xAE\x9A"));  // 設定
     EXPECT_FALSE(ScrambleKeyFromUtf8("\xC4\x80"));                  // U+0100
+    EXPECT_FALSE(ScrambleKeyFromUtf8("caf\xC3"));                   // cut off after its lead byte
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,6 +74,13 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(scan->isEnabled());
         EXPECT_TRUE(WizardRun::control<QPushButton>(page, "HelpButton")->isVisible());
+        // The panel behind the boxes: filled 171,183,186 inside a 0,106,138 border.
+        const QImage panel = WizardRun::control<QWidget>(page, "Shape1")->grab().toImage();
+        EXPECT_EQ(panel.pixelColor(panel.width() / 2, panel.height() / 2), QColor(171, 183, 186));
+        EXPECT_EQ(panel.pixelColor(0, 0), QColor(0, 106, 138));
+        // The page's controls in the shared font of the language's strings.
+        EXPECT_EQ(id->font().family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(id->font().pointSize(), 10);
 
         id->clear();
         QTest::keyClicks(id, "AbG-3c ");
