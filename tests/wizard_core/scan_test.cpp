@@ -132,6 +132,13 @@ TEST_F(IdPageScan, NoAccessPointAnswersTheId) {
         EXPECT_EQ(wizard.recorder.shown[0].textNumber, 2005);
         EXPECT_NE(wizard.recorder.shown[0].text.find("\r\nError Code : 10060"), std::string::npos)
             << wizard.recorder.shown[0].text;
+        // Nothing answers at a typed address either: the page stays with its own box.
+        Wizard byAddress;
+        EXPECT_EQ(byAddress.scan(lab().address(99)), IdPage::Next::kStay);
+        EXPECT_FALSE(byAddress.data.ScanSucceeded);
+        EXPECT_EQ(byAddress.data.ErrorCode, 3);
+        EXPECT_EQ(byAddress.recorder.textNumbers(), (std::vector<int>{2056}));
+        EXPECT_EQ(byAddress.recorder.shown[0].titleNumber, 33);
     }));
 }
 

@@ -160,8 +160,11 @@ void runUpload(AP_data& data, ApLibraries& libraries) {
     WaitOperation operation(data, libraries);
     operation.load();
     const auto deadline = std::chrono::steady_clock::now() + 60s;
+    // Each tick of a running upload shows the next of the busy pictures 1 to 12.
+    int frames = 0;
     while (!operation.tick()) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        EXPECT_EQ(operation.picture(), frames++ % 12 + 1);
         std::this_thread::sleep_for(20ms);
     }
 }
@@ -181,7 +184,9 @@ TEST_F(Store, EditedValuesReachTheAccessPointThroughTheUpload) {
         ASSERT_EQ(StoreApConfig(data, libraries), 0);
         EXPECT_EQ(data.UploadedWepKey, "abcde");
         EXPECT_EQ(data.UploadedSetupPassword, "ravelk");
+        lab().ctl("snmp fault 1 delay 20");  // an upload of many ticks: the pictures go round
         runUpload(data, libraries);
+        lab().ctl("snmp fault 1 clear");
         EXPECT_TRUE(data.UploadSucceeded);
 
         AP_data again;
