@@ -3,8 +3,8 @@
 // every message box is answered with its affirmative button (so that a "really close?"
 // question lets the program end). The demo's roads run this way in CI.
 //
-// Each program that links ulvo_ui compiles this file in itself (ui/CMakeLists.txt adds it
-// to its consumers' sources), so no program has to remember a call.
+// Each program that links ulvo_ui links this file's object in itself (ui/CMakeLists.txt
+// adds it to its consumers' sources), so no program has to remember a call.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
