@@ -6,6 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=$(nproc)
+# Where the machine has ccache, a second run builds only what changed.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 export QT_QPA_PLATFORM=offscreen
 
 build() {  # folder, cmake options... [-- targets...]
@@ -13,7 +18,7 @@ build() {  # folder, cmake options... [-- targets...]
   local options=() targets=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
   [ $# -gt 0 ] && shift && targets=(--target "$@")
-  cmake -S "$root" -B "$dir" -G Ninja "${options[@]}"
+  cmake -S "$root" -B "$dir" -G Ninja "${launcher[@]}" "${options[@]}"
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
@@ -38,7 +43,8 @@ done
 echo "== roads driven by xdotool"
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -L road
 
-build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON
+# Only the programs the tests run: no benchmarks, no picture tools.
+build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON -- test_programs
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road'
 
