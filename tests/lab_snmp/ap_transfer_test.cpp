@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "tests/dorvex/mode_defaults.h"
 #include "tests/lab_snmp/ap_lab.h"
 
 namespace ulvo::test {
@@ -67,6 +68,28 @@ TEST_F(ApLabTest, AReadServesTheImageWithItsChecksumAndTransferSum) {
     EXPECT_EQ(dorvex::getWord(image, img::kChannel), 6);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[img::kCommunitySlot])), kDefaultCommunity);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[img::kSysName])), "TVRA-M470 3a0b08");
+}
+
+// A wizard shows what it downloads: an access point fresh from the factory, or switched to
+// another mode in the lab, holds that mode's defaults (120 s hang-up and tone dialling in
+// phone mode, the DHCP pool, the route table, ...).
+TEST_F(ApLabTest, AFactoryFreshAccessPointHoldsTheDefaultsOfItsMode) {
+    startLab();
+    for (int mode = 1; mode <= 5; ++mode) {
+        const int added = mode + 1;
+        EXPECT_NE(lab().ctl("ap add mode=" + std::to_string(mode)).find("id=" + std::to_string(added)), std::string::npos);
+        lab().ctl("ap set 1 mode=" + std::to_string(mode));
+        for (const int ap : {added, 1}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (ap == 1 ? ", switched" : ", from the factory"));
+            const Image image = readImage(*peer(ap));
+            ASSERT_FALSE(image.empty());
+            for (const dorvex_test::Golden& g : dorvex_test::goldenDefaults(mode)) {
+                EXPECT_EQ(Image(image.begin() + g.offset, image.begin() + g.offset + g.fromZero.size()), g.fromZero)
+                    << "offset " << g.offset;
+            }
+            EXPECT_EQ(show(ap)["mode"], std::to_string(mode));
+        }
+    }
 }
 
 TEST_F(ApLabTest, AKeySetInTheLabIsInTheImageInTheFormTheRecordReads) {
