@@ -499,7 +499,7 @@ timeval Agent::untilNextDelayed() const {
 }
 
 void registerApAgents() {
-    registerService(Service{"snmp agents", [] { Agent::instance().start(); }, [] { Agent::instance().stop(); }});
+    registerService(Service{"snmp agents", [] { Agent::instance().start(); }, [] { Agent::instance().stop(); }, true});
     // `world set` may add access points or move them.
     addWorldListener([] {
         const std::string problems = Agent::instance().sync();

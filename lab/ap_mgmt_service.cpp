@@ -315,7 +315,7 @@ std::string logClear(const std::vector<std::string>&) {
 }
 
 void registerMgmt() {
-    registerService(Service{"management", [] { service.start(); }, [] { service.stop(); }});
+    registerService(Service{"management", [] { service.start(); }, [] { service.stop(); }, true});
     registerCommand("mgmt fault",
                     "ID KIND [VALUE]  shapes access point ID's management answers: silence | delay MS | "
                     "length N (packet answers cut or zero-padded) | command N | operation N (discovery "

@@ -480,7 +480,7 @@ void registerApModem() {
                     "ID|ADDRESS PER_SECOND [TEXT]  keeps sending TEXT (an event no logger takes) "
                     "at that rate; 0 stops",
                     syslogFlood);
-    registerService({"ap-modem", [] { g_events.start(); }, [] { g_events.stop(); }});
+    registerService({"ap-modem", [] { g_events.start(); }, [] { g_events.stop(); }, true});
 }
 LAB_REGISTER(registerApModem);
 

@@ -191,8 +191,9 @@ void requestQuit() { g_quit = true; }
 
 void registerService(Service service) { services().push_back(std::move(service)); }
 
-void startServices() {
+void startServices(bool pcOnly) {
     for (const Service& s : services()) {
+        if (pcOnly && s.ofTheNetwork) continue;
         try {
             if (s.start) s.start();
         } catch (const std::exception& e) {

@@ -59,9 +59,13 @@ struct Service {
     std::string name;
     std::function<void()> start;
     std::function<void()> stop;
+    // A service of the network that PCs share (the access points, the peer-to-peer
+    // component) rather than of this PC: a PC that joins another's lab leaves it to that lab.
+    bool ofTheNetwork = false;
 };
 void registerService(Service service);
-void startServices();
+// Every service, or only this PC's own when it joins another's lab.
+void startServices(bool pcOnly = false);
 void stopServices();
 
 // A step of `ulvo-lab init`, run after the machine facts and the default world are made

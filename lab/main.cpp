@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lab/control.h"
+#include "lab/join.h"
 #include "lab/lab_client.h"
 #include "lab/world.h"
 #include "platform/machine.h"
@@ -19,13 +20,19 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  ulvo-lab init [--windows 95|98|me|nt4|2000|xp] [--locale N] [--computer NAME]\n"
-    "                [--subnet 127.A.B] [--set KEY=VALUE]...\n"
+    "                [--subnet 127.A.B] [--join FOLDER] [--set KEY=VALUE]...\n"
     "      makes the machine folder's default world: machine facts, the registry the\n"
     "      services need and world.conf with one factory-fresh access point in range.\n"
     "      --set changes one world.conf key before it is saved (card.model=2, ...).\n"
+    "      --join makes a second PC (give it its own --computer) that joins the lab of the\n"
+    "      machine folder FOLDER: its card hears that lab's access points and its programs\n"
+    "      share that lab's peer-to-peer component; its card and adapter have addresses of\n"
+    "      their own.\n"
     "  ulvo-lab serve\n"
     "      loads world.conf, starts every service and the control socket lab.sock, and runs\n"
-    "      until SIGTERM, SIGINT or the quit command.\n"
+    "      until SIGTERM, SIGINT or the quit command. A PC that joins another lab runs only\n"
+    "      its own services (card, adapters) and takes that lab's access points as they are\n"
+    "      when it starts; the lab it joins must be serving.\n"
     "  ulvo-lab ctl COMMAND [ARG]...\n"
     "      sends one command to the running lab and prints its reply (exit 1 on error).\n"
     "  ulvo-lab --help\n"
@@ -56,6 +63,7 @@ int init(const std::vector<std::string>& args) {
     lab::World& w = lab::world();
     w.reset();
     std::vector<std::pair<std::string, std::string>> sets;
+    std::string joins;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& opt = args[i];
         if (i + 1 >= args.size()) return usageError("missing value for " + opt);
@@ -67,6 +75,8 @@ int init(const std::vector<std::string>& args) {
         } else if (opt == "--computer") {
             if (value.empty() || value.size() > 15) return usageError("a computer name has 1 to 15 characters");
             facts.computerName = value;
+        } else if (opt == "--join") {
+            joins = value;
         } else if (opt == "--subnet") {
             w.setValue("subnet", value);
         } else if (opt == "--set") {
@@ -78,7 +88,8 @@ int init(const std::vector<std::string>& args) {
         }
     }
     ulvo::plat::writeMachineFacts(facts);
-    w.addAp();
+    if (joins.empty()) w.addAp();
+    else lab::prepareJoin(w, joins);
     for (const auto& [key, value] : sets) w.setValue(key, value);
     lab::runInitSteps(w);
     lab::saveWorld(w, lab::worldFile());
@@ -94,16 +105,19 @@ int serve() {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
+    bool joined = false;
     {
         lab::World& w = lab::world();
         std::lock_guard lock(w.lock);
         lab::loadWorld(w, lab::worldFile());
+        joined = lab::joinNetwork(w);
     }
-    lab::startServices();
+    lab::startServices(joined);
     try {
         lab::startControl();
     } catch (...) {
         lab::stopServices();
+        lab::leaveNetwork();
         throw;
     }
     std::cout << "ulvo-lab serving " << lab::controlSocketPath().string() << std::endl;
@@ -111,6 +125,7 @@ int serve() {
     sigwait(&stopSignals, &signo);
     lab::stopControl();
     lab::stopServices();
+    lab::leaveNetwork();
     return 0;
 }
 

@@ -645,7 +645,7 @@ std::string StandIn::command(const std::string& name, const std::vector<std::str
 }
 
 void registerP2p() {
-    registerService(Service{"p2p", [] { g_service.start(); }, [] { g_service.stop(); }});
+    registerService(Service{"p2p", [] { g_service.start(); }, [] { g_service.stop(); }, true});
     const auto add = [](const std::string& name, const std::string& help) {
         registerCommand("p2p " + name, help, [name](const std::vector<std::string>& args) {
             const bool needsArgument = name == "ready-after" || name == "fail" || name == "fail-transfers";

@@ -40,6 +40,10 @@ road ostrel   Ostrel    ""
 road quenby   Quenby    "--set ap.1.ispUser=demo@ulvo-isp --set ap.1.ispPassword=demo-pw"
 # The access point the card is linked to runs V3.80; UPGRADE gives it the carried V3.83.
 road fennick  Fennick   ""
+# Two PCs that share files: PC-TWO, a machine folder of its own, joins the lab of PC-ONE;
+# each runs its own panel, side by side, and a file dropped on PC-TWO's label in PC-ONE's
+# panel arrives in PC-TWO's shared folder.
+road share    WLumora   "--computer PC-ONE"
 
 name=${1:-wlumora}
 if [ "$name" = "--list" ]; then
@@ -62,6 +66,7 @@ else
 fi
 extra=()
 [ "$target" = "WLumora" ] && extra=(ulvo-screenshot)
+[ "$name" = "share" ] && extra+=(ulvo-drop)
 cmake --build "$build" -j "$(nproc)" --target ulvo-lab ulvo-probe $target "${extra[@]}"
 bin="$build/bin"
 
@@ -97,6 +102,62 @@ done
 probe() { "$bin/ulvo-probe" "$@" || [ $? -eq 1 ]; }
 probe
 [ -z "$target" ] && exit 0
+
+if [ "$name" = "share" ]; then
+  second="$ULVO_MACHINE/pc-two"
+  init=(--windows 2000 --computer PC-TWO --join "$ULVO_MACHINE")
+  [ "${2:-}" = "ja" ] && init+=(--locale 1041)
+  ULVO_MACHINE="$second" "$bin/ulvo-lab" init "${init[@]}"
+  ULVO_MACHINE="$second" "$bin/ulvo-lab" serve > "$second/lab.log" 2>&1 &
+  second_pid=$!
+  trap 'kill $second_pid $lab_pid 2>/dev/null; wait $second_pid $lab_pid 2>/dev/null || true' EXIT
+  for _ in $(seq 100); do
+    ULVO_MACHINE="$second" "$bin/ulvo-lab" ctl card >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  "$bin/ulvo-lab" ctl ap stations 1 PC-ONE PC-TWO > /dev/null
+  # Sharing on, no question before sending (the road shows the send itself).
+  for pc in "$ULVO_MACHINE" "$second"; do
+    mkdir -p "$pc/Program Files/Ulvo"
+    printf '%s\n101' "$pc" > "$pc/Program Files/Ulvo/ddsetup.set"
+  done
+  file="$ULVO_MACHINE/greeting.txt"
+  echo "Hello from PC-ONE" > "$file"
+  arrived="$second/WirelessVendelo/greeting.txt"
+  picture="$build/share-demo${2:+-$2}.png"
+  # The panels live until the file is there: they do not close by themselves here. The
+  # drop goes on PC-TWO's label (station row 1: the rectangle 87,71-147,83 of the panel's
+  # station map) and is repeated until PC-ONE's panel has found PC-TWO's.
+  run_share='
+    bin=$1 one=$2 two=$3 file=$4 arrived=$5 picture=$6
+    unset ULVO_CLOSE_AFTER_MS
+    ULVO_MACHINE="$one" "$bin/WLumora" & first=$!
+    ULVO_MACHINE="$two" "$bin/WLumora" & second=$!
+    trap "kill $first $second 2>/dev/null; wait $first $second 2>/dev/null || true" EXIT
+    for _ in $(seq 300); do
+      for w in $(xdotool search --onlyvisible --pid "$second" 2>/dev/null); do xdotool windowmove "$w" 520 y; done
+      "$bin/ulvo-drop" "$first" 117 77 "$file" 2>/dev/null && sleep 1
+      cmp -s "$file" "$arrived" && break
+      sleep 0.2
+    done
+    "$bin/ulvo-screenshot" "$picture"'
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture"
+  else
+    bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture"
+  fi
+  echo "The two panels as they showed: $picture"
+  if cmp -s "$file" "$arrived"; then
+    echo "PC-ONE's greeting.txt arrived in PC-TWO's shared folder: $arrived"
+  else
+    echo "PC-ONE's greeting.txt did not arrive in PC-TWO's shared folder" >&2
+    exit 1
+  fi
+  echo
+  echo "After the two panels:"
+  probe --no-scan
+  exit 0
+fi
 
 # The panel's station map: this computer and two stations the access point hears. This
 # computer's name shows white while the shared folder is on, the others (no panel of their
