@@ -88,17 +88,19 @@ TEST_F(ParameterPageTest, EachModeShowsItsTabsRowsAndValues) {
         int16_t mode;
         std::array<bool, 4> tabs;
         int selected;
-        int rows;
-        int firstCaption;
+        std::vector<int> captions;  // of the rows shown, from row 0
         std::string firstOctet;
         int help;
+        bool clientIdRow;
+        int staticCaption;  // 0: `Check1` hidden
+        bool dhcpServerCheck;
     };
     const Case cases[] = {
-        {0, {true, true, true, false}, 2, 2, 4027, "192", 2131},
-        {1, {true, true, false, false}, 0, 7, 4024, "198", 2132},
-        {2, {true, false, false, false}, 0, 3, 4013, "192", 2133},
-        {3, {true, true, false, false}, 0, 2, 4013, "192", 2134},
-        {4, {true, true, false, true}, 3, 2, 4027, "192", 2135},
+        {0, {true, true, true, false}, 2, {4027, 4028}, "192", 2131, false, 0, false},
+        {1, {true, true, false, false}, 0, {4024, 4025, 4026, 1020, 1021, 4027, 4028}, "198", 2132, true, 4023, false},
+        {2, {true, false, false, false}, 0, {4013, 4014, 4026}, "192", 2133, false, 4030, false},
+        {3, {true, true, false, false}, 0, {4013, 4014}, "192", 2134, false, 0, false},
+        {4, {true, true, false, true}, 3, {4027, 4028}, "192", 2135, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -106,9 +108,13 @@ TEST_F(ParameterPageTest, EachModeShowsItsTabsRowsAndValues) {
         EXPECT_EQ(shownControls.tabShown, c.tabs);
         EXPECT_EQ(shownControls.selectedTab, c.selected);
         EXPECT_EQ(shownControls.helpContext, c.help);
-        for (int r = 0; r < kAddressRows; ++r) EXPECT_EQ(shownControls.rows[r].shown, r < c.rows) << r;
-        for (int r = c.rows; r < kAddressRows; ++r) EXPECT_FALSE(shownControls.rows[r].enabled) << r;
-        EXPECT_EQ(shownControls.rows[0].caption, c.firstCaption);
+        const int rows = static_cast<int>(c.captions.size());
+        for (int r = 0; r < kAddressRows; ++r) EXPECT_EQ(shownControls.rows[r].shown, r < rows) << r;
+        for (int r = rows; r < kAddressRows; ++r) EXPECT_FALSE(shownControls.rows[r].enabled) << r;
+        for (int r = 0; r < rows; ++r) EXPECT_EQ(shownControls.rows[r].caption, c.captions[r]) << r;
+        EXPECT_EQ(shownControls.clientIdShown, c.clientIdRow);
+        EXPECT_EQ(shownControls.staticCaption, c.staticCaption);
+        EXPECT_EQ(shownControls.dhcpServerShown, c.dhcpServerCheck);
         EXPECT_EQ(text1(0).text(), c.firstOctet);
         EXPECT_EQ(text2(box::kPoolSize).text(), c.mode == 2 ? "" : "16") << "LAN fills no DHCP tab";
     }
