@@ -28,27 +28,23 @@ size_t IspDialog::limit(IspField field) { return field == IspField::kName ? kNam
 int IspDialog::position() const { return isNew_ ? entryIndex_ : list_.selectedRegion - kRegionFirstRow; }
 
 void IspDialog::initialize() {
-    // The fields are filled as the program's changes, which pass through the input filter
-    // as the user's do.
-    const std::array<std::string, kFieldCount> texts = fields_;
-    const std::string password = texts[index(IspField::kPassword)];
-    fields_ = {};
-    edited(IspField::kName, texts[index(IspField::kName)]);
-    edited(IspField::kUser, texts[index(IspField::kUser)]);
+    // The fields show the entry as it is stored: the input filter is for what the user types,
+    // and a stored text it would refuse must neither be lost nor replaced by another field's.
+    const std::string password = fields_[index(IspField::kPassword)];
+    fields_[index(IspField::kPassword)].clear();
     if (!password.empty()) {
         savePassword_ = true;
         if (!isNew_) {
-            edited(IspField::kPassword, list_.messages().strings().text(text::kStoredPassword));
+            fields_[index(IspField::kPassword)] = list_.messages().strings().text(text::kStoredPassword);
             storedPassword_ = cut(password, kTextLimit);
             passwordChanged_ = false;
         }
     } else {
         passwordChanged_ = true;
     }
-    edited(IspField::kPhone1, texts[index(IspField::kPhone1)]);
-    edited(IspField::kPhone2, texts[index(IspField::kPhone2)]);
+    refreshButtons();
     saveEnabled_ = false;
-    if (isNew_ || panel_.dialState != DialState::kIdle) connectEnabled_ = false;
+    if (isNew_) connectEnabled_ = false;
     focused(IspField::kName);
 }
 
@@ -89,16 +85,18 @@ IspDialog::Outcome IspDialog::save() {
     const int count = std::min(list_.list.count + (isNew_ ? 1 : 0), kIspCount);
     const int at = position();
     IspEntry entries[kIspCount] = {};
+    KeptPasswordFields kept;
     for (int p = 0; p < count; ++p) {
         if (p != at) {
             entries[p] = list_.list.entries[p];
+            kept[static_cast<size_t>(p)] = list_.keptPasswordFields[static_cast<size_t>(p)];
             continue;
         }
         entries[p] = entryOf({text(IspField::kName), text(IspField::kUser),
                               savePassword_ ? typedOrStoredPassword() : std::string(), text(IspField::kPhone1),
                               text(IspField::kPhone2)});
     }
-    const std::optional<bool> written = list_.writeList(entries, count);
+    const std::optional<bool> written = list_.writeList(entries, count, kept);
     if (!written.value_or(false)) return Outcome::kStayOpen;
     if (panel_.ispListOpen) {
         list_.loadIspList();

@@ -1,6 +1,7 @@
 #include "panel/isp/isp_list.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sodium.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/data_protection.h"
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 namespace wlumora::isp {
 namespace {
@@ -70,7 +72,7 @@ private:
     size_t at_ = 0;
 };
 
-std::optional<IspEntry> readEntry(Reader& in) {
+std::optional<IspEntry> readEntry(Reader& in, std::string* keptField) {
     IspTexts t;
     for (auto [text, limit] : {std::pair{&t.name, kNameLimit}, std::pair{&t.user, kTextLimit},
                                std::pair{&t.password, kPasswordFieldLimit}, std::pair{&t.phone1, kTextLimit},
@@ -79,7 +81,9 @@ std::optional<IspEntry> readEntry(Reader& in) {
         if (!field) return std::nullopt;
         *text = std::move(*field);
     }
-    t.password = passwordFromField(t.password).value_or("");
+    std::optional<std::string> password = passwordFromField(t.password);
+    if (!password && keptField != nullptr) *keptField = t.password;
+    t.password = std::move(password).value_or("");
     return entryOf(t);
 }
 
@@ -138,12 +142,14 @@ std::optional<std::string> passwordFromField(std::string_view field) {
     return password;
 }
 
-std::optional<std::string> encodeIspFile(const IspEntry* entries, int count) {
+std::optional<std::string> encodeIspFile(const IspEntry* entries, int count, const KeptPasswordFields* kept) {
     count = std::clamp(count, 0, kIspCount);
     std::string out{kFormatDigit, '\0', static_cast<char>('0' + count), '\0'};
     for (int i = 0; i < count; ++i) {
         const IspTexts t = textsOf(entries[i]);
-        const std::optional<std::string> password = passwordField(t.password);
+        const bool keep = kept != nullptr && !(*kept)[static_cast<size_t>(i)].empty();
+        const std::optional<std::string> password =
+            keep ? (*kept)[static_cast<size_t>(i)] : passwordField(t.password);
         if (!password) return std::nullopt;
         for (const std::string* field : {&t.name, &t.user, &*password, &t.phone1, &t.phone2}) {
             out += *field;
@@ -153,8 +159,9 @@ std::optional<std::string> encodeIspFile(const IspEntry* entries, int count) {
     return out;
 }
 
-IspList parseIspFile(std::string_view bytes) {
+IspList parseIspFile(std::string_view bytes, KeptPasswordFields* kept) {
     IspList list{};
+    if (kept != nullptr) *kept = {};
     Reader in(bytes);
     const std::optional<int> format = in.digits();
     if (!format) return list;
@@ -162,39 +169,51 @@ IspList parseIspFile(std::string_view bytes) {
     if (!count) return list;
     list.format = *format;
     for (int i = 0; i < std::min(*count, kIspCount); ++i) {
-        const std::optional<IspEntry> entry = readEntry(in);
+        std::string keptField;
+        const std::optional<IspEntry> entry = readEntry(in, &keptField);
         if (!entry) break;
+        if (kept != nullptr) (*kept)[static_cast<size_t>(i)] = std::move(keptField);
         list.entries[i] = *entry;
         list.count = i + 1;
     }
     return list;
 }
 
+size_t listFileReadLimit() {
+    constexpr size_t kEntry = (kNameLimit + 1) + 3 * (kTextLimit + 1) + (kPasswordFieldLimit + 1);
+    return 4 + kIspCount * kEntry;
+}
+
+std::optional<std::string> readListFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.emplace(listFileReadLimit(), '\0');
+        size_t at = 0;
+        while (at < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + at, bytes->size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            at += static_cast<size_t>(n);
+        }
+        bytes->resize(at);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::filesystem::path defaultListFolder() { return ulvo::plat::userDataFolder(); }
 
 WriteResult writeIspFile(const std::filesystem::path& folder, std::string_view bytes) {
-    std::string temp = (folder / (std::string(kTemporaryPrefix) + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600: the file holds sealed passwords
-    if (fd < 0) return WriteResult::kNoTemporary;
-    bool written = true;
-    for (size_t at = 0; written && at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) at += static_cast<size_t>(n);
+    // Only the user reads the file: it holds the sealed passwords.
+    switch (ulvo::plat::writeWholeFile(folder / kListFileName, bytes, 0600, kTemporaryPrefix)) {
+        case ulvo::plat::WholeWrite::kWritten: return WriteResult::kWritten;
+        case ulvo::plat::WholeWrite::kNoTemporary: return WriteResult::kNoTemporary;
+        case ulvo::plat::WholeWrite::kFailed: break;
     }
-    written = ::fsync(fd) == 0 && written;
-    written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temp.c_str(), (folder / kListFileName).c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return WriteResult::kFailed;
-    }
-    // The rename itself reaches the disk only with the folder.
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return WriteResult::kWritten;
+    return WriteResult::kFailed;
 }
 
 }  // namespace wlumora::isp

@@ -70,14 +70,28 @@ std::optional<std::string> passwordField(std::string_view password);
 // sealed for another user, or damaged, gives nothing.
 std::optional<std::string> passwordFromField(std::string_view field);
 
-// The file's bytes for these entries, every password sealed; nothing when a password could
-// not be sealed (no password is ever written in the clear).
-std::optional<std::string> encodeIspFile(const IspEntry* entries, int count);
+// Per position, the password field as the file held it when it did not open for this user
+// (another user's file, a key that is no longer usable); empty for every other field. Such a
+// password is unknown here, so a rewrite puts its field back byte for byte.
+using KeptPasswordFields = std::array<std::string, kIspCount>;
+
+// The file's bytes for these entries, every password sealed, except that a position with a
+// kept field writes that field as it was read; nothing when a password could not be sealed
+// (no password is ever written in the clear).
+std::optional<std::string> encodeIspFile(const IspEntry* entries, int count, const KeptPasswordFields* kept = nullptr);
 
 // The list a file holds. A malformed header gives an empty list. Reading stops at a 0x0A, a
 // 0xFF or the end of the file inside the entries; the list then holds the entries read whole
-// before it, and its count is theirs. A count above four reads four entries.
-IspList parseIspFile(std::string_view bytes);
+// before it, and its count is theirs. A count above four reads four entries. With kept, the
+// password fields that did not open.
+IspList parseIspFile(std::string_view bytes, KeptPasswordFields* kept = nullptr);
+
+// The most of the list file that is read: four entries whose every field is as long as the
+// reader keeps it. A longer file is read only that far, so a huge file costs no more.
+size_t listFileReadLimit();
+// The list file's bytes, read at most listFileReadLimit() far; nothing when it does not
+// open or is no plain file (a FIFO in its place is not waited on).
+std::optional<std::string> readListFile(const std::filesystem::path& file);
 
 // The list file's place: the current user's data folder.
 std::filesystem::path defaultListFolder();

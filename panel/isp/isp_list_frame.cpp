@@ -1,8 +1,5 @@
 #include "panel/isp/isp_list_frame.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "panel/isp/isp_dialog.h"
 
 namespace wlumora::isp {
@@ -16,12 +13,6 @@ constexpr int kNameX = 33, kFirstNameY = 28, kNameStep = 16;
 
 bool hotRange(int region) { return region >= kFirstHotRegion && region <= kLastHotRegion; }
 bool isRow(int region) { return region >= kRegionFirstRow && region <= kRegionLastRow; }
-
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 }  // namespace
 
@@ -61,9 +52,10 @@ CISPListFrm::~CISPListFrm() {
 }
 
 void CISPListFrm::loadIspList() {
-    const std::optional<std::string> bytes = readFile(folder_ / kListFileName);
+    const std::optional<std::string> bytes = readListFile(folder_ / kListFileName);
     listFileExists = bytes.has_value();
-    list = bytes ? parseIspFile(*bytes) : IspList{};
+    keptPasswordFields = {};
+    list = bytes ? parseIspFile(*bytes, &keptPasswordFields) : IspList{};
     // A position the file did not fill whole shows empty, whatever it showed before.
     for (int i = 0; i < kIspCount; ++i) {
         entryState[i] = i >= list.count ? IspEmpty : i == panel_.currentIsp ? IspInUse : IspStored;
@@ -71,8 +63,8 @@ void CISPListFrm::loadIspList() {
     if (panel_.currentIsp != -1 && panel_.modemPresent) inUseIndex = panel_.currentIsp;
 }
 
-std::optional<bool> CISPListFrm::writeList(const IspEntry* entries, int count) {
-    const std::optional<std::string> bytes = encodeIspFile(entries, count);
+std::optional<bool> CISPListFrm::writeList(const IspEntry* entries, int count, const KeptPasswordFields& kept) {
+    const std::optional<std::string> bytes = encodeIspFile(entries, count, &kept);
     const WriteResult result = bytes ? writeIspFile(folder_, *bytes) : WriteResult::kFailed;
     if (result == WriteResult::kNoTemporary) return std::nullopt;
     if (result == WriteResult::kFailed) {
@@ -83,7 +75,9 @@ std::optional<bool> CISPListFrm::writeList(const IspEntry* entries, int count) {
     return true;
 }
 
-void CISPListFrm::rewriteIspListAfterDelete() { writeList(list.entries, std::max(list.count - 1, 0)); }
+void CISPListFrm::rewriteIspListAfterDelete() {
+    writeList(list.entries, std::max(list.count - 1, 0), keptPasswordFields);
+}
 
 std::string CISPListFrm::entryName(int index) const {
     if (index < 0 || index >= kIspCount) return {};
@@ -213,6 +207,8 @@ void CISPListFrm::deleteSelected() {
     if (i < kIspCount - 1 && entryState[i + 1] != IspEmpty) {
         for (int to = i; to < kIspCount - 1; ++to) {
             list.entries[to] = list.entries[to + 1];
+            keptPasswordFields[to] = std::move(keptPasswordFields[to + 1]);
+            keptPasswordFields[to + 1].clear();
             entryState[to] = entryState[to + 1];
             list.entries[to + 1] = IspEntry{};
             entryState[to + 1] = IspEmpty;
@@ -223,6 +219,7 @@ void CISPListFrm::deleteSelected() {
         }
     } else {
         list.entries[i] = IspEntry{};
+        keptPasswordFields[i].clear();
         entryState[i] = IspEmpty;
     }
     rewriteIspListAfterDelete();

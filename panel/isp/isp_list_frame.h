@@ -124,9 +124,10 @@ public:
     void loadIspList();
     // Writes the list that remains after Delete compacted it in memory.
     void rewriteIspListAfterDelete();
-    // Writes the entries and tells the user when the file could not take them. Gives
-    // whether it was written, or nothing when no temporary file could be made.
-    std::optional<bool> writeList(const IspEntry* entries, int count);
+    // Writes the entries (a kept field in place of a password that did not open) and tells
+    // the user when the file could not take them. Gives whether it was written, or nothing
+    // when no temporary file could be made.
+    std::optional<bool> writeList(const IspEntry* entries, int count, const KeptPasswordFields& kept);
     const std::filesystem::path& folder() const { return folder_; }
 
     // The ISP dialog for the selected row (edit) or for newIndex (new).
@@ -170,6 +171,7 @@ public:
 
     // The members the panel and the dialog share with the window.
     IspList list{};
+    KeptPasswordFields keptPasswordFields{};  // of the positions of list
     std::array<int32_t, kIspCount> entryState{};  // IspEntryState of each position
     int32_t inUseIndex = -1;
     int32_t menuEditIndex = -1;

@@ -1,6 +1,8 @@
 // The ISP dialog's rules: its filters, buttons and caption, SAVE, and CONNECT against the lab.
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "src/pellin/pellin.h"
@@ -146,6 +148,92 @@ TEST_F(IspDialogTest, SaveWritesTheEntryInItsPlaceByteForByte) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+// The filter is for typing: an entry stored with texts it would refuse opens with them, and
+// SAVE stores them again, not the text of the field filled before.
+TEST_F(IspDialogTest, AnEntryOpensAndSavesAsStoredWhateverTheFilterWouldRefuse) {
+    const std::vector<std::string> stored = {"n\x7f\xb1", "J\xf6rg\t", "", "0120-ABC", "03 1234"};
+    IspEntry entries[2] = {entryOf({stored[0], stored[1], stored[2], stored[3], stored[4]}),
+                           entryOf({"plain", "bo", "", "12", ""})};
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten);
+    auto window = openWindow();
+    auto dialog = dialogFor(*window, false, 0);
+    EXPECT_EQ(boxes.beeps, 0);
+    for (IspField field : {IspField::kName, IspField::kUser, IspField::kPassword, IspField::kPhone1, IspField::kPhone2}) {
+        EXPECT_EQ(dialog->text(field), stored[static_cast<size_t>(field)]) << static_cast<int>(field);
+    }
+    EXPECT_FALSE(dialog->saveEnabled()) << "nothing changed yet";
+    EXPECT_TRUE(dialog->connectEnabled());
+    // The stored text is what a refused keystroke goes back to.
+    dialog->focused(IspField::kPhone1);
+    EXPECT_EQ(dialog->edited(IspField::kPhone1, "0120-ABCx"), std::optional<std::string>("0120-ABC"));
+    dialog->setSavePassword(true);
+    dialog->edited(IspField::kPassword, "pw");
+    EXPECT_EQ(dialog->save(), Outcome::kClose);
+    std::vector<std::string> fields = stored;
+    fields[2] = "<sealed:pw>";
+    for (std::string f : {"plain", "bo", "", "12", ""}) fields.push_back(f);
+    EXPECT_EQ(openedFile(readBytes(listFile())), fileOf(fields, '2'));
+}
+
+// Each password field of the file, in order.
+std::vector<std::string> passwordFields(const std::string& bytes) {
+    std::vector<std::string> out;
+    size_t at = 4;
+    for (int field = 0; at < bytes.size(); ++field) {
+        const size_t end = bytes.find('\0', at);
+        if (field % 5 == 2) out.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// Passwords that do not open for the user running the panel are not theirs to lose: a save or
+// a delete writes them back as they were read, and their owner opens them again afterwards.
+TEST_F(IspDialogTest, PasswordsThatDoNotOpenAreWrittenBackAsTheyWereRead) {
+    const std::filesystem::path key = folder / "protect" / "user.key";
+    const struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> lose;  // loses the key while it lives
+    } cases[] = {
+        {"another user's file", [&] { return std::shared_ptr<void>(becomeOtherUser()); }},
+        {"the key open to others",
+         [&] {
+             std::filesystem::permissions(key, std::filesystem::perms::group_read, std::filesystem::perm_options::add);
+             return std::shared_ptr<void>(nullptr, [key](void*) {
+                 std::filesystem::permissions(key, std::filesystem::perms::group_read,
+                                              std::filesystem::perm_options::remove);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        IspEntry entries[3] = {entryOf({"a", "ua", "pa", "1", ""}), entryOf({"b", "ub", "pb", "2", ""}),
+                               entryOf({"c", "uc", "pc", "3", ""})};
+        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), WriteResult::kWritten) << c.name;
+        ASSERT_TRUE(std::filesystem::exists(key)) << c.name;
+        const std::vector<std::string> sealed = passwordFields(readBytes(listFile()));
+        {
+            const std::shared_ptr<void> lost = c.lose();
+            auto window = openWindow();
+            auto dialog = dialogFor(*window, false, 1);
+            EXPECT_EQ(dialog->text(IspField::kPassword), "") << c.name;
+            dialog->edited(IspField::kPhone2, "22");
+            ASSERT_EQ(dialog->save(), Outcome::kClose) << c.name;
+            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{sealed[0], "", sealed[2]}))
+                << c.name;
+
+            // Delete moves the entries behind up, and their fields with them.
+            window->selectedRegion = kRegionFirstRow;
+            window->leftButtonDown(130, 80);
+            window->leftButtonUp(130, 80);
+            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{"", sealed[2]})) << c.name;
+        }
+        const IspList back = parseIspFile(readBytes(listFile()));
+        ASSERT_EQ(back.count, 2) << c.name;
+        EXPECT_EQ(textsOf(back.entries[0]).phone2, "22") << c.name;
+        EXPECT_EQ(textsOf(back.entries[1]).password, "pc") << c.name << ": its owner opens it again";
+    }
+}
+
 TEST_F(IspDialogTest, SaveWithoutATemporaryFileKeepsTheDialogAndTheList) {
     writeEntries(1);
     auto window = openWindow();
@@ -221,8 +309,10 @@ protected:
     char key_[64] = {};
 };
 
+// The account as stored, also where the typing filter would refuse it (a byte above 0x7E in
+// the user name, a letter in the number).
 TEST_F(IspConnectTest, ConnectDialsWithTheStoredAccountAndMarksTheEntryInUse) {
-    IspEntry entries[2] = {entryOf({"first", "bo", "", "12", ""}), entryOf({"second", "ann", "pw", "5551", "77"})};
+    IspEntry entries[2] = {entryOf({"first", "bo", "", "12", ""}), entryOf({"second", "\xe4nn", "pw", "55-A", "77"})};
     ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten);
     auto window = openWindow();
     window->selectedRegion = 8;
@@ -233,15 +323,15 @@ TEST_F(IspConnectTest, ConnectDialsWithTheStoredAccountAndMarksTheEntryInUse) {
     startSearch(pellintest::stationId(lab(), 1));
     EXPECT_EQ(connect(dialog), Outcome::kClose);
 
-    // 07 | 01 len=08 04 "5551" 02 "77" | 02 len=0b 03 "ann" 02 "pw" 01 00 00 00
+    // 07 | 01 len=08 04 "55-A" 02 "77" | 02 len=0b 03 "\xe4nn" 02 "pw" 01 00 00 00
     EXPECT_EQ(awaitDatagrams(1),
-              std::vector<std::string>{"07" "0108" "0435353531" "023737" "020b" "03616e6e" "027077" "01000000"});
+              std::vector<std::string>{"07" "0108" "0435352d41" "023737" "020b" "03e46e6e" "027077" "01000000"});
     EXPECT_EQ(panel.currentIsp, 1);
     EXPECT_EQ(panel.connectedIspName, "second");
     EXPECT_EQ(window->inUseIndex, 1);
     EXPECT_EQ(window->entryState[1], IspInUse);
     EXPECT_EQ(openedFile(readBytes(listFile())),
-              fileOf({"first", "bo", "", "12", "", "second", "ann", "", "5551", "77"}, '2'));
+              fileOf({"first", "bo", "", "12", "", "second", "\xe4nn", "", "55-A", "77"}, '2'));
     EXPECT_TRUE(boxes.shown.empty());
 }
 

@@ -103,6 +103,39 @@ TEST_F(IspFileTest, PasswordsAreSealedForTheUserAndOlderFilesStillRead) {
               std::nullopt);
 }
 
+// The list is read only as far as four entries can reach: a huge file costs no more than a
+// whole list, and a FIFO in the file's place is not waited on.
+TEST_F(IspFileTest, TheListIsReadOnlyAsFarAsFourEntriesReach) {
+    // Four entries whose every field is as long as the reader keeps it, the password field
+    // the longest one read: that much is read whole.
+    std::vector<std::string> longest;
+    for (char c : {'a', 'b', 'c', 'd'}) {
+        for (std::string f : {std::string(8, c), std::string(31, c), inverted(std::string(255, c)), std::string(31, '1'),
+                              std::string(31, '2')}) {
+            longest.push_back(f);
+        }
+    }
+    const std::string whole = fileOf(longest, '4');
+    ASSERT_EQ(whole.size(), listFileReadLimit());
+    writeBytes(listFile(), whole);
+    std::filesystem::resize_file(listFile(), 4ull << 30);  // a sparse tail of 4 GiB
+    const std::optional<std::string> read = readListFile(listFile());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, whole);
+    auto window = std::make_unique<CISPListFrm>(panel, messages, view, false, folder);
+    EXPECT_EQ(window->list.count, 4);
+    EXPECT_EQ(textsOf(window->list.entries[3]).phone2, std::string(31, '2'));
+    EXPECT_EQ(textsOf(window->list.entries[3]).password, std::string(31, 'd'));
+    EXPECT_TRUE(window->listFileExists);
+
+    std::filesystem::remove(listFile());
+    ASSERT_EQ(::mkfifo(listFile().c_str(), 0600), 0);
+    EXPECT_EQ(readListFile(listFile()), std::nullopt);
+    window->loadIspList();
+    EXPECT_EQ(window->list.count, 0);
+    EXPECT_FALSE(window->listFileExists);
+}
+
 TEST_F(IspFileTest, TheRewriteReplacesTheListWholeAndLeavesNoTemporary) {
     writeEntries(2, "pw");
     const std::string before = readBytes(listFile());
