@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "platform/disk.h"
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 namespace wlumora::share {
 namespace {
@@ -33,13 +33,16 @@ void takeFlag(const std::string& line, size_t index, int32_t* flag) {
     if (index < line.size() && (line[index] == '1' || line[index] == '0')) *flag = line[index] == '1';
 }
 
+// A save cut short (the program killed, the disk full) leaves the old file or the new one.
 bool writeSettingsFile(const VendeloPlace& place, const std::string& parent, bool a, bool b, bool c) {
-    std::ofstream out(place.settingsFile(), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << parent << '\n' << (a ? '1' : '0') << (b ? '1' : '0') << (c ? '1' : '0');
-    out.close();
-    return static_cast<bool>(out);
+    const std::string content = parent + '\n' + (a ? '1' : '0') + (b ? '1' : '0') + (c ? '1' : '0');
+    return ulvo::plat::writeWholeFile(place.settingsFile(), content, kSettingsFileMode, kSettingsFileName) ==
+           ulvo::plat::WholeWrite::kWritten;
 }
+
+// The shared folder stays on the program's drive: a parent that names no folder of it from
+// its root (empty, or relative to wherever the program runs) gives the default.
+bool namesAFolder(const std::string& parent) { return !parent.empty() && parent.front() == kFolderSeparator; }
 
 }  // namespace
 
@@ -52,7 +55,8 @@ void createSharedFolder(const std::string& folder) { ::mkdir(folder.c_str(), 077
 int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings) {
     const FileLines lines = readLines(place.settingsFile());
     if (lines.opened) {
-        settings->sharedFolder = lines.first + kFolderSeparator + kSharedFolderName;
+        settings->sharedFolder =
+            namesAFolder(lines.first) ? lines.first + kFolderSeparator + kSharedFolderName : place.defaultFolder();
         if (lines.hasSecond) {
             takeFlag(lines.second, 0, &settings->sharingEnabled);
             takeFlag(lines.second, 1, &settings->confirmBeforeSend);

@@ -17,6 +17,7 @@ namespace wlumora::share {
 constexpr char kSettingsFileName[] = "ddsetup.set";
 constexpr char kSharedFolderName[] = "WirelessVendelo";
 constexpr char kFolderSeparator = '/';
+constexpr int kSettingsFileMode = 0666;  // less the umask, as any file the user makes
 // The free space the feature needs, in bytes; exactly this much is too little.
 constexpr uint64_t kMinimumFreeSpace = 183'500'800;
 
@@ -41,7 +42,8 @@ struct VendeloPlace {
 VendeloPlace machinePlace();
 
 // Reads ddsetup.set into *settings (characters other than "1"/"0", and a missing line,
-// leave that member as it was); without the file, the defaults. Creates the shared folder
+// leave that member as it was); without the file, the defaults. A first line that is empty
+// or relative gives the default folder. Creates the shared folder
 // (one level) when sharing is on. Always 1.
 int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings);
 // 1, or 0 when the file cannot be written.

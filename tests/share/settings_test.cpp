@@ -1,8 +1,15 @@
 // ddsetup.set as the feature and its dialog read and write it, and the free-space edge.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <random>
+#include <thread>
 
 #include "panel/share/vendelo_settings.h"
 #include "tests/share/share_fixture.h"
@@ -42,7 +49,12 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
         {"no second line", "@\n", "@", 1, 1, 1},
         {"no line feed at all", "@", "@", 1, 1, 1},
         {"further lines ignored", "@\n011\n000\n", "@", 0, 1, 1},
-        {"the root of a drive", "\n101", "", 1, 0, 1},
+        // The shared folder stays on the program's drive: a first line that names no
+        // folder from the root gives the default, never the host's root or a folder beside
+        // wherever the program runs.
+        {"an empty first line", "\n101", "drive", 1, 0, 1},
+        {"a relative first line", "elsewhere\n101", "drive", 1, 0, 1},
+        {"a drive letter alone", "C:\n011", "drive", 0, 1, 1},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(place.settingsFile());
@@ -95,6 +107,35 @@ TEST_F(SettingsTest, SaveWritesWhatLoadReads) {
 
     const VendeloPlace nowhere{root / "no-such-folder", place.programDrive};
     EXPECT_EQ(SaveVendeloSettings(nowhere, s), 0);
+}
+
+// A save killed at any point leaves the file whole: the old settings or the new ones.
+TEST_F(SettingsTest, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
+    VendeloSettings a, b;
+    a.sharedFolder = (root / std::string(200, 'a') / "WirelessVendelo").string();
+    b.sharedFolder = (root / "b" / "WirelessVendelo").string();
+    b.sharingEnabled = 0;
+    ASSERT_EQ(SaveVendeloSettings(place, a), 1);
+    const std::string wholeA = readFile(place.settingsFile());
+    ASSERT_EQ(SaveVendeloSettings(place, b), 1);
+    const std::string wholeB = readFile(place.settingsFile());
+
+    std::mt19937 random(7);
+    for (int kill = 0; kill < 150; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) SaveVendeloSettings(place, i % 2 == 0 ? a : b);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string found = readFile(place.settingsFile());
+        ASSERT_TRUE(found == wholeA || found == wholeB) << "after kill " << kill << ": \"" << found << "\"";
+    }
+    VendeloSettings back;
+    LoadVendeloSettings(place, &back);
+    EXPECT_TRUE(back.sharedFolder == a.sharedFolder || back.sharedFolder == b.sharedFolder);
 }
 
 TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
