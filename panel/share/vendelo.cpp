@@ -3,6 +3,12 @@
 #include "panel/share/vendelo.h"
 
 namespace wlumora::share {
+namespace {
+
+// The message by which the discovery thread tells the window's thread that it has ended.
+constexpr char kDiscoveryEndedMessage[] = "WLUMORA_DISCOVERY_ENDED";
+
+}  // namespace
 
 Vendelo::Vendelo(VendeloHost& host, ulvo::ui::Messages& messages, VendeloPlace place, std::string computerName)
     : peerComponent(std::move(computerName)),
@@ -11,13 +17,21 @@ Vendelo::Vendelo(VendeloHost& host, ulvo::ui::Messages& messages, VendeloPlace p
       place_(std::move(place)),
       nodeChangeMessage_(p2p::registerWindowMessage(p2p::kMessageNodeChange)),
       lookupMessage_(p2p::registerWindowMessage(p2p::kMessageLookupDirectory)),
-      transferMessage_(p2p::registerWindowMessage(p2p::kMessageFileTransfer)) {
+      transferMessage_(p2p::registerWindowMessage(p2p::kMessageFileTransfer)),
+      discoveryMessage_(p2p::registerWindowMessage(kDiscoveryEndedMessage)) {
     p2p::registerWindowMessage(p2p::kMessageProfile);
 }
 
 Vendelo::~Vendelo() {
+    finishDiscovery();
     if (settings.sharingEnabled == 1) CloseVendelo();
+    endComponent();
+}
+
+void Vendelo::endComponent() {
+    finishDiscovery();
     if (componentReady) peerComponent.Uninitialize();
+    componentReady = false;
 }
 
 void Vendelo::ShowVendeloInitFailed() {
@@ -68,7 +82,7 @@ void Vendelo::applySettings() {
     if (settings.sharingEnabled == 1 && wasEnabled != 1) {
         startComponent();
         if (rootDir) {
-            DiscoverPeers();
+            startDiscovery();
             peerListChanged = 1;
         }
     } else if (settings.sharingEnabled != 1 && wasEnabled == 1) {
@@ -109,7 +123,7 @@ void Vendelo::stationListRefreshed(const std::vector<std::string>& previous) {
         disableForLowSpace();
         messages_.show(text::kLowSpace, text::kPanelTitle, ulvo::ui::Icon::kInformation);
     } else if (peerListChanged == 1) {
-        DiscoverPeers();
+        startDiscovery();
         peerListChanged = 0;
     }
 }
@@ -124,7 +138,7 @@ void Vendelo::restarted() {
     if (settings.sharingEnabled != 1) return;
     ResetSendQueue();
     clearReceiveMarks();
-    DiscoverPeers();
+    startDiscovery();
 }
 
 bool Vendelo::handleMessage(const p2p::WindowMessage& message) {
@@ -134,6 +148,10 @@ bool Vendelo::handleMessage(const p2p::WindowMessage& message) {
     }
     if (message.message == transferMessage_) {
         onFileTransfer(static_cast<int32_t>(message.wparam), message.lparam);
+        return true;
+    }
+    if (message.message == discoveryMessage_) {
+        discoveryEnded(message.wparam);
         return true;
     }
     return false;

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ constexpr int kFirstStationCode = 30;
 constexpr int kLastStationCode = 37;
 constexpr char kBroadcastRecipient[] = "BroadCast";
 constexpr char kRootPath[] = "\\";
+// The most entries discovery reads from one directory of a peer: a peer that publishes tens
+// of thousands costs no more than one with this many.
+constexpr int32_t kPeerEntryLimit = 256;
 // The longest name a received file is given, in bytes.
 constexpr size_t kNicknameLimit = 255;
 
@@ -122,7 +127,15 @@ public:
     // when window().descriptor() is readable).
     void dispatchMessages();
 
+    // Discovery on the caller's thread, waiting for the directories as it goes.
     void DiscoverPeers();
+    // Discovery as the panel runs it: the name space is walked on a thread of its own for
+    // the station list as it is now, so the window's thread never waits for a peer; the
+    // found paths are taken on the window's thread with the message that the walk ended,
+    // for each row that still holds the station it was walked for. A request while a walk
+    // runs walks again once it has ended.
+    void startDiscovery();
+    bool discoveryRunning() const { return discovery_.joinable(); }
     bool AssignPeerPath(const std::string& computerName, const std::string& applicationPath, bool found);
     int NextPeerRow(int row) const;
     void SendNextFile();
@@ -131,6 +144,8 @@ public:
     void ShowVendeloMessage(VendeloMessage kind);
     void ShowVendeloInitFailed();
     void CloseVendelo();
+    // Ends the component, once a running discovery (which uses it) has ended.
+    void endComponent();
 
     p2p::Window& window() { return window_; }
     const VendeloPlace& place() const { return place_; }
@@ -151,6 +166,12 @@ public:
     std::array<int32_t, kQueueSize> transferId{};
 
 private:
+    using PeerPaths = std::array<std::string, kMaxStations>;
+    // The walk of the name space for these station names; no member is touched.
+    static PeerPaths findPeers(CZRQInterface& component, const std::vector<std::string>& stations);
+    void discoveryEnded(uint32_t generation);
+    void finishDiscovery();
+    std::vector<std::string> stationNames() const;
     void startComponent();
     void turnOff();
     void clearSendQueue();
@@ -164,7 +185,13 @@ private:
     ulvo::ui::Messages& messages_;
     VendeloPlace place_;
     p2p::Window window_;
-    uint32_t nodeChangeMessage_, lookupMessage_, transferMessage_;
+    uint32_t nodeChangeMessage_, lookupMessage_, transferMessage_, discoveryMessage_;
+    std::thread discovery_;
+    std::mutex discoveryMutex_;
+    std::vector<std::string> discoveryStations_;  // the rows the running walk is for
+    PeerPaths discovered_{};                      // its result, under discoveryMutex_
+    bool discoveryAgain_ = false;
+    uint32_t discoveryGeneration_ = 0;  // of the walk whose end is awaited
 };
 
 }  // namespace wlumora::share

@@ -69,9 +69,11 @@ void VendeloParts::disableForLowSpace() {
     push();
 }
 
+// The walk runs off the window's thread; its paths reach the state with the message that
+// it ended (takeMessages).
 void VendeloParts::discoverPeers() {
     pull();
-    core_.DiscoverPeers();
+    core_.startDiscovery();
     push();
 }
 
@@ -88,8 +90,7 @@ void VendeloParts::closeVendelo() {
 }
 
 void VendeloParts::endComponent() {
-    if (core_.componentReady) core_.peerComponent.Uninitialize();
-    core_.componentReady = false;
+    core_.endComponent();
     push();
 }
 

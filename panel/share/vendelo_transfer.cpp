@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "panel/share/vendelo.h"
@@ -53,6 +54,20 @@ struct ReadyDir {
     bool ready;
 };
 
+// The first row that holds the computer name takes the application path when it was found;
+// false once a row took it, else found.
+bool assignPath(std::array<std::string, kMaxStations>* paths, const std::vector<std::string>& stations,
+                const std::string& computerName, const std::string& applicationPath, bool found) {
+    const size_t rows = std::min(stations.size(), paths->size());
+    for (size_t row = 0; row < rows; ++row) {
+        if (stations[row] != computerName) continue;
+        if (!found) return false;
+        (*paths)[row] = applicationPath;
+        return false;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::string plainFileName(const std::string& nickname) {
@@ -89,69 +104,126 @@ int Vendelo::NextPeerRow(int row) const {
 }
 
 bool Vendelo::AssignPeerPath(const std::string& computerName, const std::string& applicationPath, bool found) {
-    for (int row = 0; row < rows(); ++row) {
-        if (host_.stationName(row) != computerName) continue;
-        if (found) {
-            peerPath[row] = applicationPath;
-            return false;
-        }
-        return found;
-    }
-    return found;
+    return assignPath(&peerPath, stationNames(), computerName, applicationPath, found);
 }
 
-void Vendelo::DiscoverPeers() {
-    for (std::string& path : peerPath) path.clear();
-    host_.waitCursor(true);
-    std::unique_ptr<CZRQLookupDir> root = OpenLookupDir(peerComponent, kRootPath, 0);
+// Every directory of a peer is read at most kPeerEntryLimit entries far.
+Vendelo::PeerPaths Vendelo::findPeers(CZRQInterface& component, const std::vector<std::string>& stations) {
+    PeerPaths found{};
+    const int rows = static_cast<int>(std::min(stations.size(), static_cast<size_t>(kMaxStations)));
+    const auto bounded = [](int32_t count) { return std::min(count, kPeerEntryLimit); };
+    std::unique_ptr<CZRQLookupDir> root = OpenLookupDir(component, kRootPath, 0);
     const int32_t nodes = root ? root->GetEntryCount() : -1;
     if (root && nodes >= 1 && nodes <= kMaxStations) {
         for (int32_t n = 0; n < nodes; ++n) {
             const std::string node = root->GetEntryName(n);
             if (node.empty()) break;
             const std::string nodePath = std::string("\\") + node + "\\";
-            ReadyDir info(peerComponent, nodePath + kComputerInformation);
+            ReadyDir info(component, nodePath + kComputerInformation);
             if (!info.ready) continue;
-            const int32_t count = info.dir->GetEntryCount();
+            const int32_t count = bounded(info.dir->GetEntryCount());
             for (int32_t e = 0; e < count; ++e) {
                 const std::string entry = info.dir->GetEntryName(e);
                 if (entry.empty()) break;
                 if (entry != kComputerNameEntry) continue;
+                // A node has one name: a peer that lists more is taken at its first.
                 std::string computerName;
                 info.dir->GetEntryValueString(e, &computerName);
                 const std::string appsPath = nodePath + kApplicationsFolder;
-                ReadyDir apps(peerComponent, appsPath);
-                if (!apps.ready) continue;
+                ReadyDir apps(component, appsPath);
+                if (!apps.ready) break;
                 std::string applicationPath;
-                bool found = false;
+                bool appFound = false;
                 bool complete = true;
-                const int32_t appCount = apps.dir->GetEntryCount();
+                const int32_t appCount = bounded(apps.dir->GetEntryCount());
                 for (int32_t a = 0; a < appCount; ++a) {
                     const std::string app = apps.dir->GetEntryName(a);
                     if (app.empty()) {
                         complete = false;
                         break;
                     }
-                    if (!found && equalsNoCase(app, kApplicationName)) {
+                    if (!appFound && equalsNoCase(app, kApplicationName)) {
                         applicationPath = appsPath + "\\" + app;
-                        found = true;
+                        appFound = true;
                     }
                 }
-                if (complete) AssignPeerPath(computerName, applicationPath, found);
+                if (complete) assignPath(&found, stations, computerName, applicationPath, appFound);
+                break;
             }
         }
     }
     if (root) root->Close();
-    for (int row = 0; row < rows(); ++row) {
-        if (peerPath[row].empty()) continue;
+    for (int row = 0; row < rows; ++row) {
+        std::string& path = found[static_cast<size_t>(row)];
+        if (path.empty()) continue;
         // A station whose panel has no instance to send to is no peer.
-        ReadyDir instances(peerComponent, peerPath[row]);
+        ReadyDir instances(component, path);
         const std::string instance =
             instances.ready && instances.dir->GetEntryCount() > 0 ? instances.dir->GetEntryName(0) : std::string();
-        if (instance.empty()) peerPath[row].clear();
-        else peerPath[row] += "\\" + instance;
+        if (instance.empty()) path.clear();
+        else path += "\\" + instance;
     }
+    return found;
+}
+
+std::vector<std::string> Vendelo::stationNames() const {
+    std::vector<std::string> names;
+    for (int row = 0; row < rows(); ++row) names.push_back(host_.stationName(row));
+    return names;
+}
+
+void Vendelo::DiscoverPeers() {
+    for (std::string& path : peerPath) path.clear();
+    host_.waitCursor(true);
+    peerPath = findPeers(peerComponent, stationNames());
     host_.waitCursor(false);
+}
+
+void Vendelo::startDiscovery() {
+    if (discoveryRunning()) {
+        discoveryAgain_ = true;
+        return;
+    }
+    discoveryAgain_ = false;
+    discoveryStations_ = stationNames();
+    // Without the component nothing can be found, and nothing need wait for it.
+    if (!componentReady) {
+        for (std::string& path : peerPath) path.clear();
+        return;
+    }
+    const uint32_t generation = ++discoveryGeneration_;
+    discovery_ = std::thread([this, stations = discoveryStations_, window = window_.handle(),
+                              message = discoveryMessage_, generation] {
+        PeerPaths found = findPeers(peerComponent, stations);
+        {
+            std::lock_guard lock(discoveryMutex_);
+            discovered_ = std::move(found);
+        }
+        p2p::Window::post(window, {message, generation, 0});
+    });
+}
+
+// A row whose station changed while the walk ran gets nothing from it: the path found
+// belongs to the station the row held, and the change asks for a walk of its own.
+void Vendelo::discoveryEnded(uint32_t generation) {
+    if (!discoveryRunning() || generation != discoveryGeneration_) return;
+    discovery_.join();
+    PeerPaths found;
+    {
+        std::lock_guard lock(discoveryMutex_);
+        found = std::move(discovered_);
+    }
+    const std::vector<std::string> now = stationNames();
+    for (size_t row = 0; row < peerPath.size(); ++row) {
+        const bool same = row < now.size() && row < discoveryStations_.size() && now[row] == discoveryStations_[row];
+        peerPath[row] = same ? found[row] : std::string();
+    }
+    if (discoveryAgain_) startDiscovery();
+}
+
+void Vendelo::finishDiscovery() {
+    if (discoveryRunning()) discovery_.join();
+    discoveryAgain_ = false;
 }
 
 void Vendelo::drop(const std::vector<std::filesystem::path>& items, int hoverCode, int scrollOffset) {
@@ -318,13 +390,15 @@ void Vendelo::receive(int32_t id) {
     const std::string nickname = plainFileName(appDir->GetFileNickname(id));
     createSharedFolder(settings.sharedFolder);
     const std::optional<std::filesystem::path> destination = pathInside(settings.sharedFolder, nickname);
-    if (!destination) {
-        // Nothing can be made of the file: the component need not keep it.
+    struct stat st {};
+    const bool exists = destination && ::lstat(destination->c_str(), &st) == 0;
+    // Nothing can be made of the file, or a folder holds its name: every way out that
+    // keeps no file ends the transfer, so the component need not keep it.
+    if (!destination || (exists && S_ISDIR(st.st_mode))) {
         appDir->DropFile(id);
         return;
     }
-    struct stat st {};
-    if (settings.overwriteSameName == 1 || ::lstat(destination->c_str(), &st) != 0) {
+    if (settings.overwriteSameName == 1 || !exists) {
         appDir->RecvFile(id, *destination);
         return;
     }
@@ -332,6 +406,7 @@ void Vendelo::receive(int32_t id) {
     const std::optional<std::filesystem::path> chosen =
         host_.saveAs(destination->parent_path(), nickname, extension.empty() ? extension : extension.substr(1));
     if (chosen) appDir->RecvFile(id, *chosen);
+    else appDir->DropFile(id);
 }
 
 }  // namespace wlumora::share

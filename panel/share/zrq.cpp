@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/clock.h"
+#include "platform/whole_file.h"
 #include "platform/winerror.h"
 
 namespace wlumora::share {
@@ -17,6 +18,20 @@ namespace {
 namespace plat = ulvo::plat;
 
 constexpr std::chrono::milliseconds kReadyPause{100};
+constexpr mode_t kOrdinaryMode = 0644;  // less the umask when a file is made with it
+
+// Moves the component's file to to as an ordinary file of the user's: the sender's mode
+// bits (set-id, execute, open to all) do not come with it. 0 or an errno value.
+int moveAsOrdinaryFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (err == 0 && ::fchmod(fd, plat::ordinaryFileMode()) != 0) err = errno;
+    ::close(fd);
+    if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) err = errno;
+    return err;
+}
 
 p2p::Result fileError(int err) { return p2p::fromWin32(plat::win32FileError(err)); }
 
@@ -38,12 +53,13 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
     return target.parent_path() / (".wlumora-" + std::to_string(random()) + ".part");
 }
 
-// Copies from into a new file beside to and renames it over to; 0 or an errno value.
+// Copies from into a new file beside to and renames it over to; 0 or an errno value. The
+// copy is an ordinary file of the user's, whatever mode the source has.
 int copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
     const std::filesystem::path temporary = temporaryBeside(to);
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOrdinaryMode);
     if (out < 0) {
         const int err = errno;
         ::close(in);
@@ -348,16 +364,16 @@ bool CZRQAPDir::RecvFile(int32_t transferId, const std::filesystem::path& newPat
         if (::lstat(newPath.c_str(), &st) == 0) {
             // Over an existing file the component's copy stays where it is.
             err = copyReplacing(local, newPath);
-        } else if (::rename(local.c_str(), newPath.c_str()) != 0) {
-            err = errno;
-            if (err == EXDEV) {
-                err = copyReplacing(local, newPath);
-                if (err == 0) ::unlink(local.c_str());
-            }
+        } else if ((err = moveAsOrdinaryFile(local, newPath)) == EXDEV) {
+            err = copyReplacing(local, newPath);
+            if (err == 0) ::unlink(local.c_str());
         }
         if (err != 0) r = fileError(err);
+        // A file that could not be placed is ended all the same: the component would keep
+        // it for nobody.
+        const p2p::Result finished = c->finishTransfer(transferId);
+        if (!p2p::failed(r)) r = finished;
     }
-    if (!p2p::failed(r)) r = c->finishTransfer(transferId);
     if (p2p::failed(r)) {
         ReportComError(r);
         return false;

@@ -95,10 +95,13 @@ public:
     // The transfer id, 0 on failure.
     int32_t SendFile(const std::filesystem::path& source, const std::string& nickname,
                      const std::string& destination, p2p::WindowHandle window);
-    // Puts the received file at newPath: written beside it under a temporary name and
-    // renamed over it, so a link at newPath is replaced, never written through.
+    // Puts the received file at newPath as an ordinary file of the user's (0644 less the
+    // umask): written beside it under a temporary name and renamed over it, so a link at
+    // newPath is replaced, never written through. The transfer ends also when the file
+    // cannot be placed.
     bool RecvFile(int32_t transferId, const std::filesystem::path& newPath);
-    // Ends a received transfer without keeping its file (a name that cannot be used).
+    // Ends a received transfer without keeping its file (a name that cannot be used, a Save
+    // As cancelled).
     bool DropFile(int32_t transferId);
     std::string GetSenderName(int32_t transferId);
     std::string GetFileNickname(int32_t transferId);

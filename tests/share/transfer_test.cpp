@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/whole_file.h"
 #include "tests/share/panel_peer.h"
 #include "tests/share/share_fixture.h"
 
@@ -340,6 +341,38 @@ TEST_F(TransferTest, LateAnswerOfAResetQueueLeavesTheNextOneAlone) {
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"y.txt", "z.txt"}));
 }
 
+// A peer of the lab that runs no panel: it sends what it likes, named as it likes, to one
+// panel's instance.
+struct HostileSender {
+    explicit HostileSender(PanelPeer& target) : component("EVIL") {
+        if (!component.Initialize()) return;
+        dir = component.OpenAPDir(kApplicationName, window.handle());
+        destination = "\\" + target.core->peerComponent.guid() + target.core->appDir->path() +
+                      std::to_string(target.core->appDir->id());
+    }
+    // Sends source as the component's own calls allow, with the file in the component in
+    // the given mode (what our own SendFile would never hand over); the transfer id, 0 on
+    // failure.
+    int32_t send(const std::filesystem::path& source, const std::string& nickname, mode_t mode) {
+        p2p::Component* c = component.component();
+        const std::string own = "\\" + component.guid() + dir->path() + std::to_string(dir->id());
+        int32_t id = 0;
+        std::string local;
+        if (p2p::failed(c->prepareSend(destination, own, nickname, window.handle(), &id)) ||
+            p2p::failed(c->transferFile(id, &local))) {
+            return 0;
+        }
+        std::filesystem::copy_file(source, local, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(local, static_cast<std::filesystem::perms>(mode));
+        return p2p::failed(c->startSend(id)) ? 0 : id;
+    }
+
+    CZRQInterface component;
+    p2p::Window window;
+    std::unique_ptr<CZRQAPDir> dir;
+    std::string destination;
+};
+
 TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     PanelPeer& b = add("BETA");
     startAll({"BETA"});
@@ -348,13 +381,11 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     writeFile(outside, "keep");
     std::filesystem::create_symlink(outside, shared / "link.txt");
 
-    CZRQInterface evil("EVIL");
-    ASSERT_TRUE(evil.Initialize());
-    p2p::Window window;
-    std::unique_ptr<CZRQAPDir> sender = evil.OpenAPDir(kApplicationName, window.handle());
-    ASSERT_NE(sender, nullptr);
-    const std::string destination =
-        "\\" + b.core->peerComponent.guid() + b.core->appDir->path() + std::to_string(b.core->appDir->id());
+    HostileSender evil(b);
+    ASSERT_NE(evil.dir, nullptr);
+    CZRQAPDir* sender = evil.dir.get();
+    p2p::Window& window = evil.window;
+    const std::string& destination = evil.destination;
     struct Case {
         std::string nickname;
         std::string arrivesAs;  // "": not received
@@ -397,6 +428,68 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(lab().folder() / "p2p-spool"));
 }
 
+// What a peer sends arrives as an ordinary file of the receiving user's, whatever its
+// mode; and every way a received file ends (placed, refused, not placed, not wanted) ends
+// its transfer, so the component keeps nothing of it.
+TEST_F(TransferTest, AHostilePeersFilesArrivePlainAndLeaveNothingBehind) {
+    PanelPeer& b = add("BETA");
+    startAll({"BETA"});
+    const std::filesystem::path shared = b.sharedFolder();
+    std::filesystem::create_directory(shared / "taken");
+    writeFile(shared / "known.txt", "old");
+    HostileSender evil(b);
+    ASSERT_NE(evil.dir, nullptr);
+    const std::filesystem::path spool = lab().folder() / "p2p-spool";
+    const mode_t ordinary = ulvo::plat::ordinaryFileMode();
+    ASSERT_EQ(ordinary, 0644 & ~[] { const mode_t m = ::umask(0); ::umask(m); return m; }());
+
+    struct Case {
+        const char* name;
+        std::string nickname;
+        mode_t sentMode;
+        int overwrite;
+        std::optional<std::filesystem::path> saveAs;  // the Save As answer, when one is asked
+        std::string arrivesAs;                        // "": no file is added or changed
+    };
+    const Case cases[] = {
+        {"open to all", "all.bin", 0777, 1, std::nullopt, "all.bin"},
+        {"set-user-id", "suid.bin", 04755, 1, std::nullopt, "suid.bin"},
+        {"set-user-id and set-group-id", "sgid.bin", 06777, 1, std::nullopt, "sgid.bin"},
+        {"private to the sender", "private.bin", 0600, 1, std::nullopt, "private.bin"},
+        {"over a file of the same name", "known.txt", 04777, 1, std::nullopt, "known.txt"},
+        {"Save As to another name", "known.txt", 06755, 0, shared / "other.txt", "other.txt"},
+        {"Save As cancelled", "known.txt", 0644, 0, std::nullopt, ""},
+        {"Save As to a place that cannot take it", "known.txt", 0644, 0, shared / "no" / "such.txt", ""},
+        {"a folder holds the name", "taken", 0644, 1, std::nullopt, ""},
+        {"a folder holds the name, overwrite off", "taken", 0644, 0, std::nullopt, ""},
+        {"an unusable name", "..", 0644, 1, std::nullopt, ""},
+    };
+    const std::filesystem::path source = file("payload", "payload");
+    for (const Case& c : cases) {
+        writeFile(shared / "known.txt", "old");
+        b.core->settings.overwriteSameName = c.overwrite;
+        b.host.saveAsAnswers = {c.saveAs};
+        const std::set<std::string> before = filesIn(shared);
+        ASSERT_NE(evil.send(source, c.nickname, c.sentMode), 0) << c.name;
+        bool arrived = false;
+        ASSERT_TRUE(pumpUntil([&] { return arrived; },
+                              [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }))
+            << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(spool)) << c.name << ": the component keeps nothing";
+        if (c.arrivesAs.empty()) {
+            EXPECT_EQ(filesIn(shared), before) << c.name;
+            EXPECT_EQ(readFile(shared / "known.txt"), "old") << c.name;
+            continue;
+        }
+        const std::filesystem::path arrivedFile = shared / c.arrivesAs;
+        EXPECT_EQ(readFile(arrivedFile), "payload") << c.name;
+        struct stat st {};
+        ASSERT_EQ(::stat(arrivedFile.c_str(), &st), 0) << c.name;
+        EXPECT_EQ(st.st_mode & 07777, ordinary) << c.name;
+        std::filesystem::remove(arrivedFile);
+    }
+}
+
 TEST_F(TransferTest, TurningOffResetsTheQueueAndClosesOnce) {
     PanelPeer& a = add("ALPHA");
     add("BETA");
@@ -437,6 +530,7 @@ TEST_F(TransferTest, TurningOnAgainFindsThePeers) {
     writeFile(a.place.settingsFile(), a.place.programDrive + "\n111");
     a.core->applySettings();
     EXPECT_TRUE(a.host.acceptingDrops);
+    ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
     EXPECT_FALSE(a.core->peerPath[1].empty());
     EXPECT_EQ(a.core->peerListChanged, 1);
 }
@@ -472,8 +566,70 @@ TEST_F(TransferTest, ChangedStationsBringDiscovery) {
     const std::vector<std::string> before = a.host.stations;
     a.host.stations = {"ALPHA", "BETA"};
     a.core->stationListRefreshed(before);
-    EXPECT_EQ(a.core->NextPeerRow(0), 1);
     EXPECT_EQ(a.core->peerListChanged, 0);
+    ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
+    EXPECT_EQ(a.core->NextPeerRow(0), 1);
+}
+
+// The panel's discovery walks the name space on a thread of its own: the window's thread
+// goes on with its messages, and takes the paths found when the walk's end reaches it, for
+// the rows that still hold the stations walked for. A request meanwhile walks once more.
+TEST_F(TransferTest, DiscoveryWalksAsideAndTheWindowTakesWhatItFound) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    PanelPeer& g = add("GAMMA");
+    startAll({"ALPHA"});
+    const std::string bPath =
+        "\\" + b.core->peerComponent.guid() + b.core->appDir->path() + std::to_string(b.core->appDir->id());
+    const std::string gPath =
+        "\\" + g.core->peerComponent.guid() + g.core->appDir->path() + std::to_string(g.core->appDir->id());
+
+    a.host.stations = {"ALPHA", "BETA"};
+    a.core->startDiscovery();
+    EXPECT_TRUE(a.core->discoveryRunning());
+    EXPECT_TRUE(a.core->peerPath[1].empty()) << "nothing is taken before the window's thread hears of it";
+    ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
+    EXPECT_EQ(a.core->peerPath[1], bPath);
+
+    // The list changes while a walk runs: the walk for the old rows gives the changed rows
+    // nothing, and the second request walks the new rows.
+    a.host.stations = {"ALPHA", "GAMMA"};
+    a.core->startDiscovery();
+    a.host.stations = {"ALPHA", "GAMMA", "BETA"};
+    a.core->startDiscovery();
+    ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
+    EXPECT_EQ(a.core->peerPath[1], gPath);
+    EXPECT_EQ(a.core->peerPath[2], bPath);
+
+    // The feature's own requests walk aside too.
+    a.host.stations = {"ALPHA", "BETA"};
+    a.core->restarted();
+    EXPECT_TRUE(a.core->discoveryRunning());
+    ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
+    EXPECT_EQ(a.core->peerPath[1], bPath);
+    EXPECT_TRUE(a.core->peerPath[2].empty());
+}
+
+// A peer that publishes thousands of applications is read only so far: discovery costs no
+// more for it, and a panel among the first entries is still found.
+TEST_F(TransferTest, DiscoveryReadsOnlySoFarIntoAPeer) {
+    PanelPeer& a = add("ALPHA");
+    startAll({"ALPHA"});
+    CZRQInterface evil("EVIL");
+    ASSERT_TRUE(evil.Initialize());
+    p2p::Window window;
+    const std::unique_ptr<CZRQAPDir> instance = evil.OpenAPDir(kApplicationName, window.handle());
+    ASSERT_NE(instance, nullptr);
+    constexpr int kPublished = 1000;
+    for (int i = 0; i < kPublished; ++i) {
+        ASSERT_FALSE(p2p::failed(evil.component()->storeValue(
+            -1, "\\" + evil.guid() + "\\Applications\\junk" + std::to_string(i) + "\\1\\x", "y")));
+    }
+    a.host.stations = {"ALPHA", "EVIL"};
+    lab().ctl("p2p log-clear");
+    a.core->DiscoverPeers();
+    EXPECT_FALSE(a.core->peerPath[1].empty()) << "its panel comes first";
+    EXPECT_LE(slotCalls(19), kPeerEntryLimit + 8) << "entry names read";
 }
 
 TEST_F(TransferTest, FailedStartTurnsTheFeatureOff) {

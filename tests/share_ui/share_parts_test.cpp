@@ -76,6 +76,12 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     a.state.stationNames[1] = "BETA";
     a.state.stationCount = 2;
     a.parts->discoverPeers();
+    // The walk runs aside; what it found reaches the state with the messages.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         a.parts->core().discoveryRunning() && std::chrono::steady_clock::now() < end;) {
+        a.parts->core().window().waitMessage(std::chrono::milliseconds(5));
+        a.parts->takeMessages();
+    }
     EXPECT_FALSE(a.state.peerPath[1].empty()) << "the panel window paints peers from the state";
 
     const std::filesystem::path item = folder / "note.txt";

@@ -187,7 +187,7 @@ protected:
         ASSERT_EQ(alpha->state().stationNames[1], "BRAVO");
         ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().peerListChanged; }, 30000));
         alpha->panel->refreshStationList();
-        ASSERT_FALSE(alpha->state().peerPath[1].empty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !alpha->state().peerPath[1].empty(); }, 30000));
     }
 
     virtual std::string bravoFlags() const { return "101"; }
