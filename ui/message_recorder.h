@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "ui/messages.h"
@@ -18,8 +19,11 @@ public:
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-    // Answers for the next boxes, in order; without one a box gets its first button.
+    // Answers for the next boxes, in order; without one a box gets its default button, as
+    // Return would press it.
     void answerNext(Answer answer) { answers_.push_back(answer); }
+    // A standing answer to Yes/No boxes that no queued answer meets: a user who agrees.
+    void answerQuestionsWith(std::optional<Answer> answer) { questions_ = answer; }
 
     std::vector<int> textNumbers() const {
         std::vector<int> numbers;
@@ -42,10 +46,12 @@ private:
             answers_.pop_front();
             return answer;
         }
-        return request.buttons == Buttons::kYesNo ? Answer::kYes : Answer::kOk;
+        if (questions_ && request.buttons == Buttons::kYesNo) return *questions_;
+        return defaultAnswer(request);
     }
 
     std::deque<Answer> answers_;
+    std::optional<Answer> questions_;
 };
 
 }  // namespace ulvo::ui

@@ -4,12 +4,23 @@ namespace ulvo::ui {
 
 Messages::Messages(const StringTable& strings) : strings_(strings) {}
 
-Answer Messages::show(int textNumber, int titleNumber, Icon icon, Buttons buttons, const std::string& appended) {
-    return ask(textNumber, titleNumber, icon, buttons, strings_.text(textNumber) + appended);
+Answer defaultAnswer(const MessageRequest& request) {
+    const bool second = request.defaultButton == DefaultButton::kSecond;
+    switch (request.buttons) {
+    case Buttons::kOk: return Answer::kOk;
+    case Buttons::kOkCancel: return second ? Answer::kCancel : Answer::kOk;
+    case Buttons::kYesNo: return second ? Answer::kNo : Answer::kYes;
+    }
+    return Answer::kOk;
+}
+
+Answer Messages::show(int textNumber, int titleNumber, Icon icon, Buttons buttons, const std::string& appended,
+                      DefaultButton defaultButton) {
+    return ask(textNumber, titleNumber, icon, buttons, defaultButton, strings_.text(textNumber) + appended);
 }
 
 Answer Messages::showFilled(int textNumber, int titleNumber, Icon icon, Buttons buttons,
-                            const std::vector<std::string>& fills) {
+                            const std::vector<std::string>& fills, DefaultButton defaultButton) {
     const std::string& pattern = strings_.text(textNumber);
     std::string text;
     size_t next = 0;
@@ -21,10 +32,11 @@ Answer Messages::showFilled(int textNumber, int titleNumber, Icon icon, Buttons 
             text += pattern[at];
         }
     }
-    return ask(textNumber, titleNumber, icon, buttons, text);
+    return ask(textNumber, titleNumber, icon, buttons, defaultButton, text);
 }
 
-Answer Messages::ask(int textNumber, int titleNumber, Icon icon, Buttons buttons, std::string text) {
+Answer Messages::ask(int textNumber, int titleNumber, Icon icon, Buttons buttons, DefaultButton defaultButton,
+                     std::string text) {
     MessageRequest request;
     request.textNumber = textNumber;
     request.titleNumber = titleNumber;
@@ -32,13 +44,8 @@ Answer Messages::ask(int textNumber, int titleNumber, Icon icon, Buttons buttons
     request.title = strings_.text(titleNumber);
     request.icon = icon;
     request.buttons = buttons;
-    if (responder_) return responder_(request);
-    switch (buttons) {
-    case Buttons::kOk:
-    case Buttons::kOkCancel: return Answer::kOk;
-    case Buttons::kYesNo: return Answer::kYes;
-    }
-    return Answer::kOk;
+    request.defaultButton = defaultButton;
+    return responder_ ? responder_(request) : defaultAnswer(request);
 }
 
 void Messages::beep() {

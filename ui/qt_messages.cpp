@@ -19,6 +19,16 @@ QMessageBox::Icon boxIcon(Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton standardButton(Answer answer) {
+    switch (answer) {
+    case Answer::kOk: return QMessageBox::Ok;
+    case Answer::kCancel: return QMessageBox::Cancel;
+    case Answer::kYes: return QMessageBox::Yes;
+    case Answer::kNo: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
 Answer showBox(const MessageRequest& request) {
     QMessageBox box(boxIcon(request.icon), QString::fromStdString(request.title),
                     QString::fromStdString(request.text), QMessageBox::NoButton, QApplication::activeWindow());
@@ -27,11 +37,14 @@ Answer showBox(const MessageRequest& request) {
     case Buttons::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     }
+    // Without a default of its own the box makes its first button the default and gives it
+    // the focus, and Return or Space on a real display press that one.
+    box.setDefaultButton(standardButton(defaultAnswer(request)));
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::kYes;
     case QMessageBox::No: return Answer::kNo;
     case QMessageBox::Cancel: return Answer::kCancel;
-    default: return request.buttons == Buttons::kYesNo ? Answer::kNo : Answer::kOk;
+    default: return request.buttons == Buttons::kYesNo ? Answer::kNo : Answer::kOk;  // closed
     }
 }
 

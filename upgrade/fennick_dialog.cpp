@@ -15,7 +15,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "src/kavrel/kavrel.h"
 #include "ui/dialog_support.h"
@@ -35,6 +37,55 @@ QIcon programIcon(const QWidget* widget) { return widget->style()->standardIcon(
 
 }  // namespace
 
+// Calls of the flow's thread into the window's thread. A call waits for its answer; the
+// window's end releases it: a call waiting then, and every later one, returns at once with
+// the answer of a box closed unanswered, so the worker runs to its end and can be joined.
+class WindowCalls {
+public:
+    explicit WindowCalls(QObject* window) : window_(window) {}
+
+    template <typename T>
+    T call(std::function<T()> work, T whenEnded) {
+        struct Pending {
+            bool done = false;
+            T result;
+        };
+        auto pending = std::make_shared<Pending>(Pending{false, whenEnded});
+        std::unique_lock lock(mutex_);
+        if (released_) return whenEnded;
+        QMetaObject::invokeMethod(
+            window_,
+            [this, pending, work = std::move(work)] {
+                T result = work();
+                const std::lock_guard done(mutex_);
+                pending->result = std::move(result);
+                pending->done = true;
+                answered_.notify_all();
+            },
+            Qt::QueuedConnection);
+        answered_.wait(lock, [&] { return pending->done || released_; });
+        return pending->done ? pending->result : whenEnded;
+    }
+
+    // Without waiting; dropped once the window has ended.
+    void post(std::function<void()> work) {
+        const std::lock_guard lock(mutex_);
+        if (!released_) QMetaObject::invokeMethod(window_, std::move(work), Qt::QueuedConnection);
+    }
+
+    void release() {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        answered_.notify_all();
+    }
+
+private:
+    QObject* window_;
+    std::mutex mutex_;
+    std::condition_variable answered_;
+    bool released_ = false;
+};
+
 // The flow's host on the worker thread: every box and the address dialog run on the
 // window's thread while the worker waits for the answer; progress goes without waiting.
 class DialogHost : public FlowHost {
@@ -42,27 +93,37 @@ public:
     explicit DialogHost(FennickDialog* dialog) : dialog_(dialog) {}
 
     ulvo::ui::Answer message(int textNumber, ulvo::ui::Icon icon, ulvo::ui::Buttons buttons,
-                             const std::vector<std::string>& fills) override {
-        ulvo::ui::Answer answer = ulvo::ui::Answer::kOk;
-        QMetaObject::invokeMethod(
-            dialog_,
-            [&] { answer = dialog_->messages_.showFilled(textNumber, text::kMessageTitle, icon, buttons, fills); },
-            Qt::BlockingQueuedConnection);
-        return answer;
+                             ulvo::ui::DefaultButton defaultButton, const std::vector<std::string>& fills) override {
+        FennickDialog* dialog = dialog_;
+        return dialog_->calls_->call<ulvo::ui::Answer>(
+            [=] {
+                return dialog->messages_.showFilled(textNumber, text::kMessageTitle, icon, buttons, fills,
+                                                    defaultButton);
+            },
+            closedAnswer(buttons));
     }
 
     std::optional<std::string> tentativeAddress() override {
-        std::optional<std::string> address;
-        QMetaObject::invokeMethod(dialog_, [&] { address = dialog_->askAddress(); }, Qt::BlockingQueuedConnection);
-        return address;
+        FennickDialog* dialog = dialog_;
+        return dialog_->calls_->call<std::optional<std::string>>([dialog] { return dialog->askAddress(); },
+                                                                 std::nullopt);
     }
 
     void progress(int position) override {
         QProgressBar* bar = dialog_->progress_;
-        QMetaObject::invokeMethod(bar, [bar, position] { bar->setValue(position); }, Qt::QueuedConnection);
+        dialog_->calls_->post([bar, position] { bar->setValue(position); });
     }
 
 private:
+    static ulvo::ui::Answer closedAnswer(ulvo::ui::Buttons buttons) {
+        switch (buttons) {
+        case ulvo::ui::Buttons::kOk: return ulvo::ui::Answer::kOk;
+        case ulvo::ui::Buttons::kOkCancel: return ulvo::ui::Answer::kCancel;
+        case ulvo::ui::Buttons::kYesNo: return ulvo::ui::Answer::kNo;
+        }
+        return ulvo::ui::Answer::kOk;
+    }
+
     FennickDialog* dialog_;
 };
 
@@ -103,7 +164,7 @@ AddressDialog::AddressDialog(const ulvo::ui::StringTable& strings, QWidget* pare
 std::string AddressDialog::address() const { return toAnsi(edit_->text()); }
 
 FennickDialog::FennickDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent)
-    : QDialog(parent), strings_(strings), messages_(messages) {
+    : QDialog(parent), strings_(strings), messages_(messages), calls_(std::make_unique<WindowCalls>(this)) {
     setObjectName(ulvo::ui::controlName(control::kDialog));
     askAddress = [this]() -> std::optional<std::string> {
         AddressDialog dialog(strings_, this);
@@ -114,9 +175,12 @@ FennickDialog::FennickDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Mes
 }
 
 FennickDialog::~FennickDialog() {
+    // The program ends under a running flow: its calls into this window are answered as
+    // closed boxes, and a firmware write under way is let run to its end.
+    calls_->release();
     if (worker_ != nullptr) {
-        // A window closed under a running flow (only tests do that) waits for it.
         worker_->wait();
+        delete worker_;
     }
 }
 
@@ -205,7 +269,7 @@ void FennickDialog::startUpgrade() {
     worker_ = QThread::create([this, id, password] {
         DialogHost host(this);
         const FlowEnd end = runUpgrade(host, id, password);
-        QMetaObject::invokeMethod(this, [this, end] { finishUpgrade(end); }, Qt::QueuedConnection);
+        calls_->post([this, end] { finishUpgrade(end); });
     });
     setBusy(true);
     worker_->start();
@@ -224,7 +288,7 @@ void FennickDialog::reject() {
     // Once started the upgrade cannot be aborted.
     if (upgradeRunning()) return;
     if (messages_.show(text::kCancelQuestion, text::kMessageTitle, ulvo::ui::Icon::kInformation,
-                       ulvo::ui::Buttons::kYesNo) == ulvo::ui::Answer::kYes) {
+                       ulvo::ui::Buttons::kYesNo, {}, ulvo::ui::DefaultButton::kSecond) == ulvo::ui::Answer::kYes) {
         done(0);
     }
 }

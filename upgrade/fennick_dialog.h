@@ -23,6 +23,8 @@ class QThread;
 
 namespace fennick {
 
+class WindowCalls;
+
 namespace control {
 constexpr int kDialog = 102;
 constexpr int kUpgrade = 1;  // the OK button
@@ -42,6 +44,8 @@ constexpr int kAddressLabel = 1010;
 constexpr int kAddressIntroduction = 1011;
 }  // namespace control
 
+// The lock that lets one instance run.
+constexpr char kInstanceName[] = "Access Point Upload";
 constexpr char kAddressPrefill[] = "192.168.0.1";
 constexpr int kAddressLimit = 15;
 constexpr char kHelpTopic[] = "Help/manual/HTML/U040FRM.html";
@@ -101,6 +105,7 @@ private:
     QPushButton* upgrade_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* help_ = nullptr;
+    std::unique_ptr<WindowCalls> calls_;
     QThread* worker_ = nullptr;
 };
 

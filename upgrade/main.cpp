@@ -10,7 +10,8 @@
 #include "upgrade/fennick_dialog.h"
 
 int main(int argc, char** argv) {
-    ulvo::plat::SingleInstance instance(argc > 0 ? argv[0] : "Fennick");
+    // By a fixed name, not the program file's: a copy or a link of it is the same program.
+    ulvo::plat::SingleInstance instance(fennick::kInstanceName);
     if (!instance.isFirst()) {
         instance.askFirstToComeForward();
         return 0;

@@ -70,7 +70,12 @@ public:
 
 private:
     Answer box(int number, Icon icon, Buttons buttons = Buttons::kOk, std::vector<std::string> fills = {}) {
-        return host_.message(number, icon, buttons, fills);
+        return host_.message(number, icon, buttons, ulvo::ui::DefaultButton::kFirst, fills);
+    }
+    // A question: Yes and No with No as the default, so that Return never writes firmware.
+    bool yes(int number, std::vector<std::string> fills = {}) {
+        return host_.message(number, Icon::kInformation, Buttons::kYesNo, ulvo::ui::DefaultButton::kSecond, fills) ==
+               Answer::kYes;
     }
     FlowEnd back(int number, Icon icon, bool resetProgress, std::vector<std::string> fills = {}) {
         box(number, icon, Buttons::kOk, std::move(fills));
@@ -156,10 +161,8 @@ private:
             }
             return text::kImageNewer;
         }();
-        if (box(question, Icon::kInformation, Buttons::kYesNo, {*apText, *imageText}) != Answer::kYes) {
-            return FlowEnd{false, 0};
-        }
-        if (box(text::kConfirm, Icon::kInformation, Buttons::kYesNo) != Answer::kYes) return FlowEnd{false, 0};
+        if (!yes(question, {*apText, *imageText})) return FlowEnd{false, 0};
+        if (!yes(text::kConfirm)) return FlowEnd{false, 0};
         return std::nullopt;
     }
 

@@ -74,6 +74,7 @@ class FlowHost {
 public:
     virtual ~FlowHost() = default;
     virtual ulvo::ui::Answer message(int textNumber, ulvo::ui::Icon icon, ulvo::ui::Buttons buttons,
+                                     ulvo::ui::DefaultButton defaultButton,
                                      const std::vector<std::string>& fills) = 0;
     // The typed address, or nothing when the user cancelled.
     virtual std::optional<std::string> tentativeAddress() = 0;
@@ -85,8 +86,8 @@ class MessagesHost : public FlowHost {
 public:
     explicit MessagesHost(ulvo::ui::Messages& messages) : messages_(messages) {}
     ulvo::ui::Answer message(int textNumber, ulvo::ui::Icon icon, ulvo::ui::Buttons buttons,
-                             const std::vector<std::string>& fills) override {
-        return messages_.showFilled(textNumber, text::kMessageTitle, icon, buttons, fills);
+                             ulvo::ui::DefaultButton defaultButton, const std::vector<std::string>& fills) override {
+        return messages_.showFilled(textNumber, text::kMessageTitle, icon, buttons, fills, defaultButton);
     }
     std::optional<std::string> tentativeAddress() override { return address ? address() : std::nullopt; }
     void progress(int position) override {

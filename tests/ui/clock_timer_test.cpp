@@ -1,6 +1,6 @@
 #include "ui/clock_timer.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ TEST(ClockTimer, HostTimeAloneFiresAShortTimer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);  // the boxes need widgets
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

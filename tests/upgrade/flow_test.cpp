@@ -231,6 +231,31 @@ TEST_F(UpgradeTest, TheVersionQuestionsFollowTheDescription) {
     for (const std::string& line : snmpLog(1)) EXPECT_EQ(line.rfind("GET ", 0), 0u) << line;
 }
 
+TEST_F(UpgradeTest, ReturnOnEveryBoxAnswersEachQuestionNo) {
+    startLab();
+    const std::string id = station(1);
+    const struct {
+        const char* what;
+        std::vector<Answer> clicked;  // before Return takes over
+        std::vector<int> boxes;
+    } cases[] = {
+        {"Return from the start", {}, {text::kFound, text::kImageNewer}},
+        {"Yes to the version question", {Answer::kOk, Answer::kYes}, {text::kFound, text::kImageNewer, text::kConfirm}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        pressReturnOnEveryBox();
+        for (Answer a : c.clicked) answerNext(a);
+        const FlowEnd end = run(id, "ravelk");
+        EXPECT_FALSE(end.back);
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(shown(), c.boxes);
+    }
+    for (const std::string& line : snmpLog(1)) EXPECT_EQ(line.rfind("GET ", 0), 0u) << line;
+    EXPECT_EQ(show(1).at("firmware"), "V3.80");
+}
+
 TEST_F(UpgradeTest, DiscoveryListsEachAnswerOnceAndTakesOnlyWholePackets) {
     startLab();
     lab().ctl("ap add");

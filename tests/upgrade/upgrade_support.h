@@ -59,6 +59,7 @@ protected:
         strings_ = fennickStrings();
         messages_ = std::make_unique<ulvo::ui::Messages>(strings_);
         recorder_ = std::make_unique<ulvo::ui::MessageRecorder>(*messages_);
+        recorder_->answerQuestionsWith(ulvo::ui::Answer::kYes);  // a user who means to upgrade
         host_ = std::make_unique<fennick::MessagesHost>(*messages_);
         host_->onProgress = [this](int position) { progress.push_back(position); };
         host_->address = [this]() -> std::optional<std::string> {
@@ -81,6 +82,8 @@ protected:
     }
     std::vector<int> shown() const { return recorder_->textNumbers(); }
     void answerNext(ulvo::ui::Answer answer) { recorder_->answerNext(answer); }
+    // Return on every box: each gets its default button.
+    void pressReturnOnEveryBox() { recorder_->answerQuestionsWith(std::nullopt); }
     const std::vector<ulvo::ui::MessageRequest>& requests() const { return recorder_->shown; }
 
     std::vector<int> progress;

@@ -3,16 +3,22 @@
 // address dialog and CANCEL.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/qt_typing.h"
+#include "ui/qt_messages.h"
 #include "upgrade/fennick_dialog.h"
 
 namespace {
@@ -36,6 +42,7 @@ class FennickDialogTest : public ulvo::test::DialogTest<fennick::FennickDialog> 
 protected:
     void open() {
         makeDialog(QStringLiteral("fennick"));
+        recorder_->answerQuestionsWith(Answer::kYes);  // a user who means to upgrade
         QObject::connect(dialog_.get(), &fennick::FennickDialog::upgradeEnded, [this](bool back, int code) {
             ended_ = true;
             back_ = back;
@@ -208,9 +215,126 @@ TEST_F(FennickDialogTest, CancelAsksAndNoStays) {
     QTest::mouseClick(cancel(), Qt::LeftButton);
     EXPECT_EQ(recorder_->textNumbers(), std::vector<int>{text::kCancelQuestion});
     EXPECT_TRUE(dialog_->isVisible());
+    recorder_->answerNext(Answer::kYes);
     QTest::mouseClick(cancel(), Qt::LeftButton);
     EXPECT_FALSE(dialog_->isVisible());
     EXPECT_EQ(dialog_->result(), 0);
+}
+
+// Real boxes, each answered by Return on the widget that has its focus, where a key press
+// on a display lands; on the way, the version question clicked Yes or not.
+TEST_F(FennickDialogTest, ReturnAnswersNoToEveryQuestion) {
+    startLab();
+    const struct {
+        const char* what;
+        bool yesToVersion;
+        std::vector<int> boxes;
+    } cases[] = {
+        {"Return on every box", false, {text::kFound, text::kImageNewer}},
+        {"Yes to the version, Return on the confirmation", true, {text::kFound, text::kImageNewer, text::kConfirm}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        ulvo::ui::installQtResponder(*messages_);
+        std::vector<int> seen;
+        bool everyBoxFocused = true;
+        QTimer presser;
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            int number = 0;
+            for (int n : {text::kFound, text::kImageNewer, text::kConfirm}) {
+                const std::string lead = strings_->text(n).substr(0, strings_->text(n).find("%s"));
+                if (box->text().toStdString().rfind(lead, 0) == 0) number = n;
+            }
+            seen.push_back(number);
+            if (number == text::kImageNewer && c.yesToVersion) {
+                box->button(QMessageBox::Yes)->click();
+                return;
+            }
+            QWidget* target = box->focusWidget();
+            if (target == nullptr) {
+                everyBoxFocused = false;
+                target = box;
+            }
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        presser.start(20);
+        upgradeAndWait();
+        EXPECT_EQ(seen, c.boxes);
+        EXPECT_TRUE(everyBoxFocused);
+        EXPECT_FALSE(back_);
+        EXPECT_EQ(exitCode_, 0);
+        EXPECT_EQ(show(1).at("firmware"), "V3.80");
+        EXPECT_EQ(show(1).at("firmwareBytes"), "0");
+    }
+
+    // CANCEL's question too.
+    open();
+    ulvo::ui::installQtResponder(*messages_);
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && box->isVisible() && box->focusWidget() != nullptr) {
+            QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+        }
+    });
+    presser.start(20);
+    QTest::mouseClick(cancel(), Qt::LeftButton);
+    EXPECT_TRUE(dialog_->isVisible());
+}
+
+// The program ends while the flow waits for the window: for the version question, or in the
+// reset mode for the address dialog. The end neither hangs nor lets the flow write.
+TEST_F(FennickDialogTest, EndingTheProgramWhileTheFlowWaitsForTheWindowDoesNotHang) {
+    startLab();
+    const struct {
+        const char* what;
+        const char* world;
+        int lastBox;  // the last box answered before the flow turns to the window again
+    } cases[] = {
+        {"version question", "", text::kFound},
+        {"address dialog", "resetMode=1", text::kResetModeFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.world != '\0') lab().ctl(std::string("ap set 1 ") + c.world);
+        lab().ctl("snmp log 1 clear");
+        open();
+        QTest::mouseClick(upgrade(), Qt::LeftButton);
+        const auto limit = std::chrono::steady_clock::now() + 60s;
+        while ((shown().empty() || shown().back() != c.lastBox) && std::chrono::steady_clock::now() < limit) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_EQ(shown(), std::vector<int>{c.lastBox});
+        // The window's thread takes no more events: the worker's next call waits on it.
+        std::this_thread::sleep_for(500ms);
+
+        std::mutex m;
+        std::condition_variable cv;
+        bool ended = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(m);
+            if (!cv.wait_for(lock, 30s, [&] { return ended; })) {
+                std::fprintf(stderr, "the end of the dialog hangs\n");
+                std::_Exit(1);
+            }
+        });
+        dialog_.reset();
+        {
+            const std::lock_guard lock(m);
+            ended = true;
+        }
+        cv.notify_all();
+        watchdog.join();
+
+        EXPECT_EQ(shown(), std::vector<int>{c.lastBox});
+        EXPECT_EQ(show(1).at("firmware"), "V3.80");
+        std::istringstream log(lab().ctl("snmp log 1"));
+        for (std::string line; std::getline(log, line);) EXPECT_EQ(line.rfind("GET ", 0), 0u) << line;
+        recorder_->clear();
+    }
 }
 
 }  // namespace
