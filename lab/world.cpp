@@ -10,8 +10,10 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "lab/ap_agent.h"
 #include "lab/control.h"
 #include "platform/machine.h"
+#include "src/dorvex/config_image.h"
 
 namespace lab {
 namespace {
@@ -162,7 +164,13 @@ bool setApValue(AccessPoint& ap, const std::string& name, const std::string& key
     else if (name == "rateCode") ap.rateCode = toInt(key, value);
     else if (name == "ispUser") ap.ispUser = value;
     else if (name == "ispPassword") ap.ispPassword = value;
-    else return false;
+    else if (name == "image") {
+        std::ifstream in(value, std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (image.size() != dorvex::kImageSize) bad(key, value);
+        ap.imageFile = value;
+        adoptApImage(ap, image);
+    } else return false;
     return true;
 }
 
@@ -293,6 +301,8 @@ std::vector<std::pair<std::string, std::string>> World::values() const {
         out.emplace_back(p + "rateCode", std::to_string(a.rateCode));
         out.emplace_back(p + "ispUser", a.ispUser);
         out.emplace_back(p + "ispPassword", a.ispPassword);
+        // Last: the image's values replace those above.
+        if (!a.imageFile.empty()) out.emplace_back(p + "image", a.imageFile);
     }
     for (const auto& [k, v] : extra) out.emplace_back(k, v);
     return out;

@@ -50,6 +50,9 @@ struct AccessPoint {
     // The account its provider takes at a dial or a PPPoE login; an empty user takes any.
     std::string ispUser, ispPassword;
     std::vector<uint8_t> image;  // the 17,336-byte configuration image (not in world.conf)
+    // A file the access point starts with as its image (its values then come from it); empty:
+    // the factory image.
+    std::string imageFile;
 
     // Served by the access point's SNMP agent beside the image (lab/ap_agent.h); changed
     // at run time by its commands, not kept in world.conf.

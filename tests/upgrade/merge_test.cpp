@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "src/dorvex/config_image.h"
+#include "tests/support/case_names.h"
+#include "tests/upgrade/merge_cases.h"
 #include "upgrade/firmware_image.h"
 #include "upgrade/merge.h"
 
@@ -215,5 +217,36 @@ TEST_F(MergeTest, RoutingOnWithoutARouteIsRefused) {
     putWord(config, 2384, 1);
     EXPECT_EQ(merge(), MergeResult::kMerged);
 }
+
+// Every step of the merge, one case at a time: the merged configuration byte for byte, or
+// the refusal with the carried image unchanged.
+class MergeCaseTest : public ::testing::TestWithParam<fennick_test::MergeCase> {};
+
+TEST_P(MergeCaseTest, MergesAsTheRulesSay) {
+    const fennick_test::MergeCase& c = GetParam();
+    std::vector<uint8_t> firmware = fennick_test::caseFirmware(c);
+    const std::vector<uint8_t> before = firmware;
+    const std::vector<uint8_t> given = fennick_test::caseConfiguration(c);
+    dorvex::Image config;
+    std::copy(given.begin(), given.end(), config.begin());
+    const MergeInput input{c.resetMode, c.from, c.to, fennick_test::kCaseTypedPassword, fennick_test::kCaseId};
+    ASSERT_EQ(checkAndMerge(config, firmware, input), c.result);
+    if (c.result != MergeResult::kMerged) {
+        EXPECT_TRUE(firmware == before);
+        return;
+    }
+    const std::vector<uint8_t> expected = fennick_test::caseMerged(c);
+    std::string differ;
+    for (size_t i = 0; i < dorvex::kImageSize; ++i) {
+        if (firmware[i] != expected[i] && differ.size() < 400) {
+            differ += " " + std::to_string(i) + ":" + std::to_string(firmware[i]) + "!=" + std::to_string(expected[i]);
+        }
+    }
+    EXPECT_TRUE(differ.empty()) << "offset:merged!=expected" << differ;
+    EXPECT_TRUE(std::equal(firmware.begin() + dorvex::kImageSize, firmware.end(), before.begin() + dorvex::kImageSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MergeCaseTest, ::testing::ValuesIn(fennick_test::mergeCases()),
+                         ulvo::test::CaseNamed());
 
 }  // namespace
