@@ -218,6 +218,30 @@ TEST_F(MergeTest, RoutingOnWithoutARouteIsRefused) {
     EXPECT_EQ(merge(), MergeResult::kMerged);
 }
 
+// The image must offer every option the configuration uses and none beyond: each option
+// bit that a check or a pruning rule reads, taken from the image or given to it alone.
+TEST_F(MergeTest, AnyOptionTheRulesReadThatTheImageLacksOrAddsIsRefused) {
+    const struct {
+        size_t word;
+        std::vector<int> bits;
+    } options[] = {
+        {74, {9, 10, 11, 12, 13}},
+        {76, {2, 4, 5, 6, 10, 12, 14, 15}},
+        {78, {0, 1, 2, 4, 6, 7, 8, 9, 10}},
+        {80, {4, 8, 9, 10, 11}},
+    };
+    for (const auto& o : options) {
+        for (int bit : o.bits) {
+            SCOPED_TRACE("word " + std::to_string(o.word) + " bit " + std::to_string(bit));
+            firmware.assign(carriedFirmware().begin(), carriedFirmware().end());
+            std::copy_n(firmware.begin(), dorvex::kImageSize, config.begin());
+            putWord(firmware, o.word, static_cast<uint16_t>(getWord(firmware, o.word) ^ (1u << bit)));
+            EXPECT_EQ(merge(), MergeResult::kRefused);
+            expectUnchanged();
+        }
+    }
+}
+
 // Every step of the merge, one case at a time: the merged configuration byte for byte, or
 // the refusal with the carried image unchanged.
 class MergeCaseTest : public ::testing::TestWithParam<fennick_test::MergeCase> {};
