@@ -302,10 +302,19 @@ TEST_F(FennickDialogTest, EndingTheProgramWhileTheFlowWaitsForTheWindowDoesNotHa
         if (*c.world != '\0') lab().ctl(std::string("ap set 1 ") + c.world);
         lab().ctl("snmp log 1 clear");
         open();
+        // Should a call get through all the same, it ends the flow without a modal dialog.
+        recorder_->answerQuestionsWith(Answer::kNo);
+        int addressAsked = 0;
+        dialog_->askAddress = [&addressAsked]() -> std::optional<std::string> {
+            ++addressAsked;
+            return std::nullopt;
+        };
         QTest::mouseClick(upgrade(), Qt::LeftButton);
         const auto limit = std::chrono::steady_clock::now() + 60s;
         while ((shown().empty() || shown().back() != c.lastBox) && std::chrono::steady_clock::now() < limit) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            // One pass at a time: a call the worker posts while it runs waits for the next.
+            QApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
         }
         ASSERT_EQ(shown(), std::vector<int>{c.lastBox});
         // The window's thread takes no more events: the worker's next call waits on it.
@@ -330,6 +339,7 @@ TEST_F(FennickDialogTest, EndingTheProgramWhileTheFlowWaitsForTheWindowDoesNotHa
         watchdog.join();
 
         EXPECT_EQ(shown(), std::vector<int>{c.lastBox});
+        EXPECT_EQ(addressAsked, 0);
         EXPECT_EQ(show(1).at("firmware"), "V3.80");
         std::istringstream log(lab().ctl("snmp log 1"));
         for (std::string line; std::getline(log, line);) EXPECT_EQ(line.rfind("GET ", 0), 0u) << line;
