@@ -26,10 +26,14 @@ using ulvo::test::LabOptions;
 using ulvo::test::Window;
 
 // Window titles (extended regular expressions).
+constexpr char kOstrelIdPage[] = "^Custom Access Point Setup Utility +Ver\\.";
+constexpr char kOstrelPage[] = "^Custom Access Point Setup Utility$";
 constexpr char kQuenbyIdPage[] = "^Basic Access Point Setup Utility +Ver\\.";
 constexpr char kQuenbyPage[] = "^Basic Access Point Setup Utility$";
+constexpr char kScanning[] = "^Scanning Access Point$";
 constexpr char kFirmwareBox[] = "^Access Point Firmware Version$";
 constexpr char kKeyBox[] = "^Information for Encryption Key$";
+constexpr char kCardQuestion[] = "^Changing parameters for accessing to the Access Point$";
 constexpr char kFennickDialog[] = "^TVRA-M470/M480 Firmware Upgrade Utility v";
 constexpr char kFennickBox[] = "^TVRA-M470/M480 Firmware Upgrade Utility$";
 constexpr char kTrayStandIn[] = "^Wireless Lumora$";
@@ -47,6 +51,12 @@ constexpr Spot kScan{368, 316};  // the ID page of both wizards
 constexpr Spot kUpload{527, 317};
 constexpr Spot kFinish{409, 237};
 }  // namespace wizard
+namespace ostrel {
+constexpr Spot kChannel{369, 124}, kNetworkName{283, 232}, kModeNext{381, 465};
+// The phone mode's parameter pages open on their dial-up tab.
+constexpr Spot kAccount{254, 90}, kPassword{254, 119}, kPasswordAgain{254, 148}, kPhone1{254, 177},
+    kHangUp{236, 321}, kNext{338, 439};
+}  // namespace ostrel
 namespace quenby {
 constexpr Spot kPhoneMode{28, 92}, kModeNext{411, 318};
 constexpr Spot kAccount{268, 54}, kPassword{268, 83}, kPasswordAgain{268, 112}, kPhone1{268, 141}, kHangUp{216, 283},
@@ -86,9 +96,17 @@ protected:
 
     // NEXT on the last page leads to the confirmation page; its UPLOAD, then the finish
     // page, its FINISH, and the end.
-    void uploadAndFinish(const char* pageTitle, Window lastPage) {
+    void uploadAndFinish(const char* pageTitle, Window lastPage, bool cardQuestion = false) {
         const Window confirmation = desktop_.waitWindow("NEXT leads to the confirmation page", pageTitle, {lastPage});
         click(confirmation, wizard::kUpload);
+        if (cardQuestion) {
+            // A new network name: whether this computer should follow it. No keeps the
+            // card as it is, and a note tells where to change it.
+            const Window question = desktop_.waitWindow("the upload ends with the card question", kCardQuestion, {}, 30s);
+            desktop_.key(question, "n");
+            const Window note = desktop_.waitWindow("No on the card question", kCardQuestion, {question});
+            desktop_.key(note, "Return");
+        }
         const Window finish = desktop_.waitWindow("the upload leads to the finish page", pageTitle, {confirmation}, 30s);
         click(finish, wizard::kFinish);
         EXPECT_EQ(desktop_.waitExit("FINISH ends the wizard"), 0);
@@ -107,6 +125,47 @@ protected:
     std::optional<LabMachine> lab_;
     Desktop desktop_;
 };
+
+TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
+    startLab({.windows = "2000"});
+    run(OSTREL_PROGRAM);
+
+    const Window idPage = desktop_.waitWindow("Ostrel shows its ID page", kOstrelIdPage);
+    click(idPage, wizard::kScan);  // Return in its place: see the test below
+    throughTheFirmwareBox();
+
+    const Window modePage = desktop_.waitWindow("the mode page follows the scan", kOstrelPage);
+    fill(modePage, ostrel::kNetworkName, "LabNet");
+    // The channel list: a click opens it, the key picks the entry, Return takes it.
+    click(modePage, ostrel::kChannel);
+    desktop_.keyToFocus({"3", "Return"});
+    click(modePage, ostrel::kModeNext);
+    const Window keyBox = desktop_.waitWindow("NEXT on the mode page asks about the empty key", kKeyBox);
+    desktop_.key(keyBox, "Return");
+
+    const Window parameters = desktop_.waitWindow("the phone mode's parameter pages", kOstrelPage, {modePage});
+    fill(parameters, ostrel::kAccount, "lab@isp");
+    fill(parameters, ostrel::kPassword, "lab-pw");
+    fill(parameters, ostrel::kPasswordAgain, "lab-pw");
+    fill(parameters, ostrel::kPhone1, "5550100");
+    fill(parameters, ostrel::kHangUp, "300");
+    click(parameters, ostrel::kNext);
+    uploadAndFinish(kOstrelPage, parameters, true);
+
+    EXPECT_EQ(shows("ap show 1", "ssid"), "LabNet");
+    EXPECT_EQ(shows("ap show 1", "channel"), "3");
+    EXPECT_EQ(shows("ap show 1", "mode"), "1") << "the phone mode, as downloaded";
+    EXPECT_EQ(shows("modem show 1", "account"), "lab@isp");
+}
+
+TEST_F(Road, ReturnOnOstrelsIdPageScans) {
+    GTEST_SKIP() << "waiting: Return on a wizard page does not yet press its default button (SCAN)";
+    startLab({.windows = "2000"});
+    run(OSTREL_PROGRAM);
+    const Window idPage = desktop_.waitWindow("Ostrel shows its ID page", kOstrelIdPage);
+    desktop_.key(idPage, "Return");
+    desktop_.waitWindow("Return on the ID page scans", kScanning, {}, 5s);
+}
 
 TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
     // The provider takes this account alone.
@@ -171,6 +230,15 @@ TEST_F(FennickRoad, YesToBothQuestionsGivesTheAccessPointTheCarriedFirmware) {
     answer("the write ends with success", "Return", 60s);
     EXPECT_EQ(desktop_.waitExit("OK on the success box ends Fennick"), 0);
     EXPECT_EQ(shows("ap show 1", "firmware"), "V3.83");
+}
+
+TEST_F(FennickRoad, ReturnAloneOnTheQuestionAnswersNo) {
+    GTEST_SKIP() << "waiting: Return on Fennick's questions still answers Yes";
+    upgrade();
+    answer("the versions' question", "Return");
+    EXPECT_EQ(desktop_.waitExit("No ends Fennick"), 0);
+    EXPECT_EQ(shows("ap show 1", "firmware"), "V3.80");
+    EXPECT_EQ(shows("ap show 1", "firmwareBytes"), "0") << "nothing written";
 }
 
 // The status panel on a display without a tray: the small window that stands in for it
