@@ -1,8 +1,11 @@
 #include "ui/dialog_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,7 +18,37 @@ namespace {
 // The characters Windows averages to find a font's dialog-unit width.
 constexpr char kAverageSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+class DefaultButtonPresser : public QObject {
+public:
+    explicit DefaultButtonPresser(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        QPushButton* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (button == nullptr || button->window() != window_) button = defaultButton();
+        if (button == nullptr || !button->isVisible() || !button->isEnabled()) return false;
+        button->click();
+        return true;
+    }
+
+private:
+    QPushButton* defaultButton() const {
+        for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+            if (button->isDefault() && button->window() == window_) return button;
+        }
+        return nullptr;
+    }
+
+    QWidget* window_;
+};
+
 }  // namespace
+
+void pressDefaultButtonOnEnter(QWidget* window) { window->installEventFilter(new DefaultButtonPresser(window)); }
 
 QString controlName(int controlId) { return QString::number(controlId); }
 

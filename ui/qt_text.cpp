@@ -3,12 +3,9 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include "ui/code_page.h"
+
 namespace ulvo::ui {
-namespace {
-
-constexpr char16_t kUnrepresentable = 0x7F;
-
-}  // namespace
 
 StringTable loadStringTable(const QString& program) { return loadStringTable(program, machineLanguage()); }
 
@@ -25,12 +22,36 @@ StringTable loadStringTable(const QString& program, Language language) {
 QString qtext(const StringTable& strings, int number) { return QString::fromStdString(strings.text(number)); }
 
 std::string toAnsi(const QString& text) {
-    std::string ansi;
-    ansi.reserve(text.size());
-    for (QChar c : text) ansi += static_cast<char>(c.unicode() <= 0xFF ? c.unicode() : kUnrepresentable);
-    return ansi;
+    const QByteArray utf8 = text.toUtf8();
+    return utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), machineCodePage());
 }
 
-QString fromAnsi(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+QString fromAnsi(std::string_view text) { return QString::fromStdString(ansiToUtf8(text, machineCodePage())); }
+
+bool representable(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    bool complete = true;
+    utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), machineCodePage(), &complete);
+    return complete;
+}
+
+int typedCharacterCode(const QString& typed) {
+    if (typed.isEmpty()) return 0;
+    const qsizetype length = typed.size() >= 2 && typed.at(0).isHighSurrogate() ? 2 : 1;
+    const QByteArray utf8 = typed.left(length).toUtf8();
+    const std::optional<std::string> ansi =
+        utf8ToAnsiExactly(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), machineCodePage());
+    if (!ansi || ansi->empty() || ansi->size() > 2) return kNotInCodePage;
+    const auto first = static_cast<unsigned char>((*ansi)[0]);
+    return ansi->size() == 1 ? first : first << 8 | static_cast<unsigned char>((*ansi)[1]);
+}
+
+QString characterOfCode(int code) {
+    if (code <= 0) return {};
+    std::string bytes;
+    if (code > 0xFF) bytes += static_cast<char>(code >> 8);
+    bytes += static_cast<char>(code & 0xFF);
+    return fromAnsi(bytes);
+}
 
 }  // namespace ulvo::ui

@@ -78,7 +78,12 @@ void keyTextFromImage(ImageView image, char* text32) {
 
 void keyTextToImage(char* text32, ImageSpan image) {
     trailingCut(text32, kKeyTextPositions);
-    const size_t n = fieldLength(text32, 32);
+    size_t n = fieldLength(text32, 32);
+    // The wizards fill the field with blanks, and the cut over the key's positions leaves
+    // those that follow a key of all 14 characters.
+    if (n > kKeyTextPositions && std::all_of(text32 + kKeyTextPositions, text32 + n, [](char c) { return c == ' '; })) {
+        n = kKeyTextPositions;
+    }
 
     // A key written back as the very text the image shows stays as it is: the text form
     // shows only the first five bytes of a key that is not plain text, so rewriting it

@@ -161,6 +161,12 @@ TEST_F(Record, AKeyWrittenBackUnchangedKeepsAllItsBytes) {
         ASSERT_EQ(write(2, r), 0);
         EXPECT_EQ(at(image(), img::kKeySlots, 16), slot);
         EXPECT_STREQ(read(2).location, "moved");
+        // The same key as the wizards hand it back: the rest of the field filled with blanks.
+        r = read(2);
+        const size_t shown = strnlen(r.encryptionKey, sizeof r.encryptionKey);
+        std::memset(r.encryptionKey + shown, ' ', sizeof r.encryptionKey - shown);
+        ASSERT_EQ(write(2, r), 0);
+        EXPECT_EQ(at(image(), img::kKeySlots, 16), slot);
 
         // A changed key is written.
         setText(r.encryptionKey, sizeof r.encryptionKey, "0x0a0b0c0d0e");

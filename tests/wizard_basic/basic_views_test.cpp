@@ -91,6 +91,7 @@ TEST_F(BasicViews, TheKeyBoxKeepsADownloadedKeyAndTakesFiveCharactersFromTheUser
     } cases[] = {
         {"0x1a2b3c4d5e", false, kNone, "", "0x1a2b3c4d5e", true, true},
         {"-----", false, kNone, "", "-----", true, true},
+        {"ABCDEFGHIJKLMN", false, kNone, "", "ABCDEFGHIJKLMN", true, true},  // the slot's 14 characters
         {"0x1a2b3c4d5e", false, kTyped, "k9#Z2!x", "k9#Z2", false, true},
         {"", true, kTyped, "ab3", "ab3", false, false},
         {"", true, kPasted, "0x1a2b3c4d5e", "", false, true},

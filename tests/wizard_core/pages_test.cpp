@@ -194,8 +194,10 @@ TEST_F(ChangeIp, OkChecksTheAddressAgainstThePc) {
     };
     for (const Case& c : {Case{"192.168.1.10", "255.255.255.0", {"192", "168", "1", "10"}, ChangeIpPage::Ok::kStay, 2038},
                           Case{"192.168.1.10", "255.255.255.0", {"192", "168", "2", "11"}, ChangeIpPage::Ok::kStay, 2040},
-                          Case{"192.168.1.10", "", {"192", "168", "1", "11"}, ChangeIpPage::Ok::kStay, 2040},
-                          Case{"192.168.1.10", "0.0.0.0", {"192", "168", "1", "11"}, ChangeIpPage::Ok::kStay, 2040},
+                          // A scan that left no mask: every address but the PC's own passes.
+                          Case{"192.168.1.10", "", {"192", "168", "1", "11"}, ChangeIpPage::Ok::kRunWait, 0},
+                          Case{"192.168.1.10", "0.0.0.0", {"10", "9", "8", "7"}, ChangeIpPage::Ok::kRunWait, 0},
+                          Case{"192.168.1.10", "", {"192", "168", "1", "10"}, ChangeIpPage::Ok::kStay, 2038},
                           Case{"192.168.1.10", "255.255.255.0", {"192", "168", "1", "11"}, ChangeIpPage::Ok::kRunWait, 0},
                           Case{"10.1.2.3", "255.0.0.0", {"10", "200", "", "4"}, ChangeIpPage::Ok::kRunWait, 0}}) {
         recorder.clear();

@@ -108,7 +108,8 @@ TEST_F(IdPageScan, FindsItByATypedAddressInOneForm) {
 }
 
 TEST_F(IdPageScan, RefusesFirmwareNewerThanItKnowsBothWays) {
-    lab().ctl("ap set 1 firmware=V3.84");
+    // The description's later words name other parts; the version is the word after the model.
+    lab().ctl({"ap", "set", "1", "firmware=V3.84", "sysDescr=TVRA-M470 V3.84 rev 1.0"});
     lab().ctl("snmp log 1 clear");
     EXPECT_TRUE(ulvo::test::runInChild([&] {
         for (const std::string& id : std::vector<std::string>{"3a0b07", lab().address(1)}) {

@@ -63,12 +63,17 @@ TEST_F(Scrambler, FailsOutsideItsRanges) {
     EXPECT_FALSE(ScrambleText(table, 200, "text", std::string(128, '\xFF')));  // with the index
 }
 
-TEST_F(Scrambler, KeysWithoutSingleByteCodesAreRefused) {
-    EXPECT_EQ(ScrambleKeyFromUtf8("office"), "office");
-    EXPECT_EQ(ScrambleKeyFromUtf8("caf\xC3\xA9"), "caf\xE9");
-    EXPECT_FALSE(ScrambleKeyFromUtf8("\xE8\xA8\xAD\xE5\xAE\x9A"));  // 設定
-    EXPECT_FALSE(ScrambleKeyFromUtf8("\xC4\x80"));                  // U+0100
-    EXPECT_FALSE(ScrambleKeyFromUtf8("caf\xC3"));                   // cut off after its lead byte
+TEST_F(Scrambler, TheKeyIsTheTitleInTheMachinesCodePage) {
+    using ui::CodePage;
+    EXPECT_EQ(ScrambleKeyFromUtf8("office", CodePage::kWindows1252), "office");
+    EXPECT_EQ(ScrambleKeyFromUtf8("caf\xC3\xA9", CodePage::kWindows1252), "caf\xE9");
+    EXPECT_EQ(ScrambleKeyFromUtf8("\xE2\x82\xAC", CodePage::kWindows1252), "\x80");  // the euro sign
+    EXPECT_FALSE(ScrambleKeyFromUtf8("\xE8\xA8\xAD\xE5\xAE\x9A", CodePage::kWindows1252));  // 設定
+    EXPECT_FALSE(ScrambleKeyFromUtf8("\xC4\x80", CodePage::kWindows1252));                  // U+0100
+    EXPECT_FALSE(ScrambleKeyFromUtf8("caf\xC3", CodePage::kWindows1252));  // cut off after its lead byte
+    // A Japanese machine holds the title in Windows-31J: 設定 is 90 DD 92 E8.
+    EXPECT_EQ(ScrambleKeyFromUtf8("\xE8\xA8\xAD\xE5\xAE\x9A", CodePage::kWindows31J), "\x90\xDD\x92\xE8");
+    EXPECT_FALSE(ScrambleKeyFromUtf8("caf\xC3\xA9", CodePage::kWindows31J));
 }
 
 }  // namespace

@@ -496,6 +496,45 @@ TEST_F(ConfigFile, ABadFileLeavesTheValuesAsTheyWere) {
     EXPECT_FALSE(LoadConfigFile(data, path("missing.cfg")));
 }
 
+TEST_F(ConfigFile, NothingPastTheRecordsIsReadWhateverTheUserPicks) {
+    // A huge file whose records are good loads at once: the rest is never read.
+    const fs::path huge = path("huge.cfg");
+    ASSERT_TRUE(SaveConfigFile(filled(1), huge, "huge.cfg"));
+    fs::resize_file(huge, fs::file_size(huge) + (std::uintmax_t{4} << 30));  // sparse
+    AP_data loaded = started();
+    EXPECT_TRUE(LoadConfigFile(loaded, huge));
+    EXPECT_SAME_VALUES(loaded, filled(1));
+
+    // A FIFO that nobody writes, a device without an end and a folder fail at once.
+    ASSERT_EQ(mkfifo(path("pipe.cfg").c_str(), 0600), 0);
+    alarm(30);  // waiting on the pipe ends this program rather than hanging it
+    for (const fs::path& file : {path("pipe.cfg"), fs::path("/dev/zero"), folder_}) {
+        AP_data data = started();
+        EXPECT_FALSE(LoadConfigFile(data, file)) << file;
+    }
+    alarm(0);
+}
+
+TEST_F(ConfigFile, AJapaneseMachineKeepsTheTitleInWindows31J) {
+    AP_data saved = filled(0);
+    saved.LanguageBase = ulvo::wizard::kJapaneseBase;
+    saved.NetworkName = "\x93\x8c\x8b\x9e";  // 東京, a text the file keeps as it stands
+    const fs::path file = path("\xe8\xa8\xad\xe5\xae\x9a.cfg");  // 設定.cfg
+    ASSERT_TRUE(SaveConfigFile(saved, file, file.filename().string()));
+    EXPECT_EQ(bytes(file).substr(0, 10), std::string("\x08\x00\x90\xdd\x92\xe8.cfg", 10));
+    AP_data loaded = started();
+    loaded.LanguageBase = ulvo::wizard::kJapaneseBase;
+    ASSERT_TRUE(LoadConfigFile(loaded, file));
+    EXPECT_SAME_VALUES(loaded, saved);
+
+    // The scrambler shifts single-byte codes: a scrambled text in kanji fails the save,
+    // a half-width katakana (one byte) does not.
+    saved.SystemLocation = "\x93\x8c\x8b\x9e";
+    EXPECT_FALSE(SaveConfigFile(saved, path("tokyo.cfg"), "tokyo.cfg"));
+    saved.SystemLocation = "\xb1";
+    EXPECT_TRUE(SaveConfigFile(saved, path("tokyo.cfg"), "tokyo.cfg"));
+}
+
 TEST_F(ConfigFile, ADslFileNeedsFirmwareThatRunsDsl) {
     ASSERT_TRUE(SaveConfigFile(filled(4), path("dsl.cfg"), "dsl.cfg"));
     AP_data old = started(376);
@@ -518,7 +557,7 @@ TEST_F(ConfigFile, AFailedSaveLeavesTheOldFile) {
     fits.SystemLocation = std::string(128, 'x');
     EXPECT_TRUE(SaveConfigFile(fits, path("scratch.cfg"), "scratch.cfg")) << "128 bytes fill the record";
     fs::remove(path("scratch.cfg"));
-    EXPECT_FALSE(SaveConfigFile(filled(0), file, "\xe8\xa8\xad\xe5\xae\x9a.cfg")) << "a Japanese title";
+    EXPECT_FALSE(SaveConfigFile(filled(0), file, "\xe8\xa8\xad\xe5\xae\x9a.cfg")) << "a Japanese title, English machine";
     AP_data nearTop = filled(0);
     nearTop.SystemAdministrator = "\xff\xfe";  // shifted past 255
     EXPECT_FALSE(SaveConfigFile(nearTop, file, "keep.cfg"));

@@ -1,6 +1,7 @@
 // The custom wizard's real Qt pages, offscreen: what the parameter pages show per mode, and
 // how their buttons meet a box that still holds the focus.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/machine.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
 #include "wizard/custom/mode_view.h"
@@ -106,6 +113,69 @@ TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
     EXPECT_TRUE(find<QPushButton>(&page, "NextButton")->isEnabled());
     find<QLineEdit>(&page, "Text4")->setText("");
     EXPECT_FALSE(find<QPushButton>(&page, "NextButton")->isEnabled());
+}
+
+TEST_F(QtPages, HelpOnEitherPageAnswers) {
+    // No viewer for the help file here: each press beeps.
+    auto parameters = open(3);
+    QTest::mouseClick(find<QPushButton>(parameters.get(), "HelpButton"), Qt::LeftButton);
+    EXPECT_EQ(recorder.beeps, 1);
+    SelectModePage mode(PageContext{strings, data}, services);
+    mode.show();
+    QTest::mouseClick(find<QPushButton>(&mode, "HelpButton"), Qt::LeftButton);
+    EXPECT_EQ(recorder.beeps, 2);
+}
+
+// A machine of its own whose system default locale the test sets.
+class OwnMachine {
+public:
+    OwnMachine() : folder_(std::filesystem::temp_directory_path() / ("ostrel-machine-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(folder_);
+        setenv("ULVO_MACHINE", folder_.c_str(), 1);
+    }
+    ~OwnMachine() {
+        unsetenv("ULVO_MACHINE");
+        std::filesystem::remove_all(folder_);
+    }
+    void locale(uint32_t id) {
+        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+        facts.defaultLocale = id;
+        ulvo::plat::writeMachineFacts(facts);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+TEST_F(QtPages, APastedLocationTakesTheMachinesCodePageOrIsRefused) {
+    OwnMachine machine;
+    const QString tokyo = QString::fromUtf8("\xE6\x9D\xB1\xE4\xBA\xAC");
+    const struct {
+        uint32_t locale;
+        QString shown;
+        std::string value;
+        int beeps;
+    } cases[] = {
+        {1041, QStringLiteral("Kobe ") + tokyo, "Kobe \x93\x8c\x8b\x9e", 0},  // Windows-31J
+        {1033, QStringLiteral("Kobe "), "Kobe ", 1},  // Windows-1252 has no kanji: refused
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        machine.locale(c.locale);
+        recorder.clear();
+        data.SystemLocation = "Kobe ";
+        SelectModePage page(PageContext{strings, data}, services);
+        page.show();
+        page.core().load();
+        auto* location = find<QLineEdit>(&page, "Text2(1)");
+        location->setFocus(Qt::TabFocusReason);
+        location->end(false);
+        QApplication::clipboard()->setText(tokyo);
+        QTest::keyClick(location, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(location->text(), c.shown);
+        EXPECT_EQ(page.core().fields().system.box(1).text(), c.value);
+        EXPECT_EQ(recorder.beeps, c.beeps);
+    }
 }
 
 }  // namespace

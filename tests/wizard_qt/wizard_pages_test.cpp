@@ -18,6 +18,7 @@
 #include "tests/support/lab_test.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
+#include "wizard/core/helpers.h"
 #include "wizard/core/qt_pages.h"
 
 namespace ulvo::wizard {
@@ -170,7 +171,8 @@ TEST_F(WizardPages, TheTemporaryAddressPageProposesChecksAndGoesBack) {
     EXPECT_TRUE(ulvo::test::runInChild([&] {
         WizardRun run;
         run.context.showIdPage();
-        WizardRun::control<QPushButton>(run.page("APID"), "ScanButton")->click();
+        // Enter in a box presses the page's default button, SCAN.
+        QTest::keyClick(WizardRun::control<QLineEdit>(run.page("APID"), "Text2"), Qt::Key_Return);
         WizardRun::settle();
         QWidget* page = run.page("ChangeIP");
         ASSERT_NE(page, nullptr);
@@ -200,12 +202,21 @@ TEST_F(WizardPages, TheTemporaryAddressPageProposesChecksAndGoesBack) {
         boxes[0]->setCursorPosition(3);
         QTest::keyClick(boxes[0], Qt::Key_Right);
         EXPECT_TRUE(boxes[1]->hasFocus());
+        EXPECT_EQ(run.recorder.beeps, 2);
+        EXPECT_TRUE(run.recorder.shown.empty());
+
+        // Enter presses OK; the PC's own address is refused with its box.
+        const IpOctets pc = IpStringToArray(lab().address(200));
+        for (int i = 0; i < 4; ++i) boxes[i]->setText(QString::number(pc[i]));
+        QTest::keyClick(boxes[1], Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(run.recorder.textNumbers(), std::vector<int>{2038});
+        EXPECT_EQ(run.recorder.beeps, 2) << "Enter is no character of the box";
 
         WizardRun::control<QPushButton>(page, "CancelButton")->click();  // BACK: the wizard starts over
         WizardRun::settle();
         EXPECT_EQ(run.page("ChangeIP"), nullptr);
         EXPECT_NE(run.page("APID"), nullptr);
-        EXPECT_TRUE(run.recorder.shown.empty());
+        EXPECT_EQ(run.recorder.shown.size(), 1u);
     }));
 }
 

@@ -13,9 +13,9 @@
 
 namespace quenby {
 
-// The key box holds what a download brings (12 characters, or "-----" for a key the
-// access point would not give away) but takes only 5 typed ones.
-constexpr int kKeyBoxLimit = ostrel::mode_box::kKeyLimit;
+// The key box holds what a download brings (up to the 14 characters of the access point's
+// key slot, or "-----" for a key it would not give away) but takes only 5 typed ones.
+constexpr int kKeyBoxLimit = 14;
 constexpr int kTypedKeyLimit = 5;
 
 // The channels this wizard offers, whatever the access point reports.

@@ -142,8 +142,7 @@ ChangeIpPage::Ok ChangeIpPage::ok() {
         ShowOperationError(data_, messages_);
         return Ok::kStay;
     }
-    // Without the PC's mask from the scan no address is known to be in its subnet.
-    if (mask == 0 || (proposed & mask) != (pc & mask)) {
+    if ((proposed & mask) != (pc & mask)) {
         data_.ErrorCode = error_code::ErrAddressOtherSubnet;
         ShowOperationError(data_, messages_);
         return Ok::kStay;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "ui/code_page.h"
 #include "wizard/core/helpers.h"
 
 namespace ulvo::wizard {
@@ -14,11 +15,13 @@ std::string textOf(const char (&field)[N]) {
     return TrimAtNull(std::string_view(field, N));
 }
 
-// Cut to the field's width, the rest filled with blanks (the library drops them).
+// Cut to the field's width, the rest filled with blanks (the library drops them). The cut
+// never splits a character of two bytes: half of one would reach the access point.
 template <size_t N>
-void put(char (&field)[N], const std::string& value) {
+void put(char (&field)[N], const std::string& value, ui::CodePage page = ui::CodePage::kWindows1252) {
+    const std::string_view cut = ui::ansiPrefix(value, N, page);
     std::memset(field, ' ', N);
-    std::memcpy(field, value.data(), std::min(N, value.size()));
+    std::memcpy(field, cut.data(), cut.size());
 }
 
 template <size_t N>
@@ -60,8 +63,9 @@ struct Download {
 
 struct Store {
     static constexpr bool kStore = true;
+    ui::CodePage page;
     template <size_t N>
-    void text(char (&field)[N], const std::string& value) const { put(field, value); }
+    void text(char (&field)[N], const std::string& value) const { put(field, value, page); }
     template <size_t N>
     void address(char (&field)[N], const IpOctets& value) const { putOctets(field, value); }
     template <typename F, typename V>
@@ -111,7 +115,7 @@ void mapRecord(const Io& io, AccessPointConfig& r, uint16_t mode, AP_data& d) {
     // The access point's own community is never read: the wizard goes on with the
     // password typed on the ID page.
     if constexpr (Io::kStore) {
-        put(r.community, d.SetupPassword);
+        put(r.community, d.SetupPassword, io.page);
     } else {
         SplitChannelList(std::string_view(r.channelList, sizeof r.channelList), d.ChannelList);
         d.SetupPassword = withoutTrailingBlanks(d.CurrentSetupPassword);
@@ -219,7 +223,7 @@ int16_t StoreApConfig(AP_data& data, ApLibraries& libraries) {
     // The cable modem's WAN plan is tested as well, set or not; a refusal leaves the record as it was.
     if (data.ApConfigMode == ModeCableRouter && AddressPlanRefused(data.WanIpAddress, data.WanSubnetMask)) return -1;
     AccessPointConfig& record = recordOf(data, data.ApConfigMode);
-    mapRecord(Store{}, record, data.ApConfigMode, data);
+    mapRecord(Store{AnsiCodePage(data)}, record, data.ApConfigMode, data);
     const uint16_t result = libraries.SetAccessPointConfig(&modeWord, &record);
     if (result != 0) return static_cast<int16_t>(result);
     data.UploadedSetupPassword = data.SetupPassword.substr(0, capacity::UploadedText);

@@ -1,5 +1,7 @@
 #include "wizard/core/error_boxes.h"
 
+#include "ui/code_page.h"
+#include "wizard/core/helpers.h"
 #include "wizard/core/texts.h"
 
 namespace ulvo::wizard {
@@ -69,21 +71,7 @@ bool ConfirmKeyChange(const std::string& key, const AP_data& data, ui::Messages&
     };
     if (key.empty()) return ask(item::kNoEncryption);
     if (!data.WepKeyEdited) return ask(item::kKeyUnchanged);
-    return ask(item::kKeyChangedBefore, ansiToUtf8(data.WepKey) + messages.strings().text(item::kKeyChangedAfter));
-}
-
-std::string ansiToUtf8(const std::string& ansi) {
-    std::string utf8;
-    for (const char c : ansi) {
-        const auto code = static_cast<unsigned char>(c);
-        if (code < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (code >> 6));
-            utf8 += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return utf8;
+    return ask(item::kKeyChangedBefore, ui::ansiToUtf8(data.WepKey, AnsiCodePage(data)) + messages.strings().text(item::kKeyChangedAfter));
 }
 
 }  // namespace ulvo::wizard

@@ -32,7 +32,4 @@ void ShowOperationError(const AP_data& data, ui::Messages& messages);
 // computers the same key.
 bool ConfirmKeyChange(const std::string& key, const AP_data& data, ui::Messages& messages);
 
-// ANSI text (one byte a character, as the libraries keep it) as UTF-8 for a box.
-std::string ansiToUtf8(const std::string& ansi);
-
 }  // namespace ulvo::wizard

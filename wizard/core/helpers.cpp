@@ -1,8 +1,11 @@
 #include "wizard/core/helpers.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
-#include <fstream>
 
 namespace ulvo::wizard {
 namespace {
@@ -13,6 +16,10 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 std::string_view beforeNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 }  // namespace
+
+ui::CodePage AnsiCodePage(const AP_data& data) {
+    return data.LanguageBase == kJapaneseBase ? ui::CodePage::kWindows31J : ui::CodePage::kWindows1252;
+}
 
 int32_t LeadingNumber(std::string_view text) {
     size_t i = 0;
@@ -128,25 +135,10 @@ void SplitChannelList(std::string_view text, std::array<int16_t, kChannelListEnt
 
 void ParseFirmwareVersion(std::string_view text, AP_data& data) {
     const std::string t = TrimBlanks(text);
-    // A name with blanks in it ("Ulvo Station V3.83") would put the first blank before
-    // the wrong word: the version is the last word that reads as one.
-    size_t a = std::string::npos;
-    for (size_t end = t.size(); end > 0;) {
-        const size_t blank = t.rfind(' ', end - 1);
-        const size_t begin = blank == std::string::npos ? 0 : blank + 1;
-        std::string_view word = std::string_view(t).substr(begin, end - begin);
-        if (!word.empty() && word.front() == 'V') word.remove_prefix(1);
-        if (!word.empty() && isDigit(word.front()) && word.find('.') != std::string_view::npos) {
-            a = begin;
-            break;
-        }
-        if (blank == std::string::npos) break;
-        end = blank;
-    }
-    if (a == std::string::npos) {
-        const size_t blank = t.find(' ');
-        a = blank == std::string::npos ? 0 : blank + 1;
-    }
+    // The model comes first and the version word right after it; later words ("rev 1.0",
+    // "boot V2.1") describe other parts and must not decide the firmware gate.
+    const size_t blank = t.find(' ');
+    const size_t a = blank == std::string::npos ? 0 : blank + 1;
     const size_t p = std::min(t.find('.', a), t.size());
     const size_t majorStart = a < t.size() && t[a] == 'V' ? a + 1 : a;
     const int32_t major =
@@ -164,16 +156,48 @@ void ExtractApIdFromName(std::string_view name, AP_data& data) {
     data.ApId = t.substr(10, 6);
 }
 
+namespace {
+
+// Record 27 of 130 bytes holds a text with a 16-bit length in front; a file that ends
+// before it reads as an empty text.
+constexpr size_t kLongRecordLength = 130;
+constexpr size_t kProbeAt = 26 * kLongRecordLength;
+
+}  // namespace
+
 std::optional<bool> IsLongRecordCfg(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    // Record 27 of 130 bytes holds a text with a 16-bit length in front; a file that
-    // ends before it reads as an empty text.
-    constexpr std::streamoff kRecordLength = 130;
-    in.seekg(26 * kRecordLength);
-    unsigned char length[2] = {};
-    if (!in.read(reinterpret_cast<char*>(length), 2)) return false;
-    return (length[0] | (length[1] << 8)) != 0;
+    const std::optional<std::string> head = ReadFileHead(file, kProbeAt + 2);
+    if (!head) return std::nullopt;
+    return IsLongRecordHead(*head);
+}
+
+bool IsLongRecordHead(std::string_view head) {
+    if (head.size() < kProbeAt + 2) return false;
+    return (static_cast<unsigned char>(head[kProbeAt]) | static_cast<unsigned char>(head[kProbeAt + 1]) << 8) != 0;
+}
+
+std::optional<std::string> ReadFileHead(const std::filesystem::path& file, size_t limit) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes(limit, '\0');
+    size_t got = 0;
+    bool failed = false;
+    while (got < limit) {
+        const ssize_t n = read(fd, bytes.data() + got, limit - got);
+        if (n > 0) {
+            got += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // The end, or a pipe with nothing in it yet: what came so far is the file.
+            failed = n < 0 && errno != EAGAIN;
+            break;
+        }
+    }
+    close(fd);
+    if (failed) return std::nullopt;
+    bytes.resize(got);
+    return bytes;
 }
 
 bool CheckHexKey(std::string_view key) {

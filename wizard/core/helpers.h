@@ -10,9 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "ui/code_page.h"
 #include "wizard/core/ap_data.h"
 
 namespace ulvo::wizard {
+
+// The code page of every text the wizard sends or writes: the machine's, which chose the
+// wizard's language at start (Japanese with Windows-31J).
+ui::CodePage AnsiCodePage(const AP_data& data);
 
 // The decimal number at the start of text, leading blanks skipped; 0 without digits.
 // Numbers too large for 32 bits read as INT32_MAX.
@@ -37,7 +42,8 @@ int32_t IpArrayToLong(const IpOctets& octets);
 void SplitChannelList(std::string_view text, std::array<int16_t, kChannelListEntries>& list);
 
 // Sets FirmwareVersion (times 100) and FirmwareVersionText from a version text or a
-// system description, reading its last version word ("V3.83", "3.83").
+// system description, reading the word after the first blank, or the whole text when it
+// has none ("TVRA-M470 V3.83", "V3.83", "3.83").
 void ParseFirmwareVersion(std::string_view text, AP_data& data);
 // The firmware the wizards can configure: FirmwareVersion up to this.
 constexpr int16_t kNewestFirmware = 383;
@@ -47,6 +53,13 @@ void ExtractApIdFromName(std::string_view name, AP_data& data);
 
 // Whether a configuration file holds 130-byte records; nothing when it cannot be read.
 std::optional<bool> IsLongRecordCfg(const std::filesystem::path& file);
+// The same test over the file's first bytes, as ReadFileHead gave them.
+bool IsLongRecordHead(std::string_view head);
+
+// At most limit bytes from the start of file, and only those it holds now: a FIFO is not
+// waited for and a device that never ends is not read to its end. Nothing when the file
+// cannot be opened or read (a folder).
+std::optional<std::string> ReadFileHead(const std::filesystem::path& file, size_t limit);
 
 // False for a 12-character key that is not "0x" and ten hex digits, or is all zeros.
 bool CheckHexKey(std::string_view key);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ui/dialog_support.h"
 #include "ui/qt_text.h"
 #include "wizard/core/texts.h"
 
@@ -59,12 +60,13 @@ std::optional<int> typedCode(const QKeyEvent* key) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Delete:
-    case Qt::Key_Escape: return std::nullopt;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return std::nullopt;  // the window's, not the box's: Enter presses the default button
     case Qt::Key_Backspace: return kBackspace;
     default: break;
     }
-    const char16_t c = key->text().at(0).unicode();
-    return c <= 0xFF ? static_cast<int>(c) : 0x100;  // beyond the ANSI page: no filter takes it
+    return ui::typedCharacterCode(key->text());
 }
 
 // Select a box's whole text once the focus has settled in it.
@@ -194,6 +196,7 @@ void IdPageWindow::build() {
     connect(help_, &QPushButton::clicked, this,
             [this] { openHelp(context_.data, kIdPageHelpContext, context_.messages); });
     scan_->setDefault(true);
+    ui::pressDefaultButtonOnEnter(this);
     if (!page_.idPrefilled()) {
         setTabOrder(id_, password_);
         setTabOrder(password_, scan_);
@@ -308,6 +311,7 @@ void ChangeIpWindow::build() {
     back_ = place(new QPushButton(context_.text(item::kBack), this), "CancelButton", at(3270, 4320, 1500, 435));
     ok_ = place(new QPushButton(context_.text(item::kOk), this), "ChangeIPButton", at(4770, 4320, 1500, 435));
     ok_->setDefault(true);
+    ui::pressDefaultButtonOnEnter(this);
     applySharedFont(this, data);
     for (int i = 0; i < kOctetBoxes; ++i) {
         connect(octets_[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {

@@ -45,23 +45,8 @@ ScrambleTable BuildFieldScrambleTable() {
     return table;
 }
 
-std::optional<std::string> ScrambleKeyFromUtf8(std::string_view utf8) {
-    std::string ansi;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            ansi += static_cast<char>(lead);
-            i += 1;
-        } else if ((lead & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const unsigned code = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            if (code > 0xFF) return std::nullopt;
-            ansi += static_cast<char>(code);
-            i += 2;
-        } else {
-            return std::nullopt;  // three or four bytes: beyond U+07FF, no single-byte code
-        }
-    }
-    return ansi;
+std::optional<std::string> ScrambleKeyFromUtf8(std::string_view utf8, ui::CodePage page) {
+    return ui::utf8ToAnsiExactly(utf8, page);
 }
 
 std::optional<std::string> ScrambleText(const ScrambleTable& table, int16_t index, std::string_view text,

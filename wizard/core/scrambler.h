@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/code_page.h"
 #include "wizard/core/ap_data.h"
 
 namespace ulvo::wizard {
@@ -15,9 +16,10 @@ namespace ulvo::wizard {
 // The fixed table; a file can only be read back by a program with the same table.
 ScrambleTable BuildFieldScrambleTable();
 
-// The key as ANSI text; nothing when a character of the UTF-8 text has no single-byte
-// code (a Japanese file title), which makes the save or load fail.
-std::optional<std::string> ScrambleKeyFromUtf8(std::string_view utf8);
+// The key (a file title, UTF-8) as ANSI text in the code page, each of its bytes a code of
+// the key sum; nothing when the code page cannot hold a character of it, which makes the
+// save fail.
+std::optional<std::string> ScrambleKeyFromUtf8(std::string_view utf8, ui::CodePage page);
 
 // Nothing when the key's code sum leaves the signed 16-bit range or a shifted code leaves
 // 0..255; the configuration file's save or load then fails as a whole.

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "wizard/core/qt_wizard.h"
 #include "wizard/custom/qt_field_binding.h"
 
 namespace ostrel {
@@ -38,7 +39,7 @@ QComboBox* list(const QString& name, const PageContext& context, const int (&ite
 }  // namespace
 
 ApConfigPage::ApConfigPage(const PageContext& context, WizardServices& services, QWidget* parent)
-    : WizardPage(parent), context_(context), core_(services) {
+    : WizardPage(parent), context_(context), services_(services), core_(services) {
     build();
     core_.bindFields();
     core_.controlsChanged = [this] { render(); };
@@ -79,7 +80,8 @@ void ApConfigPage::build() {
     connect(back, &QPushButton::released, this, [this] { core_.backReleased(); });
     connect(back, &QPushButton::clicked, this, [this] { core_.back(); });
     connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });
-    connect(help, &QPushButton::clicked, this, [] {});  // the help viewer has no Linux form
+    connect(help, &QPushButton::clicked, this,
+            [this] { ulvo::wizard::openHelp(services_.data, core_.controls().helpContext, services_.messages); });
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {help, save_, back, next_}) buttons->addWidget(b);

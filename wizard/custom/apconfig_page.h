@@ -33,6 +33,7 @@ private:
     QLineEdit* box(FieldGroup& group, int index, const QString& name, int limit, bool masked = false);
 
     PageContext context_;
+    WizardServices& services_;
     ParameterPage core_;
     QLabel* heading_ = nullptr;
     QTabWidget* tabs_ = nullptr;

@@ -1,13 +1,13 @@
 #include "wizard/custom/closing_pages.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
+#include "ui/code_page.h"
+#include "wizard/core/helpers.h"
 #include "wizard/core/startup.h"
 
 namespace ostrel {
@@ -39,24 +39,6 @@ std::string trailingTrimmed(std::string text) {
 std::string masked(const std::string& value) { return trailingTrimmed(value).empty() ? std::string() : "********"; }
 
 bool japanese(const ulvo::wizard::AP_data& data) { return data.LanguageBase == ulvo::wizard::kJapaneseBase; }
-
-// A label of the table (UTF-8) in the system's ANSI code page: Shift-JIS on a Japanese
-// machine. A text that does not convert stays as it is.
-std::string ansi(const std::string& utf8, bool toShiftJis) {
-    if (!toShiftJis) return utf8;
-    iconv_t cd = iconv_open("CP932", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return utf8;
-    std::string out(utf8.size() * 2 + 4, '\0');
-    char* in = const_cast<char*>(utf8.data());
-    size_t inLeft = utf8.size();
-    char* to = out.data();
-    size_t outLeft = out.size();
-    const size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1)) return utf8;
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 }  // namespace
 
@@ -166,8 +148,8 @@ std::string uploadReport(const ulvo::wizard::AP_data& d, const ulvo::ui::StringT
         std::snprintf(when, sizeof when, "%d/%d/%d %d:%02d:%02d %s", local.tm_mon + 1, local.tm_mday,
                       local.tm_year + 1900, hour, local.tm_min, local.tm_sec, local.tm_hour < 12 ? "AM" : "PM");
     }
-    const bool sjis = japanese(d);
-    auto label = [&](int item) { return ansi(strings.text(item), sjis) + ": "; };
+    // The labels (UTF-8) in the machine's code page, as every value beside them is.
+    auto label = [&](int item) { return ulvo::ui::utf8ToAnsi(strings.text(item), ulvo::wizard::AnsiCodePage(d)) + ": "; };
     const std::string rule(52, '=');
     const std::string crlf = "\r\n";
     const std::string name = d.IsCustomWizard ? label(kNameLabel) + trailingTrimmed(d.NetworkName) + crlf : "";

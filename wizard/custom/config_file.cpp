@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -196,14 +194,18 @@ std::string defaultSetupPassword() {
     return ulvo::plat::setting(apoid::kDefaultCommunityKey, apoid::kDefaultCommunityFallback);
 }
 
-bool SaveConfigFile(const AP_data& d, const std::filesystem::path& file, const std::string& keyText) {
-    const std::optional<std::string> key = ulvo::wizard::ScrambleKeyFromUtf8(keyText);
+namespace {
+
+bool saveConfigFile(const AP_data& d, const std::filesystem::path& file, const std::string& keyText) {
+    const ulvo::ui::CodePage page = ulvo::wizard::AnsiCodePage(d);
+    const std::optional<std::string> key = ulvo::wizard::ScrambleKeyFromUtf8(keyText, page);
     if (!key) return false;
     RecordWriter w;
     bool ok = w.text(kKeyText, *key);
     auto scrambled = [&](int record, int16_t field, const std::string& value) {
+        // The scrambler shifts single-byte codes: a character of two bytes has none.
         const std::optional<std::string> text = ulvo::wizard::ScrambleText(d.FieldScrambleTable, field, value, *key);
-        ok = ok && text && w.text(record, *text);
+        ok = ok && !ulvo::ui::hasDoubleByteCharacter(value, page) && text && w.text(record, *text);
     };
     w.fixed6(kApId, d.ApId);
     w.int16(kConnectionMode, d.ConnectionMode);
@@ -246,14 +248,14 @@ bool SaveConfigFile(const AP_data& d, const std::filesystem::path& file, const s
     return ok && replaceFile(file, w.bytes());
 }
 
-bool LoadConfigFile(AP_data& data, const std::filesystem::path& file) {
-    const std::optional<bool> longRecords = ulvo::wizard::IsLongRecordCfg(file);
-    if (!longRecords) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    RecordReader r(std::move(bytes), *longRecords ? kCfgRecordLength : kCfgOldRecordLength);
+bool loadConfigFile(AP_data& data, const std::filesystem::path& file) {
+    // Nothing past the last record is ever looked at, so nothing past it is read: the user
+    // may pick a huge file, a FIFO or a device.
+    const std::optional<std::string> head =
+        ulvo::wizard::ReadFileHead(file, static_cast<size_t>(kCfgRecords) * kCfgRecordLength);
+    if (!head) return false;
+    const bool longRecords = ulvo::wizard::IsLongRecordHead(*head);
+    RecordReader r(std::vector<char>(head->begin(), head->end()), longRecords ? kCfgRecordLength : kCfgOldRecordLength);
 
     AP_data d = data;
     bool ok = true;
@@ -327,6 +329,25 @@ bool LoadConfigFile(AP_data& data, const std::filesystem::path& file) {
     if (!ok) return false;
     data = std::move(d);
     return true;
+}
+
+}  // namespace
+
+// A failure of any kind (memory too) is the page's error box, never the end of the program.
+bool SaveConfigFile(const AP_data& d, const std::filesystem::path& file, const std::string& keyText) {
+    try {
+        return saveConfigFile(d, file, keyText);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool LoadConfigFile(AP_data& data, const std::filesystem::path& file) {
+    try {
+        return loadConfigFile(data, file);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace ostrel

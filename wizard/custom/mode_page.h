@@ -14,6 +14,9 @@
 
 namespace ostrel {
 
+// The page's topic in the wizard's help file.
+constexpr int kModePageHelpContext = 2121;
+
 struct ModeControls {
     std::vector<int> channels;  // the channel list's entries
     int selectedChannel = 0;

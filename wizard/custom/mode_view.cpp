@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "wizard/core/qt_wizard.h"
 #include "wizard/custom/closing_pages.h"
 #include "wizard/custom/qt_field_binding.h"
 
@@ -105,7 +106,8 @@ void SelectModePage::build() {
     auto* load = pageButton(context_.text(4001), QStringLiteral("LoadButton"));
     auto* cancel = pageButton(context_.text(3004), QStringLiteral("CancelButton"));
     next_ = pageButton(context_.text(3001), QStringLiteral("NextButton"));
-    connect(help, &QPushButton::clicked, this, [] {});  // the help viewer has no Linux form
+    connect(help, &QPushButton::clicked, this,
+            [this] { ulvo::wizard::openHelp(services_.data, kModePageHelpContext, services_.messages); });
     connect(load, &QPushButton::clicked, this, [this] { core_.loadFile(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
     connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });

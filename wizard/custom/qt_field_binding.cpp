@@ -61,17 +61,24 @@ int characterOf(const QKeyEvent& event) {
     }
     // Control and a letter types that control character, as the system makes it.
     if (event.modifiers().testFlag(Qt::ControlModifier) && k >= Qt::Key_A && k <= Qt::Key_Z) return 1 + (k - Qt::Key_A);
-    const QString text = event.text();
-    if (text.isEmpty()) return 0;
-    const char16_t c = text.at(0).unicode();
-    return c <= 0xFF ? c : 0x7F;  // beyond the ANSI page no box accepts it
+    return ulvo::ui::typedCharacterCode(event.text());
 }
 
 QtTextBox::QtTextBox(FieldGroup& group, int index, QLineEdit* edit)
     : QObject(edit), group_(group), index_(index), edit_(edit) {
     group.add(index, *this);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this] { group_.changed(index_); });
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // Pasted or composed text passes no key press: a character the machine's code page
+        // cannot hold is refused here, and the box keeps what it held.
+        if (!ulvo::ui::representable(text)) {
+            group_.page().beep();
+            edit_->setText(accepted_);
+            return;
+        }
+        accepted_ = text;
+        group_.changed(index_);
+    });
 }
 
 QtTextBox* bindTextBox(FieldGroup& group, int index, QLineEdit* edit) { return new QtTextBox(group, index, edit); }
@@ -110,8 +117,13 @@ bool QtTextBox::keyEvent(QKeyEvent* event) {
     int character = typed;
     group_.keyPress(index_, character);
     if (character == 0) return true;
+    if (character == ulvo::ui::kNotInCodePage) {
+        // A box without a character filter: the code page decides alone.
+        group_.page().beep();
+        return true;
+    }
     if (character == typed) return false;
-    if (!edit_->isReadOnly()) edit_->insert(QString(QChar(static_cast<char16_t>(character))));
+    if (!edit_->isReadOnly()) edit_->insert(ulvo::ui::characterOfCode(character));
     return true;
 }
 

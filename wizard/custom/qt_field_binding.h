@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include "wizard/custom/field_rules.h"
 #include "wizard/custom/text_box.h"
@@ -52,6 +53,7 @@ private:
     FieldGroup& group_;
     int index_;
     QLineEdit* edit_;
+    QString accepted_;  // the box's last text that the code page holds
 };
 
 QtTextBox* bindTextBox(FieldGroup& group, int index, QLineEdit* edit);

@@ -1,0 +1,102 @@
+// Texts between UTF-8 and the machine's ANSI code page: the bytes worked out by hand from
+// the Windows-1252 and Windows-31J tables, and the machine's locale choosing the page.
+#include "ui/code_page.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/machine.h"
+#include "ui/qt_text.h"
+
+namespace {
+
+using ulvo::ui::CodePage;
+
+struct Case {
+    CodePage page;
+    const char* utf8;
+    std::string ansi;
+    bool complete;
+};
+
+TEST(CodePage, TextsGoToTheCodePageAndBack) {
+    const Case cases[] = {
+        {CodePage::kWindows1252, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80", true},
+        {CodePage::kWindows1252, "\xC2\x81\xC2\x9D", "\x81\x9D", true},  // undefined in the page, kept
+        {CodePage::kWindows1252, "a\xE6\x9D\xB1" "b", "a\x7F" "b", false},   // 東 has no code
+        {CodePage::kWindows31J, "\xE8\xA8\xAD\xE5\xAE\x9A", "\x90\xDD\x92\xE8", true},  // 設定
+        {CodePage::kWindows31J, "\xEF\xBD\xB1\\~", "\xB1\\~", true},                    // ｱ, one byte
+        {CodePage::kWindows31J, "caf\xC3\xA9", "caf\x7F", false},
+        {CodePage::kWindows31J, "\xF0\x9F\x98\x80!", "\x7F!", false},  // beyond the basic plane
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        bool complete = !c.complete;
+        EXPECT_EQ(ulvo::ui::utf8ToAnsi(c.utf8, c.page, &complete), c.ansi);
+        EXPECT_EQ(complete, c.complete);
+        EXPECT_EQ(ulvo::ui::utf8ToAnsiExactly(c.utf8, c.page).has_value(), c.complete);
+        if (c.complete) EXPECT_EQ(ulvo::ui::ansiToUtf8(c.ansi, c.page), c.utf8);
+    }
+    // A lead byte without its trail byte reads as the replacement character.
+    EXPECT_EQ(ulvo::ui::ansiToUtf8("a\x90", CodePage::kWindows31J), "a\xEF\xBF\xBD");
+}
+
+TEST(CodePage, ACutNeverSplitsACharacterOfTwoBytes) {
+    const std::string tokyo = "\x93\x8c\x8b\x9e";
+    EXPECT_EQ(ulvo::ui::ansiPrefix(tokyo, 3, CodePage::kWindows31J), tokyo.substr(0, 2));
+    EXPECT_EQ(ulvo::ui::ansiPrefix(tokyo, 4, CodePage::kWindows31J), tokyo);
+    EXPECT_EQ(ulvo::ui::ansiPrefix(tokyo, 3, CodePage::kWindows1252), tokyo.substr(0, 3));
+    EXPECT_EQ(ulvo::ui::ansiPrefix("\xB1\xB2", 1, CodePage::kWindows31J), "\xB1");
+    EXPECT_TRUE(ulvo::ui::hasDoubleByteCharacter("a" + tokyo, CodePage::kWindows31J));
+    EXPECT_FALSE(ulvo::ui::hasDoubleByteCharacter("\xB1\xDF", CodePage::kWindows31J));
+    EXPECT_FALSE(ulvo::ui::hasDoubleByteCharacter(tokyo, CodePage::kWindows1252));
+}
+
+class MachineCodePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("ulvo-code-page-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        setenv("ULVO_MACHINE", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ULVO_MACHINE");
+        std::filesystem::remove_all(folder_);
+    }
+    static void locale(uint32_t id) {
+        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+        facts.defaultLocale = id;
+        ulvo::plat::writeMachineFacts(facts);
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(MachineCodePage, TheSystemLocaleChoosesThePageOfEveryBoxAndKey) {
+    const QString tokyo = QString::fromUtf8("\xE6\x9D\xB1\xE4\xBA\xAC");
+    locale(1041);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows31J);
+    EXPECT_EQ(ulvo::ui::toAnsi(tokyo), "\x93\x8c\x8b\x9e");
+    EXPECT_EQ(ulvo::ui::fromAnsi("\x93\x8c\x8b\x9e"), tokyo);
+    EXPECT_TRUE(ulvo::ui::representable(tokyo));
+    EXPECT_EQ(ulvo::ui::typedCharacterCode(tokyo), 0x938C);
+    EXPECT_EQ(ulvo::ui::characterOfCode(0x938C), tokyo.left(1));
+    EXPECT_EQ(ulvo::ui::typedCharacterCode(QString::fromUtf8("\xC3\xA9")), ulvo::ui::kNotInCodePage);
+
+    locale(1033);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
+    EXPECT_EQ(ulvo::ui::toAnsi(tokyo), "\x7F\x7F");
+    EXPECT_FALSE(ulvo::ui::representable(tokyo));
+    EXPECT_EQ(ulvo::ui::typedCharacterCode(tokyo), ulvo::ui::kNotInCodePage);
+    EXPECT_EQ(ulvo::ui::typedCharacterCode(QString::fromUtf8("\xE2\x82\xAC")), 0x80);  // the euro sign
+    EXPECT_EQ(ulvo::ui::fromAnsi("\x80\x81"), QString::fromUtf8("\xE2\x82\xAC\xC2\x81"));
+    locale(1042);  // Korean: not Japanese
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
+}
+
+}  // namespace
