@@ -233,7 +233,6 @@ TEST_F(FennickRoad, YesToBothQuestionsGivesTheAccessPointTheCarriedFirmware) {
 }
 
 TEST_F(FennickRoad, ReturnAloneOnTheQuestionAnswersNo) {
-    GTEST_SKIP() << "waiting: Return on Fennick's questions still answers Yes";
     upgrade();
     answer("the versions' question", "Return");
     EXPECT_EQ(desktop_.waitExit("No ends Fennick"), 0);
