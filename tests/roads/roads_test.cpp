@@ -131,7 +131,8 @@ TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
     run(OSTREL_PROGRAM);
 
     const Window idPage = desktop_.waitWindow("Ostrel shows its ID page", kOstrelIdPage);
-    click(idPage, wizard::kScan);  // Return in its place: see the test below
+    desktop_.key(idPage, "Return");
+    desktop_.waitWindow("Return on the ID page scans", kScanning, {}, 5s);
     throughTheFirmwareBox();
 
     const Window modePage = desktop_.waitWindow("the mode page follows the scan", kOstrelPage);
@@ -156,15 +157,6 @@ TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
     EXPECT_EQ(shows("ap show 1", "channel"), "3");
     EXPECT_EQ(shows("ap show 1", "mode"), "1") << "the phone mode, as downloaded";
     EXPECT_EQ(shows("modem show 1", "account"), "lab@isp");
-}
-
-TEST_F(Road, ReturnOnOstrelsIdPageScans) {
-    GTEST_SKIP() << "waiting: Return on a wizard page does not yet press its default button (SCAN)";
-    startLab({.windows = "2000"});
-    run(OSTREL_PROGRAM);
-    const Window idPage = desktop_.waitWindow("Ostrel shows its ID page", kOstrelIdPage);
-    desktop_.key(idPage, "Return");
-    desktop_.waitWindow("Return on the ID page scans", kScanning, {}, 5s);
 }
 
 TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
