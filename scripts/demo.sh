@@ -131,6 +131,9 @@ if [ "$name" = "share" ]; then
   run_share='
     bin=$1 one=$2 two=$3 file=$4 arrived=$5 picture=$6
     unset ULVO_CLOSE_AFTER_MS
+    # A drop comes from another program through the X server: the panels need real windows
+    # there, also where the caller runs the other programs offscreen.
+    export QT_QPA_PLATFORM=xcb
     ULVO_MACHINE="$one" "$bin/WLumora" & first=$!
     ULVO_MACHINE="$two" "$bin/WLumora" & second=$!
     trap "kill $first $second 2>/dev/null; wait $first $second 2>/dev/null || true" EXIT
