@@ -359,6 +359,19 @@ TEST_F(ParameterPageTest, CollectTakesEveryValueOfTheModeAndNoOther) {
         const std::map<std::string, std::string> before = valuesOf(data);
 
         ParameterPage& page = open(c.mode);
+        // What the load put in the boxes of the mode's own tabs.
+        const std::vector<std::pair<ModelTextBox*, std::string>> shownAtLoad[] = {
+            {{&text3(box::kDialAccount), "old acct"}, {&text3(box::kPhone1), "1"}, {&text3(box::kDialHangup), "60"},
+             {&text1(box::kDialDnsFirst), "10"}, {&text1(box::kDialDnsFirst + 7), "40"}},
+            {}, {}, {},
+            {{&text5(box::kPppoeAccount), "old pacct"}, {&text5(box::kServiceName), "old svc"},
+             {&text5(box::kPppoeHangup), "120"}, {&text1(box::kPppoeDnsFirst), "10"},
+             {&text1(box::kPppoeDnsFirst + 7), "40"}},
+        };
+        for (const auto& [shownBox, text] : shownAtLoad[c.mode]) EXPECT_EQ(shownBox->text(), text);
+        if (c.mode != 2) {
+            EXPECT_EQ(text2(box::kPoolSize).text(), "20");
+        }
         for (int i = 0; i < box::kOctetBoxes; ++i) retype(text1(i), std::to_string(100 + i));
         retype(text2(box::kPoolSize), "7");
         retype(text2(box::kLease), "3");
