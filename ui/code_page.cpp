@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <optional>
 
 #include "platform/machine.h"
 #include "ui/string_table.h"
@@ -80,13 +83,32 @@ void appendUtf8(unsigned code, std::string* out) {
     }
 }
 
+// The page of the machine last read, and its folder: a process that moves to another
+// machine (a test's lab) reads that one's once too.
+std::mutex machineCodePageMutex;
+std::optional<std::filesystem::path> machineCodePageFolder;
+CodePage machineCodePageOfFolder = CodePage::kWindows1252;
+
 }  // namespace
 
 CodePage codePageForLocale(uint32_t locale) {
     return locale == kJapaneseLocale ? CodePage::kWindows31J : CodePage::kWindows1252;
 }
 
-CodePage machineCodePage() { return codePageForLocale(plat::machineFacts().defaultLocale); }
+CodePage machineCodePage() {
+    std::filesystem::path folder = plat::machineFolder();
+    std::lock_guard lock(machineCodePageMutex);
+    if (!machineCodePageFolder || *machineCodePageFolder != folder) {
+        machineCodePageOfFolder = codePageForLocale(plat::machineFacts().defaultLocale);
+        machineCodePageFolder = std::move(folder);
+    }
+    return machineCodePageOfFolder;
+}
+
+void forgetMachineCodePage() {
+    std::lock_guard lock(machineCodePageMutex);
+    machineCodePageFolder.reset();
+}
 
 std::string utf8ToAnsi(std::string_view utf8, CodePage page, bool* complete) {
     if (complete != nullptr) *complete = true;

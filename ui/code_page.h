@@ -14,8 +14,12 @@ namespace ulvo::ui {
 enum class CodePage { kWindows1252 = 1252, kWindows31J = 932 };
 
 CodePage codePageForLocale(uint32_t locale);
-// The code page of the machine's system default locale, read afresh on every call.
+// The code page of the machine's system default locale, read once per machine folder (in a
+// program, once), as Windows fixes it at boot: every paint converts with it.
 CodePage machineCodePage();
+// Makes the next machineCodePage() read the machine again: for tests that rewrite the
+// locale of the machine they run on.
+void forgetMachineCodePage();
 
 // The byte a character the code page cannot hold becomes; no field of the suite accepts it.
 constexpr char kUnrepresentable = 0x7F;

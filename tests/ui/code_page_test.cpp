@@ -73,6 +73,7 @@ protected:
         ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
         facts.defaultLocale = id;
         ulvo::plat::writeMachineFacts(facts);
+        ulvo::ui::forgetMachineCodePage();
     }
     std::filesystem::path folder_;
 };
@@ -97,6 +98,24 @@ TEST_F(MachineCodePage, TheSystemLocaleChoosesThePageOfEveryBoxAndKey) {
     EXPECT_EQ(ulvo::ui::fromAnsi("\x80\x81"), QString::fromUtf8("\xE2\x82\xAC\xC2\x81"));
     locale(1042);  // Korean: not Japanese
     EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
+}
+
+TEST_F(MachineCodePage, IsReadOncePerMachineAsWindowsFixesItAtBoot) {
+    locale(1041);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows31J);
+    ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+    facts.defaultLocale = 1033;
+    ulvo::plat::writeMachineFacts(facts);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows31J) << "a running program keeps its page";
+
+    // Another machine folder is another machine: a test's lab is read afresh.
+    const std::filesystem::path other = folder_ / "other";
+    std::filesystem::create_directories(other);
+    setenv("ULVO_MACHINE", other.c_str(), 1);
+    ulvo::plat::writeMachineFacts(facts);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
+    setenv("ULVO_MACHINE", folder_.c_str(), 1);
+    EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252) << "now read as rewritten";
 }
 
 }  // namespace

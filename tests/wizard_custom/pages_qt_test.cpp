@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/machine.h"
+#include "ui/code_page.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
 #include "wizard/custom/mode_view.h"
@@ -141,6 +142,7 @@ public:
         ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
         facts.defaultLocale = id;
         ulvo::plat::writeMachineFacts(facts);
+        ulvo::ui::forgetMachineCodePage();
     }
 
 private:
