@@ -135,6 +135,28 @@ TEST_F(ModePageTest, TheBoxesShowTheValues) {
     EXPECT_TRUE(data.WepKeyEdited);
 }
 
+TEST_F(ModePageTest, NextStoresTheChannelShownOrChosenAtEitherEndOfTheList) {
+    struct Case {
+        int16_t downloaded;
+        int chosen;  // -1: the user leaves the list as shown
+        int shown;
+        int16_t stored;
+    };
+    const Case cases[] = {
+        {6, -1, 1, 6}, {3, -1, 0, 1},  // a channel the list lacks shows and stores its first entry
+        {6, 0, 1, 1},  {6, 2, 1, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.downloaded << " " << c.chosen);
+        data.Channel = c.downloaded;
+        ModePage& page = open();
+        EXPECT_EQ(page.controls().selectedChannel, c.shown);
+        if (c.chosen >= 0) page.channelSelected(c.chosen);
+        ASSERT_TRUE(page.next());
+        EXPECT_EQ(data.Channel, c.stored);
+    }
+}
+
 TEST_F(ModePageTest, NextStoresTheCommonValuesAndSwitchesTheModeOnce) {
     ModePage& page = open();
     page.optionClicked(3);
