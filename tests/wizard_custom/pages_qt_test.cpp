@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/machine.h"
 #include "ui/code_page.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
+#include "wizard/custom/custom_wizard.h"
 #include "wizard/custom/mode_view.h"
 
 namespace {
@@ -37,10 +42,14 @@ protected:
         return page;
     }
     template <typename W>
-    static W* find(QWidget* page, const char* name) {
-        auto* widget = page->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
+    static W* find(QWidget* page, const QString& name) {
+        auto* widget = page->findChild<W*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
         return widget;
+    }
+    template <typename W>
+    static W* find(QWidget* page, const char* name) {
+        return find<W>(page, QString::fromLatin1(name));
     }
 };
 
@@ -52,11 +61,12 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
         std::array<bool, 4> tabs;
         int current;
         bool next;
+        int addressRows;
     };
     const Case cases[] = {
-        {0, {true, true, true, false}, 2, false}, {1, {true, true, false, false}, 0, true},
-        {2, {true, false, false, false}, 0, true}, {3, {true, true, false, false}, 0, true},
-        {4, {true, true, false, true}, 3, false},
+        {0, {true, true, true, false}, 2, false, 2}, {1, {true, true, false, false}, 0, true, 7},
+        {2, {true, false, false, false}, 0, true, 3}, {3, {true, true, false, false}, 0, true, 2},
+        {4, {true, true, false, true}, 3, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -67,6 +77,31 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
         EXPECT_EQ(find<QPushButton>(page.get(), "NextButton")->isEnabled(), c.next);
         EXPECT_EQ(find<QPushButton>(page.get(), "SaveButton")->isEnabled(), c.next);
         EXPECT_EQ(find<QLineEdit>(page.get(), "Text4")->isVisible(), c.mode == 1);
+
+        // On the page, the heading above the tabs; on the address tab, each row shown reads
+        // caption, colon, boxes from left to right on one line, the rows from top to bottom.
+        const auto place = [&](QWidget* w) { return QRect(w->mapTo(page.get(), QPoint(0, 0)), w->size()); };
+        auto* heading = find<QLabel>(page.get(), "Label1");
+        ASSERT_NE(heading, nullptr);
+        EXPECT_TRUE(heading->isVisible());
+        EXPECT_LE(place(heading).bottom(), place(tabs).top());
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        int rowTop = -1;
+        for (int r = 0; r < c.addressRows; ++r) {
+            SCOPED_TRACE(r);
+            QWidget* line[] = {find<QLabel>(page.get(), QStringLiteral("Label2(%1)").arg(r)),
+                               find<QLabel>(page.get(), QStringLiteral("Label3(%1)").arg(r)),
+                               find<QWidget>(page.get(), QStringLiteral("Label3(%1)").arg(r + 7))};
+            ASSERT_TRUE(line[0] != nullptr && line[1] != nullptr && line[2] != nullptr);
+            for (QWidget* w : line) EXPECT_TRUE(w->isVisible() && w->window() == page.get()) << w->objectName().toStdString();
+            EXPECT_LT(place(line[0]).right(), place(line[1]).left());
+            EXPECT_LT(place(line[1]).right(), place(line[2]).left());
+            for (QWidget* w : line) EXPECT_LE(place(w).top(), place(line[2]).center().y()) << w->objectName().toStdString();
+            for (QWidget* w : line) EXPECT_GE(place(w).bottom(), place(line[2]).center().y()) << w->objectName().toStdString();
+            EXPECT_GT(place(line[2]).top(), rowTop);
+            rowTop = place(line[2]).bottom();
+        }
     }
     auto dsl = open(4);
     EXPECT_FALSE(find<QLineEdit>(dsl.get(), "Text5(3)")->isEnabled()) << "always connected";
@@ -177,6 +212,52 @@ TEST_F(QtPages, APastedLocationTakesTheMachinesCodePageOrIsRefused) {
         EXPECT_EQ(location->text(), c.shown);
         EXPECT_EQ(page.core().fields().system.box(1).text(), c.value);
         EXPECT_EQ(recorder.beeps, c.beeps);
+    }
+}
+
+TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
+    OwnMachine machine;
+    const std::filesystem::path folder = ulvo::plat::programFolder();
+    std::ofstream(folder / "office.cfg") << "x";
+    struct Case {
+        bool save;
+        QString title;
+        QFileDialog::AcceptMode accept;
+        QFileDialog::FileMode files;
+        QString typed;  // empty: the user cancels
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral("Save Configuration File"), QFileDialog::AcceptSave, QFileDialog::AnyFile,
+         QStringLiteral("new"), "new.cfg"},
+        {false, QStringLiteral("Load Configuration File"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+         QStringLiteral("office.cfg"), "office.cfg"},
+        {false, QStringLiteral("Load Configuration File"), QFileDialog::AcceptOpen, QFileDialog::ExistingFile,
+         QString(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString() + " " + c.chosen);
+        QTimer::singleShot(0, [&] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QFileDialog*>(w); d != nullptr && d->isVisible()) dialog = d;
+            }
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), c.title);
+            EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder.string());
+            EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Configuration File (*.cfg)")});
+            EXPECT_EQ(dialog->acceptMode(), c.accept);
+            EXPECT_EQ(dialog->fileMode(), c.files);
+            EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            if (c.typed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->selectFile(c.typed);
+            static_cast<QDialog*>(dialog)->accept();  // as OK does, with its checks
+        });
+        const std::string chosen = chooseConfigFile(PageContext{strings, data}, nullptr, c.save);
+        EXPECT_EQ(chosen, c.chosen.empty() ? std::string() : (folder / c.chosen).string());
     }
 }
 
