@@ -133,6 +133,17 @@ TEST_F(ModePageTest, TheBoxesShowTheValues) {
     key().type("x");
     EXPECT_FALSE(page.controls().nextEnabled);
     EXPECT_TRUE(data.WepKeyEdited);
+    key().backspace();
+    EXPECT_TRUE(page.controls().nextEnabled);
+    for (ModelTextBox* box : {&password(), &name()}) {
+        SCOPED_TRACE(box == &name() ? "network name" : "setup password");
+        box->focus();
+        box->selectAll();
+        box->backspace();
+        EXPECT_FALSE(page.controls().nextEnabled) << "an empty setup password or network name";
+        box->type("a");
+        EXPECT_TRUE(page.controls().nextEnabled);
+    }
 }
 
 TEST_F(ModePageTest, NextStoresTheChannelShownOrChosenAtEitherEndOfTheList) {
