@@ -64,6 +64,7 @@ const FaultCase kFaults[] = {
     {"ErrorStatusAtChunk930", "status genErr apWriteChunk.930", text::kUpgradeFailed, Icon::kError, 931, "930"},
     {"LengthRefused", "status badValue apImageLength", text::kUpgradeFailed, Icon::kWarning, 932, "length"},
     {"CommitUnanswered", "silence apTransferCommit", text::kConnectionLost, Icon::kWarning, 933, "commit"},
+    {"CommitRefused", "status genErr apTransferCommit", text::kUpgradeFailed, Icon::kError, 933, "commit"},
     {"UpgradeStartRefused", "status genErr apUpgradeStart", text::kConnectionLost, Icon::kError, 1, "start"},
     // The configuration is read and checked before the access point hears of an upgrade.
     {"WrongConfigurationChecksum", "checksum", text::kSettingsInvalid, Icon::kError, 0, ""},

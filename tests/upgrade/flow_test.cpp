@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/settings.h"
 #include "src/common/ap_oids.h"
 #include "src/dorvex/config_image.h"
 #include "tests/upgrade/upgrade_support.h"
@@ -114,12 +115,15 @@ TEST_F(UpgradeTest, TheResetModeAssignsTheTypedAddressAndGivesTheNewFirmwareTheI
     EXPECT_EQ(shown(), (std::vector<int>{text::kResetModeFound, text::kDone}));
     EXPECT_EQ(addressAsked, 1);
 
-    // Four discovery passes, then five address requests: command 1, operation 2, the default
-    // community, the access point's MAC address and the typed address.
+    // Four discovery passes, then five address requests, each to the broadcast address of the
+    // settings: command 1, operation 2, the default community, the access point's MAC address
+    // and the typed address.
+    const std::string broadcast = " to=" + ulvo::plat::netSettings().broadcast + " ";
     std::vector<std::string> sent;
     for (const std::string& line : lines(lab().ctl("mgmt log"))) {
         if (line.find(" event=") != std::string::npos) continue;
         EXPECT_NE(line.find(" len=116 "), std::string::npos) << line;
+        EXPECT_NE(line.find(broadcast), std::string::npos) << line;
         sent.push_back(line.substr(line.find("hex=") + 4));
     }
     ASSERT_EQ(sent.size(), 9u);
@@ -155,6 +159,33 @@ TEST_F(UpgradeTest, TheResetModeAssignsTheTypedAddressAndGivesTheNewFirmwareTheI
     EXPECT_EQ(dorvex::getWord(taken, img::kKeyLength), 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&taken[img::kKeyBytes]), 5), id.substr(1));
     EXPECT_TRUE(dorvex::imageChecksumValid(std::span<const uint8_t, dorvex::kImageSize>(taken.data(), dorvex::kImageSize)));
+}
+
+TEST_F(UpgradeTest, AnAccessPointInResetModeThatTakesNoAddressIsAskedFiveTimesAndTheRunEnds) {
+    startLab();
+    lab().ctl("ap set 1 resetMode=1");
+    const std::string id = station(1);
+    const std::string before = show(1).at("address");
+    typedAddress = lab().address(77);
+    // Found in reset mode, it falls silent before the address requests.
+    whenAddressAsked = [this] {
+        lab().ctl("mgmt fault 1 silence");
+        lab().ctl("mgmt log-clear");
+    };
+
+    const FlowEnd end = run(id, "typed-but-unused");
+    EXPECT_FALSE(end.back);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(shown(), (std::vector<int>{text::kResetModeFound, text::kConnectionLost}));
+    size_t sent = 0;
+    for (const std::string& line : lines(lab().ctl("mgmt log"))) {
+        if (line.find(" event=") == std::string::npos) ++sent;
+    }
+    EXPECT_EQ(sent, 5u);
+    const auto after = show(1);
+    EXPECT_EQ(after.at("address"), before);
+    EXPECT_EQ(after.at("resetMode"), "1");
+    EXPECT_EQ(after.at("firmware"), "V3.80");
 }
 
 TEST_F(UpgradeTest, TwoAccessPointsInResetModeSendTheUserBackWithoutAWrite) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ protected:
         host_->onProgress = [this](int position) { progress.push_back(position); };
         host_->address = [this]() -> std::optional<std::string> {
             ++addressAsked;
+            if (whenAddressAsked) whenAddressAsked();
             return typedAddress;
         };
     }
@@ -89,6 +91,7 @@ protected:
     std::vector<int> progress;
     std::optional<std::string> typedAddress;
     int addressAsked = 0;
+    std::function<void()> whenAddressAsked;  // runs while the flow waits for the typed address
 
 private:
     ulvo::ui::StringTable strings_;
