@@ -2,6 +2,7 @@
 // worker while the window keeps answering, the way back to the dialog, the reset mode's
 // address dialog and CANCEL.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -97,6 +98,14 @@ TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassw
     EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(upgrade()->isEnabled());
     EXPECT_EQ(dialog_->windowTitle().toStdString(), strings_->text(text::kDialogTitle));
+    // Each box right of its label, the password's under the ID's; a bare bar of 0 to 1100.
+    EXPECT_GT(id()->x(), control<QLabel>(control::kIdLabel)->geometry().right());
+    EXPECT_GT(password()->x(), control<QLabel>(control::kPasswordLabel)->geometry().right());
+    EXPECT_GT(password()->y(), id()->geometry().bottom());
+    EXPECT_EQ(bar()->maximum(), 1100);
+    EXPECT_FALSE(bar()->isTextVisible());
+    retype(password(), QString(32, QLatin1Char('p')));  // at most 31 characters
+    EXPECT_EQ(password()->text(), QString(31, QLatin1Char('p')));
     retype(password(), "");
     EXPECT_FALSE(upgrade()->isEnabled());
     retype(password(), "x");
