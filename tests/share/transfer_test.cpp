@@ -152,14 +152,25 @@ TEST_F(TransferTest, BroadcastSendsTheQueueToEachPeerInTurn) {
     ASSERT_EQ(a.host.confirmations.size(), 1u);
     EXPECT_EQ(a.host.confirmations[0].recipient, "BroadCast");
     EXPECT_EQ(a.core->sendToAll, 1);
-    bool inTurn = true;
+    // The sender's row and queue position at each step: a file goes out only when the one
+    // before it was delivered, and the second peer's turn starts only after the first
+    // peer's last delivery. Seen from the sender, as the receivers take their arrivals in
+    // their own time.
+    using Step = std::pair<int, int>;
+    std::vector<Step> steps{{a.core->sendTarget, a.core->sendCurrent}};
     ASSERT_TRUE(pumpUntil(
-        [&] { return a.core->sendInProgress == 0 && filesIn(g.sharedFolder()).size() == 2; },
+        [&] {
+            return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2 &&
+                   filesIn(g.sharedFolder()).size() == 2;
+        },
         [&](const p2p::WindowMessage&) {
-            inTurn = inTurn && (filesIn(g.sharedFolder()).empty() || filesIn(b.sharedFolder()).size() == 2);
+            const Step now{a.core->sendTarget, a.core->sendCurrent};
+            if (a.core->sendInProgress == 1 && now != steps.back()) steps.push_back(now);
         }));
-    EXPECT_TRUE(inTurn) << "the second peer gets files only after the first has the whole queue";
+    EXPECT_EQ(steps, (std::vector<Step>{{1, 0}, {1, 1}, {3, 0}, {3, 1}}));
+    EXPECT_EQ(a.core->sendTarget, -1);
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"one.txt", "two.txt"}));
+    EXPECT_EQ(readFile(b.sharedFolder() / "two.txt"), "22");
     EXPECT_EQ(readFile(g.sharedFolder() / "two.txt"), "22");
     EXPECT_EQ(a.core->sendToAll, 0);
 }
