@@ -42,9 +42,9 @@ void IspDialog::initialize() {
     } else {
         passwordChanged_ = true;
     }
+    // A new entry's fields are empty, so CONNECT starts disabled with SAVE.
     refreshButtons();
     saveEnabled_ = false;
-    if (isNew_) connectEnabled_ = false;
     focused(IspField::kName);
 }
 

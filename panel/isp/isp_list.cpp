@@ -103,11 +103,6 @@ IspEntry entryOf(const IspTexts& t) {
     return e;
 }
 
-bool isEmpty(const IspEntry& e) {
-    return e.ispName[0] == 0 && e.ispUser[0] == 0 && e.ispPassword[0] == 0 && e.ispPhone1[0] == 0 &&
-           e.ispPhone2[0] == 0;
-}
-
 std::optional<std::string> passwordField(std::string_view password) {
     if (password.empty()) return std::string();
     const std::optional<std::string> sealed = ulvo::plat::sealForUser(password);

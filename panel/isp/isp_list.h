@@ -61,7 +61,6 @@ struct IspTexts {
 };
 IspTexts textsOf(const IspEntry& entry);
 IspEntry entryOf(const IspTexts& texts);  // each text cut to its field
-bool isEmpty(const IspEntry& entry);
 
 // The password field of the file for a password; nothing when it cannot be sealed. An empty
 // password is an empty field.

@@ -58,6 +58,12 @@ TEST_F(IspDialogTest, FieldsAcceptOnlyTheirCharactersAndPutBackTheLastGoodText) 
         if (!c.accepted) EXPECT_EQ(*restore, c.before) << c.typed;
         EXPECT_EQ(boxes.beeps, c.accepted ? 0 : 1) << c.typed;
     }
+
+    // The text put back is the last one accepted, also when it was another field's (no focus
+    // came in between): the field holds what the window shows, and that is what SAVE takes.
+    dialog->edited(IspField::kName, "net");
+    EXPECT_EQ(dialog->edited(IspField::kPhone1, "1x"), std::optional<std::string>("net"));
+    EXPECT_EQ(dialog->text(IspField::kPhone1), "net");
 }
 
 TEST_F(IspDialogTest, SaveNeedsANameAndAFirstNumberAndConnectAnIdleModem) {
@@ -88,6 +94,48 @@ TEST_F(IspDialogTest, SaveNeedsANameAndAFirstNumberAndConnectAnIdleModem) {
         EXPECT_EQ(edit->connectEnabled(), state == wlumora::DialState::kIdle);
         edit->edited(IspField::kUser, "other");
         EXPECT_TRUE(edit->saveEnabled());
+    }
+}
+
+// What the dialog shows when it opens, for each kind of entry and each state of the modem:
+// a saved password stands masked and ticked, SAVE waits for a change, CONNECT needs an
+// idle modem and an entry with a name and a first number.
+TEST_F(IspDialogTest, TheDialogOpensWithTheFieldsAndButtonsOfItsEntryAndModem) {
+    IspEntry entries[3] = {entryOf({"pw", "ann", "secret", "12", ""}), entryOf({"nopw", "bo", "", "34", "56"}),
+                           entryOf({"nonum", "cy", "x", "", "78"})};
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), WriteResult::kWritten);
+    auto window = openWindow();
+    using wlumora::DialState;
+    const struct Case {
+        const char* name;
+        bool isNew;
+        int position;
+        DialState dial;
+        std::string password;  // as the field shows it
+        bool savePassword, passwordChanged, connect;
+    } cases[] = {
+        {"new", true, 3, DialState::kIdle, "", false, true, false},
+        {"new while dialling", true, 3, DialState::kDialling, "", false, true, false},
+        {"a saved password", false, 0, DialState::kIdle, "**********", true, false, true},
+        {"a saved password, dialling", false, 0, DialState::kDialling, "**********", true, false, false},
+        {"a saved password, connected", false, 0, DialState::kConnected, "**********", true, false, false},
+        {"no saved password", false, 1, DialState::kIdle, "", false, true, true},
+        {"no first number", false, 2, DialState::kIdle, "**********", true, false, false},
+    };
+    for (const Case& c : cases) {
+        panel.dialState = c.dial;
+        auto dialog = dialogFor(*window, c.isNew, c.position);
+        EXPECT_EQ(dialog->text(IspField::kPassword), c.password) << c.name;
+        EXPECT_EQ(dialog->savePassword(), c.savePassword) << c.name;
+        EXPECT_EQ(dialog->passwordChanged(), c.passwordChanged) << c.name;
+        EXPECT_FALSE(dialog->saveEnabled()) << c.name;
+        EXPECT_EQ(dialog->connectEnabled(), c.connect) << c.name;
+        const IspTexts stored = c.isNew ? IspTexts{} : textsOf(window->list.entries[c.position]);
+        EXPECT_EQ(dialog->text(IspField::kName), stored.name) << c.name;
+        EXPECT_EQ(dialog->text(IspField::kPhone2), stored.phone2) << c.name;
+        // A refused key goes back to the name, the field that has the focus.
+        EXPECT_EQ(dialog->edited(IspField::kName, stored.name + "\t"), std::optional<std::string>(stored.name))
+            << c.name;
     }
 }
 
@@ -333,6 +381,70 @@ TEST_F(IspConnectTest, ConnectDialsWithTheStoredAccountAndMarksTheEntryInUse) {
     EXPECT_EQ(openedFile(readBytes(listFile())),
               fileOf({"first", "bo", "", "12", "", "second", "\xe4nn", "", "55-A", "77"}, '2'));
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// Which password SAVE stores and CONNECT dials: the typed one once the field was changed (at
+// most 31 characters), else the stored one; SAVE keeps it only while "Save Password" is
+// ticked, CONNECT dials it either way. The entry dialled becomes the one in use, in its
+// place for an edit and in the new entry's place for a new one.
+TEST_F(IspConnectTest, SaveStoresAndConnectDialsThePasswordOfEachCase) {
+    // 07 | 01 len=04 02 "12" 00 | 02 len 01 "u" <password with its length> 01 00 00 00
+    const auto dialled = [](const std::string& sectionLength, const std::string& password) {
+        return "07" "0104" "023132" "00" "02" + sectionLength + "0175" + password + "01000000";
+    };
+    const auto repeated = [](const std::string& hex, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += hex;
+        return out;
+    };
+    const struct Case {
+        const char* name;
+        bool isNew;
+        int position;
+        std::optional<std::string> typed;  // nothing: the field is left as it opened
+        bool savePassword;
+        std::string stored;  // the password the file holds afterwards
+        std::string datagram;
+    } cases[] = {
+        {"the stored password", false, 0, std::nullopt, true, "pw", dialled("09", "027077")},
+        {"the stored password, not saved", false, 0, std::nullopt, false, "", dialled("09", "027077")},
+        {"a typed password", false, 0, "new", true, "new", dialled("0a", "036e6577")},
+        {"a typed password, not saved", false, 0, "new", false, "", dialled("0a", "036e6577")},
+        {"a password where none was stored", false, 1, "t", true, "t", dialled("08", "0174")},
+        {"a cleared password", false, 0, "", true, "", dialled("07", "00")},
+        {"a typed password of 40 characters", false, 1, std::string(40, 'p'), true, std::string(31, 'p'),
+         dialled("26", "1f" + repeated("70", 31))},
+        {"a new entry", true, 2, "np", true, "np", dialled("09", "026e70")},
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        IspEntry entries[2] = {entryOf({"first", "u", "pw", "12", ""}), entryOf({"nopw", "u", "", "12", ""})};
+        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten) << c.name;
+        panel.currentIsp = -1;
+        auto window = openWindow();
+        window->selectedRegion = c.isNew ? 0 : kRegionFirstRow + c.position;
+        IspDialog dialog(*window, c.isNew, c.position, c.isNew ? IspTexts{} : textsOf(window->list.entries[c.position]));
+        dialog.initialize();
+        if (c.isNew) {
+            dialog.edited(IspField::kName, "fresh");
+            dialog.edited(IspField::kUser, "u");
+            dialog.edited(IspField::kPhone1, "12");
+        }
+        if (c.typed) dialog.edited(IspField::kPassword, *c.typed);
+        dialog.setSavePassword(c.savePassword);
+        startSearch(pellintest::stationId(lab(), 1));
+        ASSERT_EQ(connect(dialog), Outcome::kClose) << c.name;
+        const std::vector<std::string> got = awaitDatagrams(++sent);
+        ASSERT_EQ(got.size(), sent) << c.name;
+        EXPECT_EQ(got.back(), c.datagram) << c.name;
+        const IspList list = parseIspFile(readBytes(listFile()));
+        EXPECT_EQ(list.count, c.isNew ? 3 : 2) << c.name;
+        EXPECT_EQ(textsOf(list.entries[c.position]).password, c.stored) << c.name;
+        EXPECT_EQ(panel.currentIsp, c.position) << c.name;
+        EXPECT_EQ(window->inUseIndex, c.position) << c.name;
+        EXPECT_EQ(window->entryState[c.position], IspInUse) << c.name;
+        EXPECT_EQ(panel.connectedIspName, textsOf(list.entries[c.position]).name) << c.name;
+    }
 }
 
 TEST_F(IspConnectTest, AConnectWhoseSearchFailedSendsAndMarksNothing) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "tests/isp/isp_fixture.h"
 
@@ -11,6 +12,8 @@ using namespace isptest;
 using namespace std::string_literals;
 
 class IspFileTest : public IspTest {};
+
+const IspEntry kNoEntry{};
 
 std::vector<std::string> namesOf(const IspList& list) {
     std::vector<std::string> names;
@@ -58,7 +61,8 @@ TEST_F(IspFileTest, TheParserReadsWholeEntriesOnly) {
         EXPECT_EQ(namesOf(list), c.names) << c.name;
         EXPECT_EQ(list.count, static_cast<int>(c.names.size())) << c.name;
         for (int i = list.count; i < kIspCount; ++i) {
-            EXPECT_TRUE(isEmpty(list.entries[i])) << c.name << ": nothing of an interrupted entry stays";
+            EXPECT_EQ(std::memcmp(&list.entries[i], &kNoEntry, sizeof kNoEntry), 0)
+                << c.name << ": nothing of an interrupted entry stays";
         }
     }
 }

@@ -1,4 +1,6 @@
 // The list window's rules: loading, the press and release of each region, Delete, painting.
+#include <tuple>
+
 #include "tests/isp/isp_fixture.h"
 
 namespace {
@@ -121,27 +123,42 @@ TEST_F(IspListFrameTest, HelpAndCloseTellThePanel) {
     EXPECT_EQ(view.closes, 1);
     EXPECT_FALSE(panel.ispListOpen);
     EXPECT_EQ(panel.currentIsp, 0) << "the panel takes the window's entry in use";
+
+    // Without the modem the panel keeps its own.
+    panel.modemPresent = false;
+    auto again = openWindow();
+    again->inUseIndex = 1;
+    click(*again, kRegionClose);
+    EXPECT_FALSE(panel.ispListOpen);
+    EXPECT_EQ(panel.currentIsp, 0);
 }
 
 TEST_F(IspListFrameTest, TheDialogsResultDecidesWhetherTheListIsReadAgain) {
     writeEntries(1);
     auto window = openWindow();
     window->selectedRegion = kRegionFirstRow;
+    int repaintsDuring = 0;
     view.dialogBody = [&](IspDialog&) {
         EXPECT_TRUE(window->dialogOpen());
         EXPECT_EQ(window->hotRegion, kNoRegion);
         writeEntries(3);  // as SAVE in another dialog would
+        repaintsDuring = view.repaints;
         return kResultEnded;
     };
     click(*window, kRegionSelect);
     EXPECT_TRUE(window->dialogOpen()) << "ended from outside: the window goes next";
     EXPECT_EQ(window->list.count, 1);
+    EXPECT_EQ(view.repaints, repaintsDuring);
 
     window->clearDialogOpen();
-    view.dialogBody = [](IspDialog&) { return kResultCancel; };
+    view.dialogBody = [&](IspDialog&) {
+        repaintsDuring = view.repaints;
+        return kResultCancel;
+    };
     click(*window, kRegionSelect);
     EXPECT_FALSE(window->dialogOpen());
     EXPECT_EQ(window->list.count, 3);
+    EXPECT_GT(view.repaints, repaintsDuring) << "the list read again is shown";
 
     // A double click opens the row's dialog; elsewhere it is the window's default.
     view.dialogs.clear();
@@ -172,6 +189,7 @@ TEST_F(IspListFrameTest, DeleteAsksAndRewritesTheRemainingEntries) {
         {"nothing selected", 4, 0, -1, -1, Answer::kYes, {}, all, -1},
         {"the first of four", 4, 7, -1, -1, Answer::kYes, {61281}, {"isp1", "isp2", "isp3"}, -1},
         {"the last of three", 3, 9, -1, -1, Answer::kYes, {61281}, {"isp0", "isp1"}, -1},
+        {"the only entry", 1, 7, -1, -1, Answer::kYes, {61281}, {}, -1},
         {"the user says No", 4, 7, -1, -1, Answer::kNo, {61281}, all, -1},
         {"an empty row", 2, 10, -1, -1, Answer::kYes, {}, {"isp0", "isp1"}, -1},
         {"the entry in use", 4, 7, 0, -1, Answer::kYes, {61282}, all, 0},
@@ -227,6 +245,8 @@ TEST_F(IspListFrameTest, TheHotRegionRepaintsAndHoldsTheMouse) {
         bool capture;
     } steps[] = {
         {kNowhere, kNoRegion, false, false},
+        {in(kRegionHelp), kRegionHelp, true, true},
+        {kNowhere, kNoRegion, true, false},
         {in(kRegionAdd), kRegionAdd, true, true},
         {{in(kRegionAdd).x + 2, in(kRegionAdd).y}, kRegionAdd, false, true},
         {in(kRegionDelete), kRegionDelete, true, true},
@@ -240,7 +260,7 @@ TEST_F(IspListFrameTest, TheHotRegionRepaintsAndHoldsTheMouse) {
         EXPECT_EQ(view.repaints - before, s.repaints ? 1 : 0) << s.at.x << "," << s.at.y;
         EXPECT_EQ(window->holdsCapture(), s.capture) << s.at.x << "," << s.at.y;
     }
-    EXPECT_EQ(view.captures, (std::vector<bool>{true, false})) << "taken once, released once";
+    EXPECT_EQ(view.captures, (std::vector<bool>{true, false, true, false})) << "taken and released with each entry";
 }
 
 TEST_F(IspListFrameTest, EachRegionShowsThePictureOfItsState) {
@@ -264,6 +284,10 @@ TEST_F(IspListFrameTest, EachRegionShowsThePictureOfItsState) {
     std::vector<int> drawn;
     for (const PicturePaint& p : window->pictures()) drawn.push_back(p.picture);
     EXPECT_EQ(drawn, (std::vector<int>{229, 227, 223, 212, 211, 178, 182, 185, 185, 188, 176, 186}));
+    std::vector<std::tuple<int, int, int, std::string>> written;
+    for (const TextPaint& t : window->texts()) written.emplace_back(t.x, t.y, t.textNumber, t.ansi);
+    EXPECT_EQ(written, (std::vector<std::tuple<int, int, int, std::string>>{
+                           {21, 5, 61239, ""}, {33, 28, 0, "isp0"}, {33, 44, 0, "isp1"}, {33, 60, 0, ""}, {33, 76, 0, ""}}));
     EXPECT_TRUE(window->dragsWindow(in(kRegionTitle).x, in(kRegionTitle).y));
     EXPECT_FALSE(window->dragsWindow(in(kRegionHelp).x, in(kRegionHelp).y));
 }

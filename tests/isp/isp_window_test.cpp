@@ -3,10 +3,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_windows.h"
@@ -78,6 +82,30 @@ TEST_F(IspWindowTest, EveryPictureTheWindowDrawsWasGeneratedAtItsSize) {
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.size(), QSize(180, 95));
     EXPECT_NE(shot.pixelColor(centre(kRegionAdd)), shot.pixelColor(3, 90)) << "the Add button is drawn";
+    // Each picture lies at its region from its first pixel: where it is opaque the window
+    // shows it as it is. A row's name is drawn over its picture, so rows with a name are left
+    // out.
+    int opaque = 0;
+    for (const PicturePaint& p : list.pictures()) {
+        const auto row = std::find_if(regions().begin() + kRegionFirstRow, regions().begin() + kRegionLastRow + 1,
+                                      [&](const Rect& r) { return r.left == p.rect.left && r.top == p.rect.top; });
+        if (p.picture == picture::kBackground ||
+            (row != regions().begin() + kRegionLastRow + 1 &&
+             !list.entryName(static_cast<int>(row - regions().begin()) - kRegionFirstRow).empty())) {
+            continue;
+        }
+        const QImage image = ulvo::ui::programImage(QStringLiteral("wlumora-isp"), p.picture);
+        int wrong = 0;
+        for (int y = 0; y < p.rect.height(); ++y) {
+            for (int x = 0; x < p.rect.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 255) continue;  // blended with what lies below
+                ++opaque;
+                wrong += shot.pixel(p.rect.left + x, p.rect.top + y) != image.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << p.picture;
+    }
+    EXPECT_GT(opaque, 1000) << "the pictures' opaque pixels are compared";
 }
 
 TEST_F(IspWindowTest, AddOpensANewEntryThatSaveStores) {
@@ -139,6 +167,24 @@ TEST_F(IspWindowTest, TheDialogShowsEveryTextInTheTablesLanguage) {
                                                                        : qobject_cast<QAbstractButton*>(widget)->text();
         EXPECT_EQ(shown, QString::fromUtf8(c.text)) << c.control;
     }
+
+    // Each label stands left of its field on its row; "Save Password" under the password,
+    // in the fields' column.
+    view.layout()->activate();
+    const auto at = [&](int id) { return view.findChild<QWidget*>(ulvo::ui::controlName(id))->geometry(); };
+    const std::pair<int, int> rows[] = {{control::kNameLabel, control::kName},
+                                        {control::kUserLabel, control::kUser},
+                                        {control::kPasswordLabel, control::kPassword},
+                                        {control::kPhone1Label, control::kPhone1},
+                                        {control::kPhone2Label, control::kPhone2}};
+    for (auto [label, edit] : rows) {
+        EXPECT_LT(at(label).right(), at(edit).left()) << label;
+        EXPECT_TRUE(at(edit).contains(at(edit).left(), at(label).center().y())) << label;
+        EXPECT_EQ(at(edit).left(), at(control::kName).left()) << edit;
+    }
+    EXPECT_EQ(at(control::kSavePassword).left(), at(control::kPassword).left());
+    EXPECT_GT(at(control::kSavePassword).top(), at(control::kPassword).bottom());
+    EXPECT_LT(at(control::kSavePassword).bottom(), at(control::kPhone1).top());
 }
 
 TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {
@@ -180,6 +226,20 @@ TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
     EXPECT_EQ(windows->listWindow(), nullptr);
 }
 
+TEST_F(IspWindowTest, TheTitleDragsTheWindowAndPressesNothing) {
+    IspListWindow* window = windows->openListWindow(10, 10);
+    // Painting the title makes it the window's grip.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+    const QPoint start = window->pos();
+    const QPoint grip = centre(kRegionTitle);
+    QTest::mousePress(window, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(window, grip + QPoint(25, 17));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, grip);
+    EXPECT_EQ(window->pos(), start + QPoint(25, 17));
+    EXPECT_EQ(window->list().pressedRegion, kNoRegion);
+}
+
 TEST_F(IspWindowTest, TheMenusHolderRunsTheDialogThatThePanelCanEnd) {
     writeEntries(1);
     std::unique_ptr<wlumora::IspListLink> holder = windows->makeListHolder();
@@ -196,6 +256,16 @@ TEST_F(IspWindowTest, TheMenusHolderRunsTheDialogThatThePanelCanEnd) {
         holder->endDialog(kResultEnded);
     });
     EXPECT_EQ(holder->runDialog(false, 0), kResultEnded);
+
+    // A position outside the list runs no dialog (one that ran anyway is cancelled at once).
+    for (int position : {-1, kIspCount}) {
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(kResultCancel);
+        });
+        EXPECT_EQ(holder->runDialog(false, position), -1) << position;
+        EXPECT_EQ(holder->runDialog(true, position), -1) << position;
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
