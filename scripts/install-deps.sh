@@ -2,7 +2,7 @@
 # Installs what the suite needs to build and run, from Debian's packages.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git mold
   libsqlite3-dev libsnmp-dev snmp libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n

@@ -22,7 +22,10 @@ build() {  # folder, cmake options... [-- targets...]
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables are enough for the backtrace of a failing test; full debug information made
+# every file a fifth slower to compile.
+build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -LE 'tsan|road'
 
 # Every road of the demo, in English and Japanese, under Xvfb, each program closing its
