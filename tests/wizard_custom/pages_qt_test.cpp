@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,6 +214,34 @@ TEST_F(QtPages, APastedLocationTakesTheMachinesCodePageOrIsRefused) {
         EXPECT_EQ(location->text(), c.shown);
         EXPECT_EQ(page.core().fields().system.box(1).text(), c.value);
         EXPECT_EQ(recorder.beeps, c.beeps);
+    }
+}
+
+TEST_F(QtPages, ThePanelsArePaintedInTheWizardsColours) {
+    data.PanelFillColor = ulvo::wizard::kPanelFillColor;
+    data.PanelBorderColor = ulvo::wizard::kPanelBorderColor;
+    data.PanelShadeColor = ulvo::wizard::kPanelShadeColor;
+    SelectModePage mode(PageContext{strings, data}, services);
+    mode.show();
+    mode.core().load();
+    auto parameters = open(1);
+    const struct {
+        QWidget* page;
+        const char* frame;
+        const char* edge;
+        const char* inside;
+    } cases[] = {
+        {&mode, "panel", "#006a8a", "#abb7ba"},  // border 0,106,138; fill 171,183,186
+        {&mode, "common", "#86a0a8", "#86a0a8"},  // shade 134,160,168
+        {parameters.get(), "panel", "#006a8a", "#abb7ba"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page->objectName().toStdString() + " " + c.frame);
+        auto* frame = find<QFrame>(c.page, c.frame);
+        ASSERT_NE(frame, nullptr);
+        const QImage image = frame->grab().toImage();
+        EXPECT_EQ(image.pixelColor(0, 0).name().toStdString(), c.edge);
+        EXPECT_EQ(image.pixelColor(3, 3).name().toStdString(), c.inside);
     }
 }
 
