@@ -81,6 +81,9 @@ TYPED_TEST(ModeBoxes, TheSystemPasswordAndNameBoxesFilterTheirCharacters) {
     EXPECT_EQ(b.beeps, 2);
     b.type(std::string(40, 'n'));
     EXPECT_EQ(b.mode.networkName.box(0).text().size(), 32u);
+    b.focus(b.mode.system.box(1));
+    b.type("\x01");
+    EXPECT_EQ(b.beeps, 2) << "code 1 (Control and A) is one the filter passes";
 }
 
 TYPED_TEST(ModeBoxes, TheNetworkNameIsCheckedOnLeavingItsBox) {
