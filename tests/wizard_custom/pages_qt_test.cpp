@@ -245,6 +245,33 @@ TEST_F(QtPages, ThePanelsArePaintedInTheWizardsColours) {
     }
 }
 
+TEST_F(QtPages, TheVersionBoxReadsEachRowCaptionColonValue) {
+    data.FirmwareVersionText = "3.83";
+    services.getMacAddress = [](const std::string&, std::string& mac) {
+        mac = "00-5A-3C-01-02-03";
+        return 0;
+    };
+    VersionBox box(PageContext{strings, data}, services, nullptr);
+    box.show();
+    QApplication::processEvents();
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(&box, QPoint(0, 0)), w->size()); };
+    const struct {
+        const char* caption;
+        const char* colon;
+        const char* value;
+        const char* text;
+    } rows[] = {{"lblVersion", "Label1(0)", "Text1(0)", "3.83"}, {"lblMACaddr", "Label1(1)", "Text1(1)", "00-5A-3C-01-02-03"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.caption);
+        QWidget* line[] = {find<QLabel>(&box, r.caption), find<QLabel>(&box, r.colon), find<QLineEdit>(&box, r.value)};
+        ASSERT_TRUE(line[0] != nullptr && line[1] != nullptr && line[2] != nullptr);
+        EXPECT_EQ(static_cast<QLineEdit*>(line[2])->text().toStdString(), r.text);
+        EXPECT_LT(place(line[0]).right(), place(line[1]).left());
+        EXPECT_LT(place(line[1]).right(), place(line[2]).left());
+        EXPECT_EQ(place(line[0]).center().y(), place(line[2]).center().y());
+    }
+}
+
 TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
     OwnMachine machine;
     const std::filesystem::path folder = ulvo::plat::programFolder();
