@@ -195,6 +195,22 @@ TEST_F(Store, EditedValuesReachTheAccessPointThroughTheUpload) {
         EXPECT_EQ(again.Channel, 6);
         EXPECT_EQ(again.WepKey, "abcde");
         EXPECT_EQ(again.SystemLocation, "upstairs");
+
+        // The stored mode carries the country flag unless the wizard speaks Japanese: the
+        // image's dial block then starts with the other modem country's "*NC22", else "*NC43".
+        const auto countryPrefix = [&] {
+            const std::string hex = lab().ctl("ap image 1 411 33");  // the block's first byte, then its rows
+            std::string bytes;
+            for (size_t offset : {411u, 426u, 427u, 442u, 443u}) bytes += hex.substr((offset - 411) * 2, 2);
+            return bytes;
+        };
+        EXPECT_EQ(countryPrefix(), "2a4e433232") << "*NC22";
+        again.ApAddress = lab().address(1);
+        again.LanguageBase = kJapaneseBase;
+        ASSERT_EQ(StoreApConfig(again, libraries), 0);
+        runUpload(again, libraries);
+        EXPECT_TRUE(again.UploadSucceeded);
+        EXPECT_EQ(countryPrefix(), "2a4e433433") << "*NC43";
     }));
 }
 
