@@ -104,9 +104,19 @@ TEST_F(UpgradeTest, ANormalRunCarriesTheConfigurationIntoTheNewFirmwareByteForBy
 TEST_F(UpgradeTest, TheResetModeAssignsTheTypedAddressAndGivesTheNewFirmwareTheIdentity) {
     startLab();
     lab().ctl("ap set 1 resetMode=1 password=secret1");
-    lab().ctl("mgmt log-clear");
     const std::string id = station(1);
     const std::string mac = show(1).at("mac");
+
+    // CANCEL in the address dialog ends the run at once, as the user's own choice.
+    const FlowEnd cancelled = run(id, "typed-but-unused");
+    EXPECT_FALSE(cancelled.back);
+    EXPECT_EQ(cancelled.exitCode, 0);
+    EXPECT_EQ(shown(), std::vector<int>{text::kResetModeFound});
+    EXPECT_TRUE(snmpLog(1).empty());
+    SetUp();
+    addressAsked = 0;
+
+    lab().ctl("mgmt log-clear");
     typedAddress = lab().address(77);
 
     const FlowEnd end = run(id, "typed-but-unused");
