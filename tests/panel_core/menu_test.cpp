@@ -8,86 +8,13 @@
 
 #include "platform/machine.h"
 #include "tests/panel_core/panel_fixture.h"
+#include "tests/panel_core/panel_parts.h"
 #include "tests/support/case_names.h"
 
 namespace {
 
 using namespace paneltest;
-using wlumora::IspListLink;
 using wlumora::MenuItem;
-
-// The window parts as a recording stand-in; each hook may run a test's action inside it,
-// as a modal dialog's event loop would.
-struct RecordingWindow : wlumora::PanelWindowParts {
-    void layout(wlumora::LayoutMode mode) override { layouts.push_back(static_cast<int>(mode)); }
-    void pollRepaint() override {
-        ++repaints;
-        if (duringRepaint) duringRepaint();
-    }
-    void bringToFront() override { ++fronts; }
-    void runAboutBox(const std::string& address) override {
-        aboutAddresses.push_back(address);
-        if (duringAbout) duringAbout();
-        ++aboutReturns;
-    }
-    void closeAll() override { ++closes; }
-    std::vector<int> layouts;
-    int repaints = 0, fronts = 0, closes = 0, aboutReturns = 0;
-    std::vector<std::string> aboutAddresses;
-    std::function<void()> duringRepaint, duringAbout;
-};
-
-// An ISP list holder with fixed entries; its dialog runs the test's action.
-struct FakeIspList : IspListLink {
-    explicit FakeIspList(std::vector<std::string> names, int* alive) : names(std::move(names)), alive(alive) { ++*alive; }
-    ~FakeIspList() override { --*alive; }
-    bool hasWindow() const override { return false; }
-    void load() override { ++loads; }
-    int entryCount() const override { return static_cast<int>(names.size()); }
-    std::string entryName(int i) const override { return i < entryCount() ? names[i] : std::string(); }
-    bool dialogOpen() const override { return false; }
-    void clearDialogOpen() override {}
-    void setEntryStored(int) override {}
-    void setInUseIndex(int) override {}
-    void setMenuEditIndex(int i) override { menuEditIndex = i; }
-    void setSelectedRegion(int r) override { selectedRegion = r; }
-    int runDialog(bool isNew, int index) override {
-        dialogs.push_back({isNew, index});
-        return duringDialog ? duringDialog() : 1;
-    }
-    void endDialog(int code) override { endedWith.push_back(code); }
-
-    std::vector<std::string> names;
-    int* alive;
-    int loads = 0, menuEditIndex = -1, selectedRegion = 0;
-    std::vector<std::pair<bool, int>> dialogs;
-    std::vector<int> endedWith;
-    std::function<int()> duringDialog;
-};
-
-struct FakeIsp : wlumora::IspParts {
-    std::unique_ptr<IspListLink> makeListHolder() override {
-        auto list = std::make_unique<FakeIspList>(names, &alive);
-        last = list.get();
-        list->duringDialog = duringDialog;
-        return list;
-    }
-    // The list window beside the panel, as calls in their order.
-    bool openWindow(int x, int y) override {
-        windowCalls.push_back("open " + std::to_string(x) + "," + std::to_string(y));
-        return windowOpens;
-    }
-    void focusWindow() override { windowCalls.push_back("focus"); }
-    void hideWindow() override { windowCalls.push_back("hide"); }
-    void showWindow() override { windowCalls.push_back("show"); }
-
-    std::vector<std::string> names;
-    std::function<int()> duringDialog;
-    FakeIspList* last = nullptr;
-    int alive = 0;
-    bool windowOpens = true;
-    std::vector<std::string> windowCalls;
-};
 
 std::vector<std::string> texts(const std::vector<MenuItem>& items) {
     std::vector<std::string> out;
@@ -118,18 +45,6 @@ protected:
         bool checkDiskSpace() override { return false; }
     } lowSpace;
 };
-
-void storeProfiles() {
-    const char* names[8] = {"Home & Co", "Office", "", "Caf\xc3\xa9", "Lab", "A&&B", "Seven", "Eight"};
-    for (int n = 1; n <= 8; ++n) {
-        AccessPointProfile profile{};
-        std::strcpy(profile.configName, names[n - 1]);
-        std::strcpy(profile.desiredSsid, n == 3 ? "" : "net");
-        profile.ownChannel = 3;
-        ASSERT_EQ(AddAccessPointList(&profile, n), 0) << n;
-    }
-    ASSERT_EQ(SelAccessPointList(2), 0);
-}
 
 struct RightsCase {
     const char* windows;

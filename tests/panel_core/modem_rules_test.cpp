@@ -1,0 +1,331 @@
+// The modem as the tray and the menus show it: the tip of every modem event, the ISP entry
+// in use after each event and button, and which menu items are enabled and checked.
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/panel_core/panel_fixture.h"
+#include "tests/panel_core/panel_parts.h"
+
+namespace {
+
+using namespace paneltest;
+using wlumora::MenuItem;
+
+// The panel's table with every text replaced by its own number, so that a tip shows which
+// string it is, also where two strings read alike.
+ulvo::ui::StringTable numberedTable() {
+    std::istringstream in(panelTableText());
+    std::string line, numbered;
+    while (std::getline(in, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos || tab == 0 || line[0] == '#') continue;
+        const std::string number = line.substr(0, tab);
+        numbered += number + "\t" + number + "\t" + number + "\n";
+    }
+    std::string error;
+    auto table = ulvo::ui::StringTable::parse(numbered, ulvo::ui::Language::kEnglish, &error);
+    EXPECT_TRUE(table) << error;
+    return table ? *table : ulvo::ui::StringTable{};
+}
+
+class ModemRulesTest : public PanelLabTest {
+protected:
+    void SetUp() override {
+        PanelLabTest::SetUp();
+        strings = numberedTable();
+        createPanel();
+        panel->setWindowParts(&window);
+        panel->setIspParts(&isp);
+        ASSERT_TRUE(state().modemPresent);
+        ASSERT_TRUE(ulvo::test::awaitUdpListening(lab().syslogPort()));
+    }
+
+    // The access point's syslog reports code; returns once the library holds it, so that the
+    // next tick is the one that takes it.
+    void event(int code) {
+        lab().ctl({"syslog", "send", "1", "<30>1 " + std::to_string(code) + " event"});
+        for (int i = 0; i < 400; ++i) {
+            ModemLogStatus record{};
+            if (ModemLoggingStatus(&record) == 0 && record.eventCode == code) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "event " << code << " never arrived";
+    }
+
+    std::string modemTip() { return desktop.icon(TrayIconId::kModem).tip; }
+    std::string labModem(const std::string& key) {
+        const std::string shown = "\n" + lab().ctl("modem show 1");
+        const size_t at = shown.find("\n" + key + "=");
+        if (at == std::string::npos) return {};
+        const size_t from = at + key.size() + 2;
+        return shown.substr(from, shown.find('\n', from) - from);
+    }
+
+    // Where the ISP list is while an entry is in use: none made, the menu's holder, the list
+    // window; and what becomes of the entry.
+    enum List { kNone, kHolder, kWindow };
+    struct Entry {
+        int ispAfter;
+        std::vector<int> stored;  // the list window's entries marked stored again
+        int redisplays;
+        std::vector<int> inUse;   // what the list is told of the entry in use
+        const char* nameAfter;
+    };
+
+    void useEntry(FakeIspList& list, List where, int entry) {
+        list.window = where == kWindow;
+        state().ispList = where == kNone ? nullptr : &list;
+        state().ispListOpen = where == kWindow;
+        state().currentIsp = entry;
+        state().connectedIspName = "Isp";
+    }
+
+    void expectEntry(const FakeIspList& list, const Entry& e, const std::string& row) {
+        EXPECT_EQ(state().currentIsp, e.ispAfter) << row;
+        EXPECT_EQ(state().connectedIspName, e.nameAfter) << row;
+        EXPECT_EQ(list.stored, e.stored) << row;
+        EXPECT_EQ(list.redisplays, e.redisplays) << row;
+        EXPECT_EQ(list.inUse, e.inUse) << row;
+        state().ispList = nullptr;
+        state().ispListOpen = false;
+    }
+
+    RecordingWindow window;
+    FakeIsp isp;
+};
+
+// Each error's tip shows for 60 ticks, then "Disconnected"; a new code starts again.
+TEST_F(ModemRulesTest, EveryModemEventHasItsTip) {
+    const struct {
+        int code;
+        const char* tip;
+        int icon;
+    } cases[] = {
+        {205, "61259", 130}, {208, "61260", 130}, {209, "61261", 130}, {210, "61267", 130},
+        {217, "61262", 130}, {218, "61263", 130}, {342, "61264", 130}, {352, "61265", 130},
+        {207, "61258", 131}, {205, "61259", 130},
+    };
+    for (const auto& c : cases) {
+        event(c.code);
+        tick();
+        EXPECT_EQ(modemTip(), c.tip) << c.code;
+        EXPECT_EQ(desktop.icon(TrayIconId::kModem).icon, c.icon) << c.code;
+        ASSERT_FALSE(window.ispButtonTips.empty());
+        EXPECT_EQ(window.ispButtonTips.back(), c.tip) << "the ISP button's tip, " << c.code;
+    }
+    tick(58);
+    EXPECT_EQ(modemTip(), "61259") << "the 59th tick after the event";
+    tick();
+    EXPECT_EQ(modemTip(), "61267") << "shown for sixty ticks";
+    EXPECT_EQ(window.ispButtonTips.back(), "61267");
+
+    // Connected: the time since the connection, renewed every tick.
+    event(301);
+    tick();
+    EXPECT_EQ(state().dialState, DialState::kConnected);
+    EXPECT_EQ(desktop.icon(TrayIconId::kModem).icon, 132);
+    EXPECT_EQ(modemTip(), "00:00:01");
+    tick(2);
+    EXPECT_EQ(modemTip(), "00:00:03");
+    state().connectTime = 0;
+    EXPECT_EQ(panel->modemTip(), "61207") << "a connection of unknown time";
+}
+
+// What an event does to the ISP entry in use: an error releases it (and marks it stored
+// in the list window when a dial was under way); dialling and connected keep it.
+TEST_F(ModemRulesTest, TheIspEntryInUseAfterEachModemEvent) {
+    const struct {
+        int code;
+        List list;
+        DialState dial;
+        int isp;
+        Entry after;
+    } cases[] = {
+        {342, kWindow, DialState::kDialling, 2, {-1, {2}, 1, {-1}, ""}},
+        {208, kWindow, DialState::kIdle, 2, {-1, {}, 0, {-1}, ""}},
+        {342, kWindow, DialState::kConnected, -1, {-1, {}, 0, {-1}, ""}},
+        {209, kHolder, DialState::kDialling, 1, {-1, {}, 0, {-1}, ""}},
+        {352, kNone, DialState::kConnected, 3, {-1, {}, 0, {}, ""}},
+        {207, kWindow, DialState::kDialling, 2, {2, {}, 0, {}, "Isp"}},
+        {301, kWindow, DialState::kDialling, 2, {2, {}, 0, {}, "Isp"}},
+        {218, kWindow, DialState::kConnected, 0, {-1, {0}, 1, {-1}, ""}},
+    };
+    for (const auto& c : cases) {
+        FakeIspList list({"A", "B", "C", "D"}, nullptr);
+        useEntry(list, c.list, c.isp);
+        state().dialState = c.dial;
+        state().connectRequested = true;  // the dial state stays until the event
+        event(c.code);
+        tick();
+        expectEntry(list, c.after, "event " + std::to_string(c.code));
+    }
+}
+
+// The panel's disconnect button releases the entry in use, also while the modem is idle;
+// the menu's To Disconnect leaves it, and both do nothing to a modem that is not there.
+TEST_F(ModemRulesTest, TheIspEntryInUseAfterTheDisconnectButtonAndTheMenu) {
+    const struct {
+        bool button;  // else the menu's To Disconnect
+        bool modem;
+        List list;
+        int isp;
+        Entry after;
+    } cases[] = {
+        {true, true, kWindow, 2, {-1, {2}, 1, {-1}, ""}},
+        {true, true, kWindow, -1, {-1, {}, 0, {}, "Isp"}},
+        {true, true, kHolder, 1, {-1, {}, 0, {-1}, ""}},
+        {true, true, kNone, 1, {-1, {}, 0, {}, ""}},
+        {true, false, kWindow, 2, {2, {}, 0, {}, "Isp"}},
+        {false, true, kWindow, 2, {2, {}, 0, {}, "Isp"}},
+    };
+    for (const auto& c : cases) {
+        FakeIspList list({"A", "B", "C"}, nullptr);
+        useEntry(list, c.list, c.isp);
+        state().modemPresent = c.modem;
+        state().modemBusy = true;
+        state().connectRequested = true;
+        state().tickCounter = 7;
+        const size_t modifies = desktop.callsFor(TrayIconId::kModem, TrayOperation::kModify);
+        if (c.button) {
+            panel->disconnectButton();
+        } else {
+            panel->command(wlumora::kCmdDisconnect);
+        }
+        const std::string row = std::string(c.button ? "button" : "menu") + (c.modem ? "" : " without modem") +
+                                " list " + std::to_string(c.list) + " isp " + std::to_string(c.isp);
+        const bool buttonActs = c.button && c.modem;
+        EXPECT_EQ(state().modemBusy, !buttonActs) << row;
+        EXPECT_EQ(state().connectRequested, c.button && !c.modem) << row;
+        EXPECT_EQ(state().tickCounter, buttonActs ? 50 : 7) << row;
+        EXPECT_EQ(desktop.callsFor(TrayIconId::kModem, TrayOperation::kModify) - modifies, buttonActs ? 1u : 0u) << row;
+        expectEntry(list, c.after, row);
+        state().modemPresent = true;
+    }
+}
+
+// To Connect and the connect button dial only an access point with a modem.
+TEST_F(ModemRulesTest, ConnectDialsOnlyAModemThatIsThere) {
+    ASSERT_EQ(labModem("state"), "idle");
+    for (bool button : {true, false}) {
+        state().modemPresent = false;
+        state().tickCounter = 7;
+        if (button) {
+            panel->connectButton();
+        } else {
+            panel->command(wlumora::kCmdConnect);
+        }
+        EXPECT_FALSE(state().modemBusy) << button;
+        EXPECT_FALSE(state().connectRequested) << button;
+        EXPECT_EQ(state().tickCounter, 7) << button;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(labModem("state"), "idle") << "nothing was dialled";
+
+    state().modemPresent = true;
+    panel->command(wlumora::kCmdConnect);
+    EXPECT_TRUE(state().modemBusy);
+    EXPECT_TRUE(state().connectRequested);
+    EXPECT_TRUE(tickUntil([&] { return labModem("state") != "idle"; }, 50));
+}
+
+std::vector<bool> enabledOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
+    std::vector<bool> out;
+    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].enabled);
+    return out;
+}
+
+std::vector<bool> checkedOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
+    std::vector<bool> out;
+    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].checked);
+    return out;
+}
+
+const MenuItem& itemOf(const std::vector<MenuItem>& items, int command) {
+    for (const MenuItem& item : items) {
+        if (item.command == command) return item;
+    }
+    static const MenuItem none{-1, "missing"};
+    return none;
+}
+
+TEST_F(ModemRulesTest, TheModemMenuEnablesAndChecksByTheStateOfTheDialAndTheList) {
+    enum List { kHolder, kWindow, kWindowWithDialog };
+    const struct {
+        int entries;
+        List list;
+        bool menuDialog;  // the ISP dialog from the menu is up
+        DialState dial;
+        int isp;
+        std::vector<bool> enabled, checked;
+        bool disconnect, connect;
+    } cases[] = {
+        {0, kHolder, false, DialState::kIdle, -1, {1, 0, 0, 0}, {0, 0, 0, 0}, false, true},
+        {2, kHolder, false, DialState::kDialling, 0, {1, 1, 1, 0}, {1, 0, 0, 0}, true, false},
+        {3, kHolder, false, DialState::kConnected, 3, {1, 1, 1, 1}, {0, 0, 0, 1}, true, false},
+        {4, kHolder, false, DialState::kIdle, 2, {1, 1, 1, 1}, {0, 0, 1, 0}, false, true},
+        {4, kWindow, false, DialState::kIdle, 1, {1, 1, 1, 1}, {0, 1, 0, 0}, false, true},
+        {4, kWindowWithDialog, false, DialState::kIdle, -1, {0, 0, 0, 0}, {0, 0, 0, 0}, false, true},
+        {4, kWindow, true, DialState::kDialling, -1, {0, 0, 0, 0}, {0, 0, 0, 0}, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> names = {"A", "B", "C", "D"};
+        isp.names.assign(names.begin(), names.begin() + c.entries);
+        FakeIspList window(isp.names, nullptr);
+        window.window = true;
+        window.ownDialog = c.list == kWindowWithDialog;
+        if (c.list != kHolder) {
+            state().ispList = &window;
+            state().ispListOpen = true;
+        }
+        state().ispDialogOpen = c.menuDialog;
+        state().dialState = c.dial;
+        state().currentIsp = c.isp;
+        const std::vector<MenuItem> items = panel->modemMenu();
+        const std::string row = std::to_string(c.entries) + " entries, list " + std::to_string(c.list) +
+                                (c.menuDialog ? ", menu dialog" : "") + ", dial " + std::to_string(int(c.dial));
+        ASSERT_GE(items.size(), 4u) << row;
+        std::vector<bool> enabled(c.enabled.begin(), c.enabled.end());
+        EXPECT_EQ(enabledOf(items, 0, 4), enabled) << row;
+        std::vector<bool> checked(c.checked.begin(), c.checked.end());
+        EXPECT_EQ(checkedOf(items, 0, 4), checked) << row;
+        EXPECT_EQ(itemOf(items, wlumora::kCmdDisconnect).enabled, c.disconnect) << row;
+        EXPECT_EQ(itemOf(items, wlumora::kCmdConnect).enabled, c.connect) << row;
+        for (int fixed : {107, 102, 103, 104}) EXPECT_TRUE(itemOf(items, fixed).enabled) << row << " " << fixed;
+        EXPECT_EQ(state().ispList, c.list == kHolder ? nullptr : &window) << row;
+        state().ispList = nullptr;
+        state().ispListOpen = false;
+        state().ispDialogOpen = false;
+    }
+    EXPECT_EQ(isp.alive, 0) << "every holder made for the menu is gone";
+}
+
+TEST_F(ModemRulesTest, TheWirelessMenuGreysTheProfilesWhileOneIsBeingSwitchedOrEdited) {
+    storeProfiles();
+    const struct {
+        bool switching, toolBoxOpen, toolBoxDialog;
+        int current;
+        bool enabled;
+    } cases[] = {
+        {false, false, false, 2, true}, {true, false, false, 5, false}, {false, true, true, 8, false},
+        {false, true, false, 1, true},  {false, false, true, -1, true},
+    };
+    for (const auto& c : cases) {
+        state().switchingProfile = c.switching;
+        state().toolBoxOpen = c.toolBoxOpen;
+        window.toolBoxDialog = c.toolBoxDialog;
+        state().currentProfile = c.current;
+        const std::vector<MenuItem> items = panel->wirelessMenu();
+        ASSERT_GE(items.size(), 8u);
+        std::vector<bool> checked(8, false);
+        if (c.current > 0) checked[c.current - 1] = true;
+        EXPECT_EQ(checkedOf(items, 0, 8), checked) << c.current;
+        EXPECT_EQ(enabledOf(items, 0, 8), std::vector<bool>(8, c.enabled))
+            << c.switching << c.toolBoxOpen << c.toolBoxDialog;
+        for (int fixed : {107, 102, 103, 104}) EXPECT_TRUE(itemOf(items, fixed).enabled) << fixed;
+    }
+}
+
+}  // namespace
