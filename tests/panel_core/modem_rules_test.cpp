@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/machine.h"
 #include "tests/panel_core/panel_fixture.h"
 #include "tests/panel_core/panel_parts.h"
 
@@ -29,6 +30,26 @@ ulvo::ui::StringTable numberedTable() {
     auto table = ulvo::ui::StringTable::parse(numbered, ulvo::ui::Language::kEnglish, &error);
     EXPECT_TRUE(table) << error;
     return table ? *table : ulvo::ui::StringTable{};
+}
+
+std::vector<bool> enabledOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
+    std::vector<bool> out;
+    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].enabled);
+    return out;
+}
+
+std::vector<bool> checkedOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
+    std::vector<bool> out;
+    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].checked);
+    return out;
+}
+
+const MenuItem& itemOf(const std::vector<MenuItem>& items, int command) {
+    for (const MenuItem& item : items) {
+        if (item.command == command) return item;
+    }
+    static const MenuItem none{-1, "missing"};
+    return none;
 }
 
 class ModemRulesTest : public PanelLabTest {
@@ -103,15 +124,17 @@ TEST_F(ModemRulesTest, EveryModemEventHasItsTip) {
         int code;
         const char* tip;
         int icon;
+        int countdown;  // ticks the error has still to show
     } cases[] = {
-        {205, "61259", 130}, {208, "61260", 130}, {209, "61261", 130}, {210, "61267", 130},
-        {217, "61262", 130}, {218, "61263", 130}, {342, "61264", 130}, {352, "61265", 130},
-        {207, "61258", 131}, {205, "61259", 130},
+        {205, "61259", 130, 59}, {208, "61260", 130, 59}, {209, "61261", 130, 59}, {210, "61267", 130, 59},
+        {217, "61262", 130, 59}, {218, "61263", 130, 59}, {342, "61264", 130, 59}, {352, "61265", 130, 59},
+        {207, "61258", 131, 0},  {205, "61259", 130, 59},
     };
     for (const auto& c : cases) {
         event(c.code);
         tick();
         EXPECT_EQ(modemTip(), c.tip) << c.code;
+        EXPECT_EQ(state().errorCountdown, c.countdown) << c.code;
         EXPECT_EQ(desktop.icon(TrayIconId::kModem).icon, c.icon) << c.code;
         ASSERT_FALSE(window.ispButtonTips.empty());
         EXPECT_EQ(window.ispButtonTips.back(), c.tip) << "the ISP button's tip, " << c.code;
@@ -231,26 +254,6 @@ TEST_F(ModemRulesTest, ConnectDialsOnlyAModemThatIsThere) {
     EXPECT_TRUE(tickUntil([&] { return labModem("state") != "idle"; }, 50));
 }
 
-std::vector<bool> enabledOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
-    std::vector<bool> out;
-    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].enabled);
-    return out;
-}
-
-std::vector<bool> checkedOf(const std::vector<MenuItem>& items, size_t from, size_t count) {
-    std::vector<bool> out;
-    for (size_t i = from; i < from + count; ++i) out.push_back(items[i].checked);
-    return out;
-}
-
-const MenuItem& itemOf(const std::vector<MenuItem>& items, int command) {
-    for (const MenuItem& item : items) {
-        if (item.command == command) return item;
-    }
-    static const MenuItem none{-1, "missing"};
-    return none;
-}
-
 TEST_F(ModemRulesTest, TheModemMenuEnablesAndChecksByTheStateOfTheDialAndTheList) {
     enum List { kHolder, kWindow, kWindowWithDialog };
     const struct {
@@ -325,6 +328,140 @@ TEST_F(ModemRulesTest, TheWirelessMenuGreysTheProfilesWhileOneIsBeingSwitchedOrE
         EXPECT_EQ(enabledOf(items, 0, 8), std::vector<bool>(8, c.enabled))
             << c.switching << c.toolBoxOpen << c.toolBoxDialog;
         for (int fixed : {107, 102, 103, 104}) EXPECT_TRUE(itemOf(items, fixed).enabled) << fixed;
+    }
+}
+
+// An ISP entry chosen from the modem menu: its dialog runs over the list window or a holder
+// made for it, and what it left open is closed after it, also when it never ran.
+// A right click shows the clicked icon's own menu and runs what was chosen from it.
+TEST_F(ModemRulesTest, ARightClickShowsTheIconsMenuAndRunsTheChosenCommand) {
+    const struct {
+        TrayIconId icon;
+        int chosen;
+        bool modemMenu;
+        size_t helpPages;
+    } cases[] = {
+        {TrayIconId::kMain, 0, false, 0},
+        {TrayIconId::kModem, 0, true, 0},
+        {TrayIconId::kModem, wlumora::kCmdHelp, true, 1},
+        {TrayIconId::kMain, wlumora::kCmdHelp, false, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<TrayIconId> asked;
+        bool offersConnect = false;
+        panel->setMenuRunner([&](TrayIconId id, const std::vector<MenuItem>& items) {
+            asked.push_back(id);
+            offersConnect = itemOf(items, wlumora::kCmdConnect).command == wlumora::kCmdConnect;
+            return c.chosen;
+        });
+        panel->trayMessage(c.icon, wlumora::TrayEvent::kRightButtonUp);
+        EXPECT_EQ(asked, std::vector<TrayIconId>{c.icon});
+        EXPECT_EQ(offersConnect, c.modemMenu);
+        EXPECT_EQ(desktop.helpPages.size(), c.helpPages);
+    }
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kOther);
+    EXPECT_EQ(window.layouts, std::vector<int>{}) << "other clicks do nothing";
+    EXPECT_FALSE(state().panelShown);
+}
+
+TEST_F(ModemRulesTest, AnIspEntryFromTheMenuOpensItsDialogAndClosesAfterIt) {
+    const struct {
+        bool window;
+        int command;
+        int result;  // of the dialog
+        int returns;
+        bool isNew;
+    } cases[] = {
+        {false, 211, 1, 1, false}, {false, 212, 2, 1, true}, {false, 213, 3, 0, true},
+        {true, 214, 0, 1, false},  {true, 213, -1, 0, false}, {true, 212, 3, 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::string row = std::string(c.window ? "window " : "holder ") + std::to_string(c.command) + " result " +
+                                std::to_string(c.result);
+        isp.names = c.window ? std::vector<std::string>{"A", "B", "C", "D"} : std::vector<std::string>{"A"};
+        FakeIspList listWindow(isp.names, nullptr);
+        listWindow.window = true;
+        listWindow.ownDialog = true;
+        if (c.window) {
+            state().ispList = &listWindow;
+            state().ispListOpen = true;
+        }
+        // What the dialog's list holds while the dialog runs.
+        struct {
+            bool dialogOpen = false;
+            int hover = 0, editing = -2, region = 0, loads = 0;
+            std::vector<bool> menuEnabled;  // the ISP items of the modem menu opened meanwhile
+            int holders = 0, loadsAfterMenu = 0;
+        } during;
+        const auto runs = [&] {
+            const FakeIspList& list = c.window ? listWindow : *isp.last;
+            during = {state().ispDialogOpen, state().hoverCode, list.menuEditIndex, list.selectedRegion, list.loads};
+            during.menuEnabled = enabledOf(panel->modemMenu(), 0, 4);
+            during.holders = isp.alive;
+            during.loadsAfterMenu = list.loads;
+            return c.result;
+        };
+        isp.duringDialog = runs;
+        listWindow.duringDialog = runs;
+        state().hoverCode = 12;
+        const int fronts = window.fronts;
+        EXPECT_EQ(panel->openIspFromMenu(c.command), c.returns) << row;
+        const int index = c.command - wlumora::kCmdIspBase;
+        EXPECT_TRUE(during.dialogOpen) << row;
+        EXPECT_EQ(during.hover, -1) << row;
+        EXPECT_EQ(during.editing, index) << row;
+        EXPECT_EQ(during.region, index + 7) << row;
+        EXPECT_EQ(during.loads, 1) << row;
+        EXPECT_EQ(during.menuEnabled, std::vector<bool>(4, false)) << row;
+        EXPECT_EQ(during.holders, c.window ? 0 : 1) << row << ": the dialog's holder outlives the menu";
+        EXPECT_FALSE(state().ispDialogOpen) << row;
+        EXPECT_EQ(isp.alive, 0) << row << ": the holder is gone";
+        if (c.window) {
+            EXPECT_EQ(listWindow.dialogs, (std::vector<std::pair<bool, int>>{{c.isNew, index}})) << row;
+            EXPECT_EQ(listWindow.menuEditIndex, -1) << row;
+            EXPECT_EQ(listWindow.ownDialog, c.returns == 0) << row << ": the window's dialog mark is cleared after a run";
+            EXPECT_EQ(listWindow.loads - during.loadsAfterMenu, c.returns) << row << ": read again after the dialog";
+            EXPECT_EQ(state().ispList, &listWindow) << row;
+        } else {
+            EXPECT_EQ(state().ispList, nullptr) << row;
+            EXPECT_FALSE(state().ispListTemporary) << row;
+        }
+        EXPECT_EQ(window.fronts - fronts, c.returns) << row << ": the panel takes the focus after a run";
+        state().ispList = nullptr;
+        state().ispListOpen = false;
+    }
+}
+
+// The start-up takes the machine's language for the panel's font.
+class PanelStartTest : public PanelLabTest {};
+
+TEST_F(PanelStartTest, TheJapaneseFaceFollowsTheMachinesDefaultLocale) {
+    for (uint32_t locale : {1041u, 1033u, 1042u}) {
+        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+        facts.defaultLocale = locale;
+        ulvo::plat::writeMachineFacts(facts);
+        Panel started(strings, desktop);
+        EXPECT_EQ(started.state().japaneseUi, locale == 1041) << locale;
+    }
+}
+
+// The operating-system class from the version the system reports.
+TEST_F(PanelStartTest, TheOsIndexOfEachVersion) {
+    const struct {
+        uint32_t platform, major, minor;
+        int index;
+    } cases[] = {
+        {1, 4, 0, 0},  {1, 4, 10, 1}, {1, 4, 90, 2}, {1, 4, 3, -1}, {1, 5, 0, -1}, {1, 3, 0, -1},
+        {2, 3, 51, 3}, {2, 4, 0, 3},  {2, 5, 0, 4},  {2, 5, 1, 5},  {2, 5, 2, 6},  {2, 6, 0, 6},
+        {2, 10, 0, 6}, {0, 4, 0, -1}, {3, 5, 1, -1},
+    };
+    for (const auto& c : cases) {
+        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+        facts.platformId = c.platform;
+        facts.major = c.major;
+        facts.minor = c.minor;
+        ulvo::plat::writeMachineFacts(facts);
+        EXPECT_EQ(Panel::osIndex(), c.index) << c.platform << " " << c.major << "." << c.minor;
     }
 }
 

@@ -37,7 +37,11 @@ protected:
         lab().ctl(std::string("ap set 1 modem.present=") + (present ? "1" : "0"));
         for (int n = 1; n <= most; ++n) {
             tick();
-            if (state().modemPresent == present) return n;
+            if (state().modemPresent != present) continue;
+            EXPECT_EQ(desktop.iconShown(TrayIconId::kModem), present) << "the modem's tray icon";
+            ModemLogStatus record{};
+            EXPECT_EQ(ModemLoggingStatus(&record) == 0, present) << "the modem's logger runs while it is there";
+            return n;
         }
         return -1;
     }
@@ -91,6 +95,7 @@ TEST_F(PollRulesTest, AReturningLinkIsRefreshedSixTicksLaterAlsoWithThePanelOpen
         lab().ctl("world set ap.1.inRange 0");
         tick();
         ASSERT_FALSE(state().apFound);
+        EXPECT_EQ(window.ispButtonTips.back(), "") << "the modem's icon went with the link";
         lab().ctl("world set ap.1.inRange 1");
         EXPECT_EQ(ticksToRefresh(400), 7) << (open ? "open" : "closed");
     }
@@ -168,6 +173,9 @@ TEST_F(PollRulesTest, TheAddressAndCollapseTimersActOnlyOnTheExpandedPanel) {
         EXPECT_EQ(state().collapsed, c.collapsed || c.acts) << c.shown << c.collapsed;
         EXPECT_EQ(window.layouts, c.acts ? std::vector<int>{2} : std::vector<int>{}) << c.shown << c.collapsed;
     }
+    desktop.startTimer(PanelTimer::kCollapse, 300000);
+    panel->destroy();
+    EXPECT_TRUE(desktop.timers.empty()) << "the timers end with the panel";
 }
 
 TEST_F(PollRulesTest, OpeningTheExpandedPanelFromTheTrayStartsItsCollapse) {
@@ -197,6 +205,10 @@ TEST_F(PollRulesTest, TheTrayIconAndTipFollowThePortAndTheQuality) {
         // A card that searches reports no quality.
         {"card.port 5 card.quality 25", WirelessState::kOutOfRange, 136, "Out of Range"},
         {"card.port 2 card.quality 25", WirelessState::kOutOfRange, 136, "Out of Range"},
+        {"card.port 4 card.quality 25", WirelessState::kGood, 135, "Good"},
+        {"card.port 6 card.quality 25", WirelessState::kOutOfRange, 136, "Out of Range"},  // named by no state
+        {"card.port 4 card.quality 25", WirelessState::kGood, 135, "Good"},
+        {"card.port 0 card.quality 25", WirelessState::kOutOfRange, 136, "Out of Range"},
         {"card.port 3 card.quality 1", WirelessState::kPeerToPeer, 215, "Peer to Peer"},
         {"card.present 0", WirelessState::kNoCard, 137, "No Card"},
     };
@@ -246,6 +258,48 @@ TEST_F(PollRulesTest, TheCentreLabelNamesTheProfileOrTheNetwork) {
         tick();
         EXPECT_EQ(state().networkLabel, c.label) << c.windows << " " << c.selected << " " << c.world;
         EXPECT_EQ(state().currentProfile, c.current) << c.windows << " " << c.selected << " " << c.world;
+    }
+}
+
+// What the details lose with the link: the access point's values always, the station list
+// unless the card went peer to peer, the rate and channel when the card is not linked, the
+// encryption and the own address only with the card.
+TEST_F(PollRulesTest, ALostLinkClearsWhatNoLongerHolds) {
+    const struct {
+        const char* world;
+        bool stations, rate, encryption;
+    } cases[] = {
+        {"card.port 4 card.quality 1", false, true, true},  // no quality: out of range, still linked
+        {"card.port 1", false, false, true},
+        {"card.port 2", false, false, true},
+        {"card.port 3", true, true, true},
+        {"card.present 0", false, false, false},
+    };
+    for (const auto& c : cases) {
+        lab().ctl("world set card.present 1 card.port auto card.quality auto");
+        tick();                   // the link is back
+        state().tickCounter = 0;  // and found again at once
+        tick();
+        ASSERT_TRUE(state().apFound) << c.world;
+        ASSERT_TRUE(state().modemPresent) << c.world;
+        state().stationCount = 3;
+        const int32_t rate = state().txRate, channel = state().currentChannel, encryption = state().encryptionState;
+        const std::string own = state().ownAddressText;
+        ASSERT_NE(rate, 0);
+        ASSERT_NE(channel, 0);
+        ASSERT_NE(encryption, -1);
+        ASSERT_FALSE(own.empty());
+        lab().ctl(std::string("world set ") + c.world);
+        tick();
+        EXPECT_EQ(state().apAddressText, "") << c.world;
+        EXPECT_EQ(state().wanAddressText, "") << c.world;
+        EXPECT_FALSE(state().modemPresent) << c.world;
+        EXPECT_FALSE(desktop.iconShown(TrayIconId::kModem)) << c.world;
+        EXPECT_EQ(state().stationCount, c.stations ? 3 : 0) << c.world;
+        EXPECT_EQ(state().txRate != 0, c.rate) << c.world;
+        EXPECT_EQ(state().currentChannel != 0, c.rate) << c.world;
+        EXPECT_EQ(state().encryptionState, c.encryption ? encryption : -1) << c.world;
+        EXPECT_EQ(state().ownAddressText, c.encryption ? own : "") << c.world;
     }
 }
 
