@@ -88,7 +88,8 @@ TEST(ModemTipTest, TheTipShowsTheHoursWithinTheDay) {
     const struct {
         int64_t seconds;
         const char* shown;
-    } cases[] = {{0, "00:00:00"}, {3725, "01:02:05"}, {86400 + 61, "00:01:01"}, {-5, "00:00:00"}};
+    } cases[] = {{0, "00:00:00"}, {3725, "01:02:05"}, {86400 + 61, "00:01:01"}, {-5, "00:00:00"}, {3599, "00:59:59"},
+                   {86399, "23:59:59"}};
     for (const auto& c : cases) EXPECT_EQ(wlumora::elapsedWithinDay(c.seconds), c.shown) << c.seconds;
 }
 

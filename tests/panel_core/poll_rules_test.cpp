@@ -1,5 +1,6 @@
 // The poll's counts at their exact ticks, the address and collapse timers, and what the
 // tray icon and the centre label show for each state of the link.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -301,6 +302,57 @@ TEST_F(PollRulesTest, ALostLinkClearsWhatNoLongerHolds) {
         EXPECT_EQ(state().encryptionState, c.encryption ? encryption : -1) << c.world;
         EXPECT_EQ(state().ownAddressText, c.encryption ? own : "") << c.world;
     }
+}
+
+// The PPPoE link as each refresh's PPP status question finds it.
+class PppoeRulesTest : public PanelLabTest {
+protected:
+    void SetUp() override {
+        PanelLabTest::SetUp();
+        lab().ctl("world set ap.1.mode 5");
+        lab().ctl("ap set 1 modem.present=0");
+        createPanel();
+        ASSERT_FALSE(state().modemPresent);
+        ASSERT_NE(state().pppoeState, -1);
+        state().sendTarget = 1;  // a send under way: no station scan at the refreshes
+    }
+
+    // The access point's PPP status answer: a PPPoE link in the given state; 0: no answer.
+    void answer(int pppState) {
+        lab().ctl("mgmt fault-clear 1");
+        if (pppState == 0) {
+            lab().ctl("mgmt fault 1 silence");
+        } else {
+            char hex[64];
+            std::snprintf(hex, sizeof hex, "0802" "00030311%02x" "0003031402", pppState);
+            lab().ctl({"mgmt", "fault", "1", "ppp", hex});
+        }
+    }
+};
+
+TEST_F(PppoeRulesTest, AFailedLoginStaysWhileTheLinkIsDownAndAFailedQuestionGivesUnknown) {
+    const struct {
+        int before, answered, after;
+    } cases[] = {
+        {6, 1, 6}, {6, 5, 6}, {6, 2, 2}, {6, 6, 6}, {6, 3, 3}, {6, 4, 4}, {4, 1, 1}, {3, 5, 5}, {2, 0, 0}, {1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        answer(c.answered);
+        state().pppoeState = c.before;
+        state().tickCounter = 0;
+        tick();
+        EXPECT_EQ(state().pppoeState, c.after) << c.before << " answered " << c.answered;
+    }
+    // A refresh that finds a PPPoE link where none was follows it from then on.
+    answer(2);
+    PPPoELoggingThreadStop();
+    state().pppoeState = -1;
+    state().tickCounter = 0;
+    tick();
+    EXPECT_EQ(state().pppoeState, 2);
+    lab().ctl("mgmt fault-clear 1");
+    lab().ctl("pppoe 1 up");
+    EXPECT_TRUE(tickUntil([&] { return state().pppoeState == 4; }));
 }
 
 }  // namespace
