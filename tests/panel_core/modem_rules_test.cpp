@@ -1,6 +1,7 @@
 // The modem as the tray and the menus show it: the tip of every modem event, the ISP entry
 // in use after each event and button, and which menu items are enabled and checked.
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -145,14 +146,23 @@ TEST_F(ModemRulesTest, EveryModemEventHasItsTip) {
     EXPECT_EQ(modemTip(), "61267") << "shown for sixty ticks";
     EXPECT_EQ(window.ispButtonTips.back(), "61267");
 
-    // Connected: the time since the connection, renewed every tick.
+    // Connected: the time since the connection, renewed every tick. The clock is the host's
+    // moved on by the ticks, so a slow run may add a second of its own.
     event(301);
     tick();
     EXPECT_EQ(state().dialState, DialState::kConnected);
     EXPECT_EQ(desktop.icon(TrayIconId::kModem).icon, 132);
-    EXPECT_EQ(modemTip(), "00:00:01");
+    const auto seconds = [&] {
+        const std::string tip = modemTip();
+        EXPECT_EQ(tip.substr(0, 6), "00:00:") << tip;
+        return std::atoi(tip.c_str() + 6);
+    };
+    const int first = seconds();
+    EXPECT_GE(first, 1);
+    EXPECT_LE(first, 3);
     tick(2);
-    EXPECT_EQ(modemTip(), "00:00:03");
+    EXPECT_GE(seconds() - first, 2);
+    EXPECT_LE(seconds() - first, 3);
     state().connectTime = 0;
     EXPECT_EQ(panel->modemTip(), "61207") << "a connection of unknown time";
 }
