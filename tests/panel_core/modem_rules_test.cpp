@@ -239,8 +239,9 @@ TEST_F(ModemRulesTest, TheIspEntryInUseAfterTheDisconnectButtonAndTheMenu) {
     }
 }
 
-// To Connect and the connect button dial only an access point with a modem.
-TEST_F(ModemRulesTest, ConnectDialsOnlyAModemThatIsThere) {
+// To Connect and the connect button dial only an access point with a modem; the request
+// keeps the modem busy until its first event, and each button repaints the panel.
+TEST_F(ModemRulesTest, ConnectDialsOnlyAModemThatIsThereAndWaitsForItsFirstEvent) {
     ASSERT_EQ(labModem("state"), "idle");
     for (bool button : {true, false}) {
         state().modemPresent = false;
@@ -254,14 +255,34 @@ TEST_F(ModemRulesTest, ConnectDialsOnlyAModemThatIsThere) {
         EXPECT_FALSE(state().connectRequested) << button;
         EXPECT_EQ(state().tickCounter, 7) << button;
     }
+    EXPECT_EQ(window.plainRepaints, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(labModem("state"), "idle") << "nothing was dialled";
 
+    // With the logger held still, no event answers the request.
     state().modemPresent = true;
-    panel->command(wlumora::kCmdConnect);
-    EXPECT_TRUE(state().modemBusy);
-    EXPECT_TRUE(state().connectRequested);
-    EXPECT_TRUE(tickUntil([&] { return labModem("state") != "idle"; }, 50));
+    ModemLoggingThreadStop();
+    for (bool button : {true, false}) {
+        state().modemBusy = false;
+        state().connectRequested = false;
+        const int repaints = window.plainRepaints;
+        if (button) {
+            panel->connectButton();
+        } else {
+            panel->command(wlumora::kCmdConnect);
+        }
+        EXPECT_EQ(window.plainRepaints - repaints, button ? 1 : 0) << button;
+        tick();
+        EXPECT_TRUE(state().modemBusy) << button;
+        EXPECT_TRUE(state().connectRequested) << button;
+        EXPECT_EQ(state().dialState, DialState::kIdle) << button;
+    }
+    EXPECT_TRUE(tickUntil([&] { return labModem("state") != "idle"; }, 50)) << "dialled";
+    const int repaints = window.plainRepaints;
+    panel->disconnectButton();
+    EXPECT_EQ(window.plainRepaints - repaints, 1);
+    tick();
+    EXPECT_FALSE(state().modemBusy) << "no request waits";
 }
 
 TEST_F(ModemRulesTest, TheModemMenuEnablesAndChecksByTheStateOfTheDialAndTheList) {
@@ -401,7 +422,7 @@ TEST_F(ModemRulesTest, AnIspEntryFromTheMenuOpensItsDialogAndClosesAfterIt) {
             bool dialogOpen = false;
             int hover = 0, editing = -2, region = 0, loads = 0;
             std::vector<bool> menuEnabled;  // the ISP items of the modem menu opened meanwhile
-            int holders = 0, loadsAfterMenu = 0;
+            int holders = 0, loadsAfterMenu = 0, repaints = 0;
         } during;
         const auto runs = [&] {
             const FakeIspList& list = c.window ? listWindow : *isp.last;
@@ -409,12 +430,13 @@ TEST_F(ModemRulesTest, AnIspEntryFromTheMenuOpensItsDialogAndClosesAfterIt) {
             during.menuEnabled = enabledOf(panel->modemMenu(), 0, 4);
             during.holders = isp.alive;
             during.loadsAfterMenu = list.loads;
+            during.repaints = window.plainRepaints;
             return c.result;
         };
         isp.duringDialog = runs;
         listWindow.duringDialog = runs;
         state().hoverCode = 12;
-        const int fronts = window.fronts;
+        const int fronts = window.fronts, repaints = window.plainRepaints;
         EXPECT_EQ(panel->openIspFromMenu(c.command), c.returns) << row;
         const int index = c.command - wlumora::kCmdIspBase;
         EXPECT_TRUE(during.dialogOpen) << row;
@@ -437,6 +459,8 @@ TEST_F(ModemRulesTest, AnIspEntryFromTheMenuOpensItsDialogAndClosesAfterIt) {
             EXPECT_FALSE(state().ispListTemporary) << row;
         }
         EXPECT_EQ(window.fronts - fronts, c.returns) << row << ": the panel takes the focus after a run";
+        EXPECT_EQ(during.repaints - repaints, 1) << row << ": the panel is repainted as the dialog opens";
+        EXPECT_EQ(window.plainRepaints - during.repaints, c.returns) << row << ": and after it has run";
         state().ispList = nullptr;
         state().ispListOpen = false;
     }
@@ -472,6 +496,31 @@ TEST_F(PanelStartTest, TheOsIndexOfEachVersion) {
         facts.minor = c.minor;
         ulvo::plat::writeMachineFacts(facts);
         EXPECT_EQ(Panel::osIndex(), c.index) << c.platform << " " << c.major << "." << c.minor;
+    }
+}
+
+// The link's state, its rate and the tray icon are there at the creation, before any tick.
+TEST_F(PanelStartTest, TheFirstLinkStateComesBeforeTheFirstTick) {
+    const struct {
+        const char* world;
+        WirelessState state;
+        bool rate;
+        int icon;
+    } cases[] = {
+        {"card.port auto", WirelessState::kGood, true, 135},
+        {"card.peerToPeer 1", WirelessState::kPeerToPeer, true, 215},
+        {"card.port 1", WirelessState::kOutOfRange, false, 136},
+        {"card.present 0", WirelessState::kNoCard, false, 137},
+    };
+    for (const auto& c : cases) {
+        lab().ctl(std::string("world set card.present 1 card.peerToPeer 0 card.port auto ") + c.world);
+        RecordingDesktop own;
+        Panel started(strings, own);
+        started.create();
+        EXPECT_EQ(started.state().wirelessState, c.state) << c.world;
+        EXPECT_EQ(started.state().txRate != 0, c.rate) << c.world;
+        EXPECT_EQ(own.icon(TrayIconId::kMain).icon, c.icon) << c.world;
+        started.destroy();
     }
 }
 
