@@ -511,9 +511,14 @@ TEST_F(PanelStartTest, TheFirstLinkStateComesBeforeTheFirstTick) {
         {"card.peerToPeer 1", WirelessState::kPeerToPeer, true, 215},
         {"card.port 1", WirelessState::kOutOfRange, false, 136},
         {"card.present 0", WirelessState::kNoCard, false, 137},
+        // A status no state names: the quality decides, as for a link.
+        {"card.port 6 card.quality 2", WirelessState::kPoor, true, 133},
+        {"card.port 6 card.quality 25", WirelessState::kGood, true, 135},
+        {"card.port 0", WirelessState::kOutOfRange, false, 136},
     };
     for (const auto& c : cases) {
-        lab().ctl(std::string("world set card.present 1 card.peerToPeer 0 card.port auto ") + c.world);
+        lab().ctl(std::string("world set card.present 1 card.peerToPeer 0 card.port auto card.quality auto ") +
+                  c.world);
         RecordingDesktop own;
         Panel started(strings, own);
         started.create();
@@ -522,6 +527,27 @@ TEST_F(PanelStartTest, TheFirstLinkStateComesBeforeTheFirstTick) {
         EXPECT_EQ(own.icon(TrayIconId::kMain).icon, c.icon) << c.world;
         started.destroy();
     }
+}
+
+// The panel state as the main window's construction leaves it.
+TEST(PanelStateTest, StartsWithTheInitialValues) {
+    const wlumora::PanelState s;
+    for (const AccessPointProfile& profile : s.profiles) {
+        EXPECT_EQ(profile.configName[0], '\0');
+        EXPECT_EQ(profile.desiredSsid[0], '\0');
+        EXPECT_EQ(profile.createIbss, 0);
+        EXPECT_EQ(profile.ownChannel, 1);
+    }
+    EXPECT_EQ(s.currentProfile, -1);
+    EXPECT_EQ(s.encryptionState, -1);
+    EXPECT_EQ(s.currentIsp, -1);
+    EXPECT_EQ(s.pppoeState, -1);
+    EXPECT_EQ(s.tickCounter, 1);
+    EXPECT_TRUE(s.collapsed);
+    EXPECT_EQ(s.hoverCode, -1);
+    EXPECT_EQ(s.pressedCode, -1);
+    EXPECT_EQ(s.dialState, DialState::kIdle);
+    EXPECT_EQ(s.wirelessState, WirelessState::kPoor);
 }
 
 }  // namespace
