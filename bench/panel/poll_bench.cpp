@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     QuietDesktop desktop;
     wlumora::Panel panel(*table, desktop);
     panel.create();
+    panel.awaitRefresh();
     if (!panel.state().modemPresent) {
         std::fprintf(stderr, "the access point's modem was not found\n");
         return 1;

@@ -218,6 +218,11 @@ void QtDesktop::quit() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+void QtDesktop::post(std::function<void()> work) {
+    // From the refresh worker: the event loop of the window's thread runs it.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
 void QtDesktop::watchSession() {
     session_ = std::make_unique<SessionWatch>([this](SessionChange change) {
         if (panel_ != nullptr) panel_->sessionChange(change);

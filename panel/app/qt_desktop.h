@@ -48,6 +48,7 @@ public:
     void message(int textNumber, int titleNumber, bool information) override;
     void quit() override;
     void watchSession() override;
+    void post(std::function<void()> work) override;
 
     bool usesTray() const { return useTray_; }
     // The window that stands in for the tray (null with a tray).

@@ -13,6 +13,10 @@ using namespace detail;
 void Panel::command(int id) {
     if (destroyed_) return;
     PanelState& s = state_;
+    // Exit during a profile switch lets the switch end first (its lease renewed); the modem
+    // commands come after a refresh under way, as they would after one that held the thread.
+    if (id == kCmdExit && later([this] { command(kCmdExit); }, false)) return;
+    if ((id == kCmdConnect || id == kCmdDisconnect) && later([this, id] { command(id); })) return;
     if (id > kCmdProfileBase && id <= kCmdProfileBase + kProfileCount) {
         window_->openProfileFromMenu(id);
         return;
@@ -23,7 +27,7 @@ void Panel::command(int id) {
     }
     switch (id) {
     case kCmdDisconnect:
-        if (s.modemPresent) ForcedModemConnect(s.apAddressText.c_str(), 0);
+        if (s.modemPresent) lib(ForcedModemConnect, s.apAddressText.c_str(), 0);
         s.connectRequested = false;
         break;
     case kCmdHelp: desktop_.openHelp(kPanelHelpTopic); break;
@@ -41,7 +45,7 @@ void Panel::command(int id) {
     case kCmdVendeloSetup: share_->vendeloSetup(); break;
     case kCmdConnect:
         if (s.modemPresent) {
-            ForcedModemConnect(s.apAddressText.c_str(), 1);
+            lib(ForcedModemConnect, s.apAddressText.c_str(), 1);
             s.modemBusy = true;
             s.connectRequested = true;
         }
@@ -91,9 +95,10 @@ int Panel::openIspFromMenu(int id) {
 }
 
 void Panel::connectButton() {
-    if (destroyed_ || !state_.modemPresent) return;
+    if (destroyed_ || later([this] { connectButton(); })) return;
+    if (!state_.modemPresent) return;
     state_.tickCounter = 50;
-    ForcedModemConnect(state_.apAddressText.c_str(), 1);
+    lib(ForcedModemConnect, state_.apAddressText.c_str(), 1);
     state_.modemBusy = true;
     state_.connectRequested = true;
     updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
@@ -101,10 +106,11 @@ void Panel::connectButton() {
 }
 
 void Panel::disconnectButton() {
-    if (destroyed_ || !state_.modemPresent) return;
+    if (destroyed_ || later([this] { disconnectButton(); })) return;
+    if (!state_.modemPresent) return;
     PanelState& s = state_;
     s.tickCounter = 50;
-    ForcedModemConnect(s.apAddressText.c_str(), 0);
+    lib(ForcedModemConnect, s.apAddressText.c_str(), 0);
     s.modemBusy = false;
     s.connectRequested = false;
     updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
@@ -149,13 +155,21 @@ void Panel::openHelp(const std::string& topic) { desktop_.openHelp(topic); }
 
 void Panel::sessionChange(SessionChange change) {
     if (destroyed_) return;
+    // A change during a profile switch or a refresh is taken once it has ended, in order.
+    if (later([this, change] { sessionChange(change); })) return;
     PanelState& s = state_;
     if (change == SessionChange::kConsoleConnect) {
         share_->loadVendeloSettings();
         if (s.modemPresent) takeModemRecord();
         refreshAndRestart();
-        desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
-        window_->repaint();
+        // After the refresh, as it came after one that held the thread.
+        if (!later([this] {
+                desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
+                window_->repaint();
+            })) {
+            desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
+            window_->repaint();
+        }
     } else if (change == SessionChange::kConsoleDisconnect) {
         if (s.modemPresent && s.ispList != nullptr && s.ispList->hasWindow()) s.ispList->close();
         desktop_.stopTimer(PanelTimer::kPoll);

@@ -2,6 +2,8 @@
 // tick has ended.
 #include "panel/core/panel.h"
 
+#include <algorithm>
+
 #include "src/kavrel/kavrel.h"
 #include "src/pellin/pellin.h"
 #include "platform/machine.h"
@@ -12,6 +14,11 @@ namespace wlumora {
 
 using namespace detail;
 
+std::mutex& detail::libraryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop) : strings_(strings), desktop_(desktop) {
     // The computer name as a 31-byte buffer holds it.
     state_.ownName = cutCharacters(ulvo::plat::machineFacts().computerName, 30);
@@ -19,7 +26,7 @@ Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop) : stri
     refreshOwnAddress();
 }
 
-Panel::~Panel() = default;
+Panel::~Panel() { stopRefresh(); }
 
 void Panel::setWindowParts(PanelWindowParts* parts) { window_ = parts != nullptr ? parts : &defaultWindow_; }
 void Panel::setIspParts(IspParts* parts) { isp_ = parts != nullptr ? parts : &defaultIsp_; }
@@ -49,12 +56,13 @@ void Panel::create() {
     created_ = true;
     TickGuard guard(*this);
     share_->startVendelo();
-    GetPortStatus(&state_.portStatus);
-    fullRefresh();
-    refreshStationList();
+    lib(GetPortStatus, &state_.portStatus);
+    // The link's state and the main icon come at once; the first refresh (the search, the
+    // modem, the stations: seconds) follows on the worker and adds the modem icon when it
+    // finds a modem.
     int32_t quality = -1;
     if (state_.portStatus != -1 && state_.portStatus != 1 && state_.portStatus != 2) {
-        CommunicationQuality(&quality, &state_.txRate, &state_.currentChannel);
+        lib(CommunicationQuality, &quality, &state_.txRate, &state_.currentChannel);
     }
     state_.wirelessState = wirelessStateFor(state_.portStatus, quality);
     if (state_.portStatus == 0 || state_.portStatus > 5) {
@@ -64,20 +72,27 @@ void Panel::create() {
                                               : static_cast<WirelessState>(std::min(quality, 3) - 1);
     }
     updateTrayIcon(TrayIconId::kMain, TrayOperation::kAdd);
-    if (state_.modemPresent) {
-        state_.modemIconShown = true;
-        updateTrayIcon(TrayIconId::kModem, TrayOperation::kAdd);
-    }
-    profileSeparator_ = CheckRegistryAccess() == 0 && osIndex() < 5;
+    profileSeparator_ = lib(CheckRegistryAccess) == 0 && osIndex() < 5;
     state_.fastRefresh = false;
     state_.tickCounter = 1;
     desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
     desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
     if (osIndex() >= 5) desktop_.watchSession();
+    startRefresh([this](Pass& pass) {
+        fullRefresh(pass);
+        refreshStationList(pass);
+        if (pass.s.modemPresent && !pass.stopped()) {
+            pass.s.modemIconShown = true;
+            updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
+        }
+    });
 }
 
 void Panel::destroy() {
     if (destroyed_) return;
+    // What a refresh under way found is dropped; its worker ends at its next library call.
+    stopRefresh();
+    later_.clear();
     destroyed_ = true;
     desktop_.stopTimer(PanelTimer::kPoll);
     desktop_.stopTimer(PanelTimer::kAddress);
@@ -90,8 +105,8 @@ void Panel::destroy() {
     if (state_.sharingEnabled) share_->closeVendelo();
     if (state_.componentReady) share_->endComponent();
     // A logging worker left running would outlive the panel that reads it.
-    ModemLoggingThreadStop();
-    PPPoELoggingThreadStop();
+    lib(ModemLoggingThreadStop);
+    lib(PPPoELoggingThreadStop);
     queued_.clear();
 }
 

@@ -2,8 +2,17 @@
 // their tips, the two tray menus and every menu command. It talks to the card and the
 // access point only through Kavrel and Pellin, to the desktop only through PanelDesktop,
 // and to the panel's windows through the hooks of panel_state.h.
+//
+// The poll's refreshes (the search, the modem's configuration, the station scan or the link
+// test: seconds against the lab) run on a worker thread over a copy of the panel state, so
+// that the window's thread keeps answering. What a refresh shows (tray icons, the ISP list,
+// the shared folder, repaints) is kept in order and applied on the window's thread together
+// with the state it made; what the user asks meanwhile of the poll's state runs after that,
+// as it would have after a refresh that held the thread. Every library call of the core,
+// on either thread, holds one lock, so no two of them run at once.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +98,9 @@ public:
     virtual void quit() = 0;
     // Asks to hear of the console session leaving and coming back (sessionChange).
     virtual void watchSession() {}
+    // Runs work on the window's thread soon; called from the refresh worker. Without it a
+    // finished refresh is applied at the next poll tick.
+    virtual void post(std::function<void()> /*work*/) {}
 };
 
 class Panel {
@@ -123,9 +135,18 @@ public:
     void refreshStationList();
     void refreshOwnAddress();
     void refreshAndRestart();
-    // Stops the poll and waits, with a bound, until a running tick has ended.
+    // Stops the poll; a refresh under way is stopped at its next library call and its
+    // results are dropped. Until refreshAndRestart, a profile switch is taken to run: Exit
+    // and the console's changes wait for its end.
     void stopPolling();
     bool takeModemRecord();
+
+    // A refresh runs on the worker.
+    bool refreshing() const { return refresh_ != nullptr; }
+    // Waits for the running refresh and applies what it found (tests, benchmarks).
+    void awaitRefresh();
+    // A finished refresh is applied; false while it still runs.
+    bool collectRefresh();
 
     // Tray icons and their tips.
     void updateTrayIcon(TrayIconId which, TrayOperation operation);
@@ -172,12 +193,28 @@ public:
 
 private:
     class TickGuard;
+    struct Pass;
+    struct Refresh;
+    struct TickStart;
     void pollTickBody();
-    void applyConnectedRecord(const ModemLogStatus& record);
-    void modemEvents(int32_t* previousDial);
-    void clearModemValues();
-    void linkGone();
-    void modemIconAgain();
+    void tickRest(Pass& pass, const TickStart& start);
+    void fullRefresh(Pass& pass);
+    void refreshStationList(Pass& pass);
+    void restartBody(Pass& pass);
+    void modemEvents(Pass& pass, int32_t* previousDial);
+    void linkGone(Pass& pass);
+    void updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation);
+    static void clearModemValues(PanelState& s);
+    static void applyConnectedRecord(PanelState& s, const ModemLogStatus& record);
+    static void refreshOwnAddress(PanelState& s);
+    void modemIconAgain(Pass& pass);
+    void startRefresh(std::function<void(Pass&)> body);
+    void stopRefresh();
+    void applyRefresh(Refresh& done);
+    // Runs nothing and gives false when action may run now; else keeps it, in order, for
+    // when the profile switch (and, with afterRefresh, the refresh) under way has ended.
+    bool later(std::function<void()> action, bool afterRefresh = true);
+    void runLater();
     void endIspDialogs();
     void dropIspHolder();
     void showQueuedMessages();
@@ -196,7 +233,14 @@ private:
     std::function<int(TrayIconId, const std::vector<MenuItem>&)> menuRunner_;
     struct Queued { int text; int title; bool information; };
     std::vector<Queued> queued_;
-    ulvo::plat::ClockWaiter waiter_;  // the 100 ms between status calls
+    std::unique_ptr<Refresh> refresh_;             // the refresh on the worker, when one runs
+    struct Later {
+        std::function<void()> action;
+        bool afterRefresh;
+    };
+    std::vector<Later> later_;                     // what waits for it, or for the switch
+    std::shared_ptr<Panel*> alive_ = std::make_shared<Panel*>(this);  // for the worker's post
+    bool switching_ = false;                       // from stopPolling to refreshAndRestart
     int tickDepth_ = 0;
     bool profileSeparator_ = false;  // the wireless menu's separator, decided at creation
     bool created_ = false;

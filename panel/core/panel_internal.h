@@ -3,10 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "panel/core/panel.h"
 
@@ -72,9 +76,62 @@ inline std::string cutCharacters(const std::string& text, size_t max) {
 inline bool inLink(int32_t portStatus) { return portStatus >= 3 && portStatus <= 5; }
 inline int32_t number(WirelessState state) { return static_cast<int32_t>(state); }
 
+// The libraries keep their state per process and are not all safe to enter from two
+// threads: every library call of the core, from the window's thread or the refresh worker,
+// is made through lib(), which holds this lock for the call.
+std::mutex& libraryLock();
+
+template <class Fn, class... Args>
+auto lib(Fn fn, Args&&... args) {
+    std::lock_guard<std::mutex> hold(libraryLock());
+    return fn(std::forward<Args>(args)...);
+}
+
+// The tray icons and their tips for a panel state.
+int mainIconOf(const PanelState& s);
+int modemIconOf(const PanelState& s);
+std::string mainTipOf(const PanelState& s, const ulvo::ui::StringTable& strings);
+std::string modemTipOf(const PanelState& s, const ulvo::ui::StringTable& strings);
+
 }  // namespace wlumora::detail
 
 namespace wlumora {
+
+// One run of poll work over a state: the live one, with its effects shown at once, or the
+// refresh worker's copy, whose effects are kept for the window's thread.
+struct Panel::Pass {
+    PanelState& s;
+    std::vector<std::function<void()>>* kept = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+
+    void show(std::function<void()> effect) {
+        if (kept != nullptr) {
+            kept->push_back(std::move(effect));
+        } else {
+            effect();
+        }
+    }
+    // The poll was stopped: the worker makes no further library call.
+    bool stopped() const { return stop != nullptr && stop->load(); }
+};
+
+struct Panel::Refresh {
+    PanelState base;  // the state when it started
+    PanelState work;  // what it made of it
+    std::vector<std::function<void()>> kept;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+// What a tick kept from its start, for its later steps.
+struct Panel::TickStart {
+    WirelessState wireless;
+    bool modem;
+    int32_t port;
+    int32_t dial;
+    bool changed;
+};
 
 class Panel::TickGuard {
 public:

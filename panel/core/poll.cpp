@@ -1,5 +1,6 @@
 // The status poll and its refreshes: the link, the access point in use and its modem or
-// PPPoE link, the station list and the own address.
+// PPPoE link, the station list and the own address. A tick that falls due for a refresh
+// hands its later steps to the refresh worker (see panel.h).
 #include "panel/core/panel.h"
 
 #include <algorithm>
@@ -20,6 +21,54 @@ namespace {
 char g_searchKey[8];
 char g_scanAddress[16];
 
+bool sameProfiles(const std::array<AccessPointProfile, kProfileCount>& a,
+                  const std::array<AccessPointProfile, kProfileCount>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(AccessPointProfile) * kProfileCount) == 0;
+}
+
+// What the refresh changed of the state it started from reaches the live state; what it left
+// alone keeps what the window's thread made of it meanwhile.
+void merge(const PanelState& base, const PanelState& work, PanelState& live) {
+#define WLUMORA_MERGE(member) \
+    if (!(work.member == base.member)) live.member = work.member
+    if (!sameProfiles(work.profiles, base.profiles)) live.profiles = work.profiles;
+    WLUMORA_MERGE(currentProfile);
+    WLUMORA_MERGE(portStatus);
+    WLUMORA_MERGE(wirelessState);
+    WLUMORA_MERGE(txRate);
+    WLUMORA_MERGE(currentChannel);
+    WLUMORA_MERGE(encryptionState);
+    WLUMORA_MERGE(networkLabel);
+    WLUMORA_MERGE(stationId);
+    WLUMORA_MERGE(apFound);
+    WLUMORA_MERGE(apAddressText);
+    WLUMORA_MERGE(wanAddressText);
+    WLUMORA_MERGE(ownAddressText);
+    WLUMORA_MERGE(stationNames);
+    WLUMORA_MERGE(stationCount);
+    WLUMORA_MERGE(modemPresent);
+    WLUMORA_MERGE(modemIconShown);
+    WLUMORA_MERGE(dialState);
+    WLUMORA_MERGE(dialledNumberText);
+    WLUMORA_MERGE(peerAddressText);
+    WLUMORA_MERGE(connectSpeed);
+    WLUMORA_MERGE(connectTime);
+    WLUMORA_MERGE(trafficIn);
+    WLUMORA_MERGE(trafficOut);
+    WLUMORA_MERGE(connectOctetsIn);
+    WLUMORA_MERGE(connectOctetsOut);
+    WLUMORA_MERGE(lastModemEvent);
+    WLUMORA_MERGE(errorCountdown);
+    WLUMORA_MERGE(modemBusy);
+    WLUMORA_MERGE(connectRequested);
+    WLUMORA_MERGE(currentIsp);
+    WLUMORA_MERGE(connectedIspName);
+    WLUMORA_MERGE(pppoeState);
+    WLUMORA_MERGE(tickCounter);
+    WLUMORA_MERGE(pollBusy);
+#undef WLUMORA_MERGE
+}
+
 }  // namespace
 
 using namespace detail;
@@ -34,6 +83,9 @@ void Panel::timerFired(PanelTimer timer) {
 
 void Panel::pollTick() {
     if (destroyed_ || !created_ || tickDepth_ > 0) return;
+    // A tick that finds the last refresh still under way starts nothing: ticks are not
+    // re-entered, as they were not while a refresh held the thread.
+    if (!collectRefresh()) return;
     TickGuard guard(*this);
     pollTickBody();
 }
@@ -56,25 +108,21 @@ void Panel::collapseTick() {
 void Panel::pollTickBody() {
     PanelState& s = state_;
     s.pollBusy = true;
-    const WirelessState previousWireless = s.wirelessState;
-    const bool previousModem = s.modemPresent;
-    const int32_t previousPort = s.portStatus;
-    // -1 stands for "taken as changed", so that the modem icon is updated at the end.
-    int32_t previousDial = static_cast<int32_t>(s.dialState);
-    const bool changed = GetPortStatus(&s.portStatus) == 1;
+    TickStart start{s.wirelessState, s.modemPresent, s.portStatus, static_cast<int32_t>(s.dialState), false};
+    start.changed = lib(GetPortStatus, &s.portStatus) == 1;
     const int32_t fastLimit = s.fastRefresh ? 50 : 290;
 
     // The link.
     if (inLink(s.portStatus)) {
         int32_t quality = -1;
-        CommunicationQuality(&quality, &s.txRate, &s.currentChannel);
+        lib(CommunicationQuality, &quality, &s.txRate, &s.currentChannel);
         s.wirelessState = wirelessStateFor(s.portStatus, quality);
         if (number(s.wirelessState) <= 2) {
-            if (number(previousWireless) >= 3) {
+            if (number(start.wireless) >= 3) {
                 s.tickCounter = s.fastRefresh ? 55 : 295;  // a full refresh six ticks later
             } else if (s.apFound) {
                 uint8_t bssid[6] = {};
-                GetCurrentBSSID(bssid);
+                lib(GetCurrentBSSID, bssid);
                 if (stationIdOf(bssid) != s.stationId && s.tickCounter != 0 && s.tickCounter < fastLimit) {
                     s.tickCounter = fastLimit;  // another access point took over
                 }
@@ -89,48 +137,66 @@ void Panel::pollTickBody() {
         s.pppoeState = -1;
     }
 
+    // The rest of a tick that searches, asks the access point or lists the stations runs on
+    // the worker; any other tick ends here at once.
+    const bool refreshDue = s.tickCounter == 0 ||
+                            (start.changed && ((s.portStatus == 4 && start.port != 4) || !s.apFound));
+    if (refreshDue) {
+        startRefresh([this, start](Pass& pass) { tickRest(pass, start); });
+        return;
+    }
+    Pass pass{s};
+    tickRest(pass, start);
+}
+
+void Panel::tickRest(Pass& pass, const TickStart& start) {
+    PanelState& s = pass.s;
+    int32_t previousDial = start.dial;  // -1: taken as changed, so the modem icon is updated
+
     // The access point and its modem.
-    if (s.tickCounter == 0 || changed) {
-        if ((s.portStatus == 4 && previousPort != 4) || !s.apFound) fullRefresh();
-        if (s.tickCounter == 0 && s.portStatus == 4 && s.apFound) {
+    if (s.tickCounter == 0 || start.changed) {
+        if ((s.portStatus == 4 && start.port != 4) || !s.apFound) fullRefresh(pass);
+        if (s.tickCounter == 0 && s.portStatus == 4 && s.apFound && !pass.stopped()) {
             uint8_t bssid[6] = {};
-            GetCurrentBSSID(bssid);
-            if (stationIdOf(bssid) != s.stationId) fullRefresh();
+            lib(GetCurrentBSSID, bssid);
+            if (stationIdOf(bssid) != s.stationId) fullRefresh(pass);
             int32_t present = 0;
-            GetModemConfigure(s.apAddressText.c_str(), &present);
+            if (!pass.stopped()) lib(GetModemConfigure, s.apAddressText.c_str(), &present);
             s.modemPresent = present == 1;
-            if (s.modemPresent && !previousModem) {
-                ModemLoggingThread(s.apAddressText.c_str());
-                clearModemValues();
-                updateTrayIcon(TrayIconId::kModem, TrayOperation::kAdd);
+            if (s.modemPresent && !start.modem) {
+                lib(ModemLoggingThread, s.apAddressText.c_str());
+                clearModemValues(s);
+                updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
                 s.modemIconShown = true;
-            } else if (!s.modemPresent && previousModem) {
-                ModemLoggingThreadStop();
-                updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
+            } else if (!s.modemPresent && start.modem) {
+                lib(ModemLoggingThreadStop);
+                updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kDelete);
                 s.modemIconShown = false;
             }
         }
     }
+    if (pass.stopped()) return;
 
-    if (s.modemPresent) modemEvents(&previousDial);
+    if (s.modemPresent) modemEvents(pass, &previousDial);
 
     if (s.tickCounter == 0) {
-        if (!s.sendInProgress && s.sendTarget == -1) refreshStationList();
-        if (!s.modemPresent && !s.wanAddressText.empty()) {
-            const int32_t answer = GetPPPStat(s.apAddressText.data());
+        if (!s.sendInProgress && s.sendTarget == -1) refreshStationList(pass);
+        if (!s.modemPresent && !s.wanAddressText.empty() && !pass.stopped()) {
+            const int32_t answer = lib(GetPPPStat, s.apAddressText.data());
             if (answer == -1) {
                 if (s.pppoeState != -1) s.pppoeState = 0;
             } else if ((answer >> 16) == 2) {
-                if (s.pppoeState == -1) PPPoELoggingThread();
+                if (s.pppoeState == -1) lib(PPPoELoggingThread);
                 const int32_t low = answer & 0xFFFF;
                 // A failed login stays in sight while the link only reports "disconnected".
                 if (!(s.pppoeState == 6 && (low == 1 || low == 5))) s.pppoeState = low;
             }
         }
     }
+    if (pass.stopped()) return;
     if (s.pppoeState != -1) {
         char text[32] = {};
-        const int32_t r = PPPoELoggingStatus(text);
+        const int32_t r = lib(PPPoELoggingStatus, text);
         if (r != -1) s.pppoeState = r;
         if (r == 4) s.wanAddressText = fieldText(text);
     }
@@ -139,34 +205,35 @@ void Panel::pollTickBody() {
     s.tickCounter = s.tickCounter < limit ? s.tickCounter + 1 : 0;
 
     if (s.errorCountdown > 0 && --s.errorCountdown == 0) {
-        updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
+        updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kModify);
     }
 
-    const bool becamePeer = s.portStatus == 3 && previousPort != 3;
-    if (becamePeer || (number(s.wirelessState) >= 3 && s.wirelessState != previousWireless)) linkGone();
+    const bool becamePeer = s.portStatus == 3 && start.port != 3;
+    if (becamePeer || (number(s.wirelessState) >= 3 && s.wirelessState != start.wireless)) linkGone(pass);
 
     if (s.modemPresent && (static_cast<int32_t>(s.dialState) != previousDial || s.dialState == DialState::kConnected)) {
-        updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
+        updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kModify);
     }
-    if (becamePeer || s.wirelessState != previousWireless) {
-        updateTrayIcon(TrayIconId::kMain, TrayOperation::kModify);
+    if (becamePeer || s.wirelessState != start.wireless) {
+        updateTrayIcon(pass, TrayIconId::kMain, TrayOperation::kModify);
     }
-    if (s.panelShown) window_->pollRepaint();
+    pass.show([this] {
+        if (state_.panelShown) window_->pollRepaint();
+    });
     s.pollBusy = false;
 }
 
-void Panel::clearModemValues() {
-    state_.dialledNumberText.clear();
-    state_.connectSpeed = 0;
-    state_.dialState = DialState::kIdle;
-    state_.connectTime = 0;
-    state_.trafficIn = 0;
-    state_.trafficOut = 0;
-    state_.peerAddressText.clear();
+void Panel::clearModemValues(PanelState& s) {
+    s.dialledNumberText.clear();
+    s.connectSpeed = 0;
+    s.dialState = DialState::kIdle;
+    s.connectTime = 0;
+    s.trafficIn = 0;
+    s.trafficOut = 0;
+    s.peerAddressText.clear();
 }
 
-void Panel::applyConnectedRecord(const ModemLogStatus& record) {
-    PanelState& s = state_;
+void Panel::applyConnectedRecord(PanelState& s, const ModemLogStatus& record) {
     s.modemBusy = true;
     if (s.dialState != DialState::kConnected) {
         s.dialState = DialState::kConnected;
@@ -183,20 +250,21 @@ void Panel::applyConnectedRecord(const ModemLogStatus& record) {
     s.lastModemEvent = 0;
 }
 
-void Panel::modemEvents(int32_t* previousDial) {
-    PanelState& s = state_;
+void Panel::modemEvents(Pass& pass, int32_t* previousDial) {
+    PanelState& s = pass.s;
     ModemLogStatus record{};
-    if (ModemLoggingStatus(&record) == 0) {
-        if (record.connected == 1) applyConnectedRecord(record);
+    if (lib(ModemLoggingStatus, &record) == 0) {
+        if (record.connected == 1) applyConnectedRecord(s, record);
         const int32_t code = record.eventCode;
         if (isModemError(code)) {
             if (s.ispListOpen && s.ispList != nullptr && s.dialState != DialState::kIdle && s.currentIsp != -1) {
-                s.ispList->setEntryStored(s.currentIsp);
-                s.currentIsp = -1;
-                s.ispList->redisplay();
-            } else {
-                s.currentIsp = -1;
+                pass.show([this, entry = s.currentIsp] {
+                    if (state_.ispList == nullptr) return;
+                    state_.ispList->setEntryStored(entry);
+                    state_.ispList->redisplay();
+                });
             }
+            s.currentIsp = -1;
             s.connectedIspName.clear();
             if (s.lastModemEvent != code) {
                 *previousDial = -1;
@@ -204,8 +272,10 @@ void Panel::modemEvents(int32_t* previousDial) {
                 s.lastModemEvent = code;
             }
             s.dialState = DialState::kIdle;
-            if (s.ispList != nullptr) s.ispList->setInUseIndex(-1);
-            modemIconAgain();
+            pass.show([this] {
+                if (state_.ispList != nullptr) state_.ispList->setInUseIndex(-1);
+            });
+            modemIconAgain(pass);
         } else if (code == 207) {
             s.dialState = DialState::kDialling;
             s.lastModemEvent = 207;
@@ -225,19 +295,19 @@ void Panel::modemEvents(int32_t* previousDial) {
         } else if (!s.connectRequested) {
             s.dialState = DialState::kIdle;
             s.errorCountdown = 0;
-            modemIconAgain();
+            modemIconAgain(pass);
         }
     }
     if (s.dialState == DialState::kIdle && !s.connectRequested) s.modemBusy = false;
 }
 
-void Panel::modemIconAgain() {
-    updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
-    updateTrayIcon(TrayIconId::kModem, TrayOperation::kAdd);
+void Panel::modemIconAgain(Pass& pass) {
+    updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kDelete);
+    updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
 }
 
-void Panel::linkGone() {
-    PanelState& s = state_;
+void Panel::linkGone(Pass& pass) {
+    PanelState& s = pass.s;
     s.wanAddressText.clear();
     s.apAddressText.clear();
     if (s.portStatus != 3) s.stationCount = 0;
@@ -250,13 +320,18 @@ void Panel::linkGone() {
         s.currentChannel = 0;
         s.txRate = 0;
     }
-    ModemLoggingThreadStop();
-    updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
+    lib(ModemLoggingThreadStop);
+    updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kDelete);
     s.modemIconShown = false;
 }
 
 void Panel::fullRefresh() {
-    PanelState& s = state_;
+    Pass pass{state_};
+    fullRefresh(pass);
+}
+
+void Panel::fullRefresh(Pass& pass) {
+    PanelState& s = pass.s;
     s.networkLabel.clear();
     s.stationId.clear();
     s.wanAddressText.clear();
@@ -268,56 +343,58 @@ void Panel::fullRefresh() {
     s.pppoeState = -1;
     s.modemPresent = false;
     s.connectRequested = false;
-    ModemLoggingThreadStop();
-    PPPoELoggingThreadStop();
+    lib(ModemLoggingThreadStop);
+    lib(PPPoELoggingThreadStop);
 
     int32_t listResult = -1;
     if (osIndex() < 5) {
-        GetCurrentAP(&s.currentProfile);
+        lib(GetCurrentAP, &s.currentProfile);
         // A stored number outside the eight profiles is no profile.
         if (s.currentProfile < 1 || s.currentProfile > kProfileCount) s.currentProfile = -1;
-        listResult = GetAccessPointList(s.profiles.data());
+        listResult = lib(GetAccessPointList, s.profiles.data());
     }
     if (s.currentProfile > 0 && listResult == 0 && s.profiles[s.currentProfile - 1].desiredSsid[0] != '\0') {
         s.networkLabel = fieldText(s.profiles[s.currentProfile - 1].configName);
     } else {
         char name[40] = {};
-        if (inLink(s.portStatus) && GetCurrentSSID(name) == 0) s.networkLabel = fieldText(name);
+        if (inLink(s.portStatus) && lib(GetCurrentSSID, name) == 0) s.networkLabel = fieldText(name);
         s.currentProfile = -1;
     }
 
-    if (s.portStatus == 4) {
+    if (s.portStatus == 4 && !pass.stopped()) {
         uint8_t bssid[6] = {};
-        GetCurrentBSSID(bssid);
+        lib(GetCurrentBSSID, bssid);
         s.stationId = stationIdOf(bssid);
         copyField(g_searchKey, sizeof g_searchKey, s.stationId);
         int32_t error = 0;
         char address[64] = {};
         int32_t result = -1;
-        if (SearchAccessPointThread(g_searchKey, &error) == 1) {
-            result = SearchAccessPointStatus(address, &error);
-            for (int asks = 1; result > 0 && asks < kStatusAsks; ++asks) {
-                waiter_.wait({}, kStatusInterval);
-                result = SearchAccessPointStatus(address, &error);
+        if (lib(SearchAccessPointThread, g_searchKey, &error) == 1) {
+            ulvo::plat::ClockWaiter waiter;
+            result = lib(SearchAccessPointStatus, address, &error);
+            for (int asks = 1; result > 0 && asks < kStatusAsks && !pass.stopped(); ++asks) {
+                waiter.wait({}, kStatusInterval);
+                result = lib(SearchAccessPointStatus, address, &error);
             }
         }
+        if (pass.stopped()) return;
         if (result == 0) {
             char wan[64] = {};
-            if (GetWanIpAddress(wan) == 0) s.wanAddressText = fieldText(wan);
+            if (lib(GetWanIpAddress, wan) == 0) s.wanAddressText = fieldText(wan);
             s.apFound = true;
             s.apAddressText = fieldText(address);
             int32_t present = 0;
-            GetModemConfigure(s.apAddressText.c_str(), &present);
+            lib(GetModemConfigure, s.apAddressText.c_str(), &present);
             s.modemPresent = present == 1;
             if (s.modemPresent) {
-                ModemLoggingThread(s.apAddressText.c_str());
-                clearModemValues();
+                lib(ModemLoggingThread, s.apAddressText.c_str());
+                clearModemValues(s);
             } else {
-                const int32_t answer = GetPPPStat(s.apAddressText.data());
+                const int32_t answer = lib(GetPPPStat, s.apAddressText.data());
                 if (answer != -1 && (answer >> 16) == 2) {
                     s.pppoeState = answer & 0xFFFF;
                     if (s.wanAddressText.empty()) s.wanAddressText = DORVEX_PLACEHOLDER_WAN_ADDRESS;
-                    PPPoELoggingThread();
+                    lib(PPPoELoggingThread);
                 } else {
                     s.pppoeState = -1;
                 }
@@ -329,23 +406,29 @@ void Panel::fullRefresh() {
     if (s.portStatus == -1) {
         s.encryptionState = -1;
     } else {
-        GetEncryption(&s.encryptionState);
+        lib(GetEncryption, &s.encryptionState);
     }
     if (s.portStatus == -1 || s.portStatus == 1 || s.portStatus == 2) {
         s.currentChannel = 0;
     } else {
-        GetCurChannel(&s.currentChannel);
+        lib(GetCurChannel, &s.currentChannel);
     }
 }
 
 void Panel::refreshStationList() {
-    PanelState& s = state_;
+    Pass pass{state_};
+    refreshStationList(pass);
+}
+
+void Panel::refreshStationList(Pass& pass) {
+    PanelState& s = pass.s;
+    if (pass.stopped()) return;
     const std::array<std::string, kStationSlots> before = s.stationNames;
     s.stationCount = 0;
     if (s.portStatus == 3) {
         static LinkTestReply replies[kStationSlots];
         std::memset(replies, 0, sizeof replies);
-        const int32_t n = WmpLinkTest(replies, 1, 1);
+        const int32_t n = lib(WmpLinkTest, replies, 1, 1);
         if (n < 0) return;
         const int32_t answers = std::min<int32_t>(n, kStationSlots - 1);
         s.stationNames[0] = s.ownName;
@@ -356,11 +439,12 @@ void Panel::refreshStationList() {
         static char table[PELLIN_STATION_SLOTS][PELLIN_STATION_NAME_ROOM];
         int32_t count = 0;
         int32_t error = 0;
-        ScanTessalStationThread(g_scanAddress);
-        int32_t result = ScanTessalStationStatus(&table[0][0], &count, &error);
-        for (int asks = 1; result > 0 && asks < kStatusAsks; ++asks) {
-            waiter_.wait({}, kStatusInterval);
-            result = ScanTessalStationStatus(&table[0][0], &count, &error);
+        ulvo::plat::ClockWaiter waiter;
+        lib(ScanTessalStationThread, g_scanAddress);
+        int32_t result = lib(ScanTessalStationStatus, &table[0][0], &count, &error);
+        for (int asks = 1; result > 0 && asks < kStatusAsks && !pass.stopped(); ++asks) {
+            waiter.wait({}, kStatusInterval);
+            result = lib(ScanTessalStationStatus, &table[0][0], &count, &error);
         }
         if (result != 0) return;
         s.stationCount = std::clamp<int32_t>(count, 0, kStationSlots);
@@ -384,65 +468,165 @@ void Panel::refreshStationList() {
         }
     }
 
-    if (s.sharingEnabled) {
-        for (int32_t i = 1; i < s.stationCount; ++i) {
-            if (s.stationNames[i] != before[i]) s.peerListChanged = true;
-        }
+    bool listChanged = false;
+    for (int32_t i = 1; i < s.stationCount; ++i) {
+        if (s.stationNames[i] != before[i]) listChanged = true;
+    }
+    // The shared folder's part of the refresh runs on the window's thread, with its state.
+    pass.show([this, listChanged] {
+        PanelState& live = state_;
+        if (!live.sharingEnabled) return;
+        if (listChanged) live.peerListChanged = true;
         if (!share_->checkDiskSpace()) {
             share_->disableForLowSpace();
             postMessage(kLowSpaceText, kCaption, true);
-        } else if (s.peerListChanged) {
+        } else if (live.peerListChanged) {
             share_->discoverPeers();
-            s.peerListChanged = false;
+            live.peerListChanged = false;
         }
-    }
+    });
 }
 
-void Panel::refreshOwnAddress() {
+void Panel::refreshOwnAddress() { refreshOwnAddress(state_); }
+
+void Panel::refreshOwnAddress(PanelState& s) {
     char address[16] = {};
-    state_.ownAddressText = LocalIPAddress(address) == 0 ? fieldText(address) : std::string();
+    s.ownAddressText = lib(LocalIPAddress, address) == 0 ? fieldText(address) : std::string();
 }
 
 void Panel::refreshAndRestart() {
     if (destroyed_) return;
-    PanelState& s = state_;
+    // The end of a profile switch: what waited for it runs once this refresh is applied.
+    switching_ = false;
+    stopRefresh();
+    startRefresh([this](Pass& pass) { restartBody(pass); });
+    runLater();
+}
+
+void Panel::restartBody(Pass& pass) {
+    PanelState& s = pass.s;
     s.tickCounter = 1;
-    GetPortStatus(&s.portStatus);
-    fullRefresh();
+    lib(GetPortStatus, &s.portStatus);
+    fullRefresh(pass);
+    if (pass.stopped()) return;
     if (s.modemPresent != s.modemIconShown) {
         if (s.modemPresent) {
-            updateTrayIcon(TrayIconId::kModem, TrayOperation::kAdd);
+            updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
         } else {
-            updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
-            endIspDialogs();
+            updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kDelete);
+            pass.show([this] { endIspDialogs(); });
         }
         s.modemIconShown = s.modemPresent;
     }
-    refreshStationList();
-    desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
-    desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
-    refreshOwnAddress();
-    if (s.sharingEnabled) {
+    refreshStationList(pass);
+    pass.show([this] {
+        desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
+        desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
+    });
+    refreshOwnAddress(s);
+    pass.show([this] {
+        PanelState& live = state_;
+        if (!live.sharingEnabled) return;
         share_->resetSendQueue();
-        for (int32_t i = 0; i < s.stationCount; ++i) s.receivingFrom[i] = 0;
+        for (int32_t i = 0; i < live.stationCount; ++i) live.receivingFrom[i] = 0;
         share_->discoverPeers();
-    }
+    });
 }
 
 void Panel::stopPolling() {
-    // The poll runs on this same thread, so a tick is never under way while a caller of
-    // this one runs outside it, and one that is under way (a caller inside it) cannot end
-    // while we wait: stopping the timers is all there is to do.
+    switching_ = true;
     desktop_.stopTimer(PanelTimer::kPoll);
     desktop_.stopTimer(PanelTimer::kAddress);
+    // No poll work talks to the card once the switch begins: a refresh under way ends at
+    // its next library call, and what it found is dropped (the switch's end refreshes all).
+    stopRefresh();
 }
 
 bool Panel::takeModemRecord() {
     if (!state_.modemPresent) return false;
     ModemLogStatus record{};
-    if (ModemLoggingStatus(&record) != 0 || record.connected != 1) return false;
-    applyConnectedRecord(record);
+    if (lib(ModemLoggingStatus, &record) != 0 || record.connected != 1) return false;
+    applyConnectedRecord(state_, record);
     return true;
+}
+
+// ---- The refresh worker ----
+
+void Panel::startRefresh(std::function<void(Pass&)> body) {
+    auto refresh = std::make_unique<Refresh>();
+    refresh->base = state_;
+    refresh->work = state_;
+    Refresh* r = refresh.get();
+    refresh_ = std::move(refresh);
+    std::weak_ptr<Panel*> alive = alive_;
+    r->thread = std::thread([this, r, alive, body = std::move(body)] {
+        Pass pass{r->work, &r->kept, &r->stop};
+        body(pass);
+        r->done = true;
+        if (!r->stop) {
+            desktop_.post([alive] {
+                if (auto panel = alive.lock()) (*panel)->collectRefresh();
+            });
+        }
+    });
+}
+
+void Panel::stopRefresh() {
+    if (!refresh_) return;
+    refresh_->stop = true;
+    refresh_->thread.join();
+    refresh_.reset();
+    state_.pollBusy = false;
+}
+
+bool Panel::collectRefresh() {
+    if (!refresh_) return true;
+    if (!refresh_->done || tickDepth_ > 0) return false;
+    std::unique_ptr<Refresh> done = std::move(refresh_);
+    if (done->thread.joinable()) done->thread.join();
+    applyRefresh(*done);
+    return refresh_ == nullptr;
+}
+
+void Panel::awaitRefresh() {
+    while (refresh_ && tickDepth_ == 0) {
+        if (refresh_->thread.joinable()) refresh_->thread.join();
+        collectRefresh();
+    }
+}
+
+void Panel::applyRefresh(Refresh& done) {
+    if (destroyed_) return;
+    {
+        TickGuard guard(*this);
+        merge(done.base, done.work, state_);
+        for (auto& effect : done.kept) {
+            if (destroyed_) return;
+            effect();
+        }
+    }
+    runLater();
+}
+
+bool Panel::later(std::function<void()> action, bool afterRefresh) {
+    const bool wait = switching_ || (afterRefresh && (refresh_ != nullptr || !later_.empty()));
+    if (!wait) return false;
+    later_.push_back({std::move(action), afterRefresh});
+    return true;
+}
+
+void Panel::runLater() {
+    while (!destroyed_ && !switching_ && !later_.empty()) {
+        auto next = later_.begin();
+        if (next->afterRefresh && refresh_ != nullptr) {
+            // Only what waited for the switch alone may pass the refresh.
+            next = std::find_if(later_.begin(), later_.end(), [](const Later& l) { return !l.afterRefresh; });
+            if (next == later_.end()) return;
+        }
+        Later action = std::move(*next);
+        later_.erase(next);
+        action.action();
+    }
 }
 
 }  // namespace wlumora

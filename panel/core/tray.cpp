@@ -23,41 +23,55 @@ std::string elapsedWithinDay(int64_t seconds) {
 
 std::string trayTip(const std::string& text) { return cutCharacters(text, kTrayTipMax); }
 
-int Panel::mainIcon() const {
-    return state_.portStatus == 3 ? kPeerIcon : kStateIconBase + std::min(number(state_.wirelessState), 4);
+int detail::mainIconOf(const PanelState& s) {
+    return s.portStatus == 3 ? kPeerIcon : kStateIconBase + std::min(number(s.wirelessState), 4);
 }
 
-int Panel::modemIcon() const { return kDialIconBase + static_cast<int>(state_.dialState); }
+int detail::modemIconOf(const PanelState& s) { return kDialIconBase + static_cast<int>(s.dialState); }
 
-std::string Panel::mainTip() const {
-    if (state_.portStatus == 3) return trayTip(text(61228));
-    return trayTip(text(61241 + std::min(number(state_.wirelessState), 4)));
+std::string detail::mainTipOf(const PanelState& s, const ulvo::ui::StringTable& strings) {
+    if (s.portStatus == 3) return trayTip(strings.text(61228));
+    return trayTip(strings.text(61241 + std::min(number(s.wirelessState), 4)));
 }
 
-std::string Panel::modemTip() const {
-    switch (state_.dialState) {
+std::string detail::modemTipOf(const PanelState& s, const ulvo::ui::StringTable& strings) {
+    switch (s.dialState) {
     case DialState::kIdle:
-        return trayTip(text(state_.errorCountdown > 0 ? modemErrorTip(state_.lastModemEvent) : 61267));
-    case DialState::kDialling: return trayTip(text(61258));
+        return trayTip(strings.text(s.errorCountdown > 0 ? modemErrorTip(s.lastModemEvent) : 61267));
+    case DialState::kDialling: return trayTip(strings.text(61258));
     case DialState::kConnected:
-        if (state_.connectTime == 0) return trayTip(text(61207));
-        return elapsedWithinDay(ulvo::plat::clockSeconds() - state_.connectTime);
+        if (s.connectTime == 0) return trayTip(strings.text(61207));
+        return elapsedWithinDay(ulvo::plat::clockSeconds() - s.connectTime);
     }
     return {};
 }
 
+int Panel::mainIcon() const { return mainIconOf(state_); }
+int Panel::modemIcon() const { return modemIconOf(state_); }
+std::string Panel::mainTip() const { return mainTipOf(state_, strings_); }
+std::string Panel::modemTip() const { return modemTipOf(state_, strings_); }
+
 void Panel::updateTrayIcon(TrayIconId which, TrayOperation operation) {
+    Pass pass{state_};
+    updateTrayIcon(pass, which, operation);
+}
+
+void Panel::updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation) {
     TrayIconRecord record;
     record.id = which;
     if (which == TrayIconId::kMain) {
-        record.icon = mainIcon();
-        record.tip = mainTip();
+        record.icon = mainIconOf(pass.s);
+        record.tip = mainTipOf(pass.s, strings_);
     } else {
-        record.icon = modemIcon();
-        record.tip = modemTip();
-        window_->setIspButtonTip(operation == TrayOperation::kDelete ? std::string() : record.tip);
+        record.icon = modemIconOf(pass.s);
+        record.tip = modemTipOf(pass.s, strings_);
     }
-    desktop_.tray(operation, record);
+    pass.show([this, operation, record] {
+        if (record.id == TrayIconId::kModem) {
+            window_->setIspButtonTip(operation == TrayOperation::kDelete ? std::string() : record.tip);
+        }
+        desktop_.tray(operation, record);
+    });
 }
 
 void Panel::trayMessage(TrayIconId which, TrayEvent event) {
@@ -83,8 +97,8 @@ void Panel::trayMessage(TrayIconId which, TrayEvent event) {
 std::vector<MenuItem> Panel::wirelessMenu() {
     PanelState& s = state_;
     std::vector<MenuItem> items;
-    if (CheckRegistryAccess() == 0 && osIndex() < 5) {
-        GetAccessPointList(s.profiles.data());
+    if (lib(CheckRegistryAccess) == 0 && osIndex() < 5) {
+        lib(GetAccessPointList, s.profiles.data());
         const bool grey = s.switchingProfile || (s.toolBoxOpen && window_->toolBoxDialogOpen());
         for (int n = 1; n <= kProfileCount; ++n) {
             MenuItem item;

@@ -528,10 +528,12 @@ void PanelWindow::openProfileFromMenu(int command) {
     if (result == kEndedFromOutside) return;  // the program is closing: touch nothing more
     delete dialog;
     state_.switchingProfile = false;
+    // The Tool Box refuses to delete the slot a menu dialog edits: that ends with the dialog,
+    // also while the panel (and the Tool Box with it) is hidden.
+    if (toolBox_ != nullptr) toolBox_->box().setMenuSlot(-1);
     if (state_.panelShown) {
         if (toolBox_ != nullptr && state_.toolBoxOpen) {
             toolBox_->raise();
-            toolBox_->box().setMenuSlot(-1);
             toolBox_->box().reloadSlots();
             toolBox_->update();
         }

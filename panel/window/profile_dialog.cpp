@@ -12,6 +12,7 @@
 
 #include "panel/window/images.h"
 #include "panel/window/texts.h"
+#include "panel/window/tool_box.h"
 #include "ui/clock_timer.h"
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
@@ -200,10 +201,18 @@ void ProfileDialog::runSwitchStep(std::chrono::milliseconds wait) {
     ulvo::ui::ClockTimer::singleShot(wait, this, [this] {
         if (const auto next = switch_->step()) {
             runSwitchStep(*next);
-        } else {
+        } else if (result() != kEndedFromOutside) {
+            // The switch's end may have closed the program (an Exit that waited for it).
             QDialog::accept();
         }
     });
+}
+
+void ProfileDialog::done(int result) {
+    // Ended from outside while it switches (the program closing): the lease it released is
+    // asked for again before the dialog goes.
+    if (result == kEndedFromOutside && switch_ != nullptr) switch_->abandon();
+    QDialog::done(result);
 }
 
 void ProfileDialog::closeWait() {

@@ -37,6 +37,7 @@ public:
 public slots:
     void accept() override;  // CONNECT
     void reject() override;  // CANCEL, Escape and the close box; refused while switching
+    void done(int result) override;
 
 private:
     void build();

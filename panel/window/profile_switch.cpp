@@ -46,10 +46,17 @@ std::optional<std::chrono::milliseconds> ProfileSwitch::step() {
         GetPortStatus(&status_);
         if (linked(status_) || round_ == kRounds) return finish(Outcome::kFellBack, text::kLinkTestFailed);
         return kRound;
+    case Phase::kIdle:
     case Phase::kDone:
         break;
     }
     return std::nullopt;
+}
+
+void ProfileSwitch::abandon() {
+    if (phase_ == Phase::kIdle || phase_ == Phase::kDone) return;
+    RenewIPAddress(kRenew);
+    phase_ = Phase::kDone;
 }
 
 std::optional<std::chrono::milliseconds> ProfileSwitch::decide() {

@@ -36,9 +36,12 @@ public:
     // One step; the wait before the next, or nothing when the switch is over (outcome()).
     std::optional<std::chrono::milliseconds> step();
     Outcome outcome() const { return outcome_; }
+    // The switch cut short (the program ends under it): a released lease is renewed, nothing
+    // else runs.
+    void abandon();
 
 private:
-    enum class Phase { kSelect, kAwaitLink, kAwaitFallback, kDone };
+    enum class Phase { kIdle, kSelect, kAwaitLink, kAwaitFallback, kDone };
 
     std::optional<std::chrono::milliseconds> decide();
     std::optional<std::chrono::milliseconds> finish(Outcome outcome, int message);
@@ -48,7 +51,7 @@ private:
     int slot_;
     std::function<void()> closeWait_;
     int previousProfile_ = -1;
-    Phase phase_ = Phase::kSelect;
+    Phase phase_ = Phase::kIdle;
     int round_ = 0;
     int selection_ = -1;
     int32_t status_ = 0;

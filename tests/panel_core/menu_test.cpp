@@ -89,6 +89,7 @@ TEST_P(WirelessMenuTest, ProfilesAreOfferedOnlyToAnAdministratorBeforeXp) {
     RecordingDesktop desktop;
     Panel panel(strings, desktop);
     panel.create();
+    panel.awaitRefresh();
     const std::vector<MenuItem> items = panel.wirelessMenu();
     std::vector<std::string> expected;
     if (c.profiles) {
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Rights, WirelessMenuTest,
 
 TEST_F(MenuTest, TheModemMenuOffersTheStoredEntriesAndTheFirstFreeOne) {
     panel->create();
+    panel->awaitRefresh();
     isp.names = {"Alpha", "B&B", "Gamma"};
     panel->state().currentIsp = 1;
     std::vector<MenuItem> items = panel->modemMenu();
@@ -135,6 +137,7 @@ TEST_F(MenuTest, TheModemMenuOffersTheStoredEntriesAndTheFirstFreeOne) {
 
 TEST_F(MenuTest, AnIspEntryFromTheMenuRunsItsDialogAndLeavesNothingOpen) {
     panel->create();
+    panel->awaitRefresh();
     isp.names = {"Alpha"};
     EXPECT_EQ(panel->openIspFromMenu(212), 1);
     ASSERT_NE(isp.last, nullptr);
@@ -153,6 +156,7 @@ TEST_F(MenuTest, AnIspEntryFromTheMenuRunsItsDialogAndLeavesNothingOpen) {
 // and it is focused, hidden and shown only while it is open.
 TEST_F(MenuTest, TheIspListWindowOpensOnceAndIsReachedOnlyWhileOpen) {
     panel->create();
+    panel->awaitRefresh();
     wlumora::PanelState& s = panel->state();
     panel->focusIspList();
     panel->hideIspList();
@@ -179,6 +183,7 @@ TEST_F(MenuTest, TheIspListWindowOpensOnceAndIsReachedOnlyWhileOpen) {
 
 TEST_F(MenuTest, ExitWhileADialogIsUpEndsItAndTouchesNothingAfterwards) {
     panel->create();
+    panel->awaitRefresh();
     desktop.onQuit = [&] { panel->destroy(); };
     window.duringAbout = [&] { panel->command(wlumora::kCmdExit); };
     panel->command(wlumora::kCmdVersion);
@@ -197,6 +202,7 @@ TEST_F(MenuTest, ExitWhileADialogIsUpEndsItAndTouchesNothingAfterwards) {
 
 TEST_F(MenuTest, ExitWhileTheMenusIspDialogIsUpEndsTheDialog) {
     panel->create();
+    panel->awaitRefresh();
     desktop.onQuit = [&] { panel->destroy(); };
     isp.duringDialog = [&] {
         panel->command(wlumora::kCmdExit);
@@ -210,6 +216,7 @@ TEST_F(MenuTest, ExitWhileTheMenusIspDialogIsUpEndsTheDialog) {
 
 TEST_F(MenuTest, TrayClicksOpenThePanelAndRunTheChosenCommand) {
     panel->create();
+    panel->awaitRefresh();
     panel->trayMessage(TrayIconId::kModem, wlumora::TrayEvent::kDoubleClick);
     EXPECT_TRUE(panel->state().panelShown);
     EXPECT_TRUE(panel->state().fastRefresh);
@@ -230,6 +237,7 @@ TEST_F(MenuTest, TrayClicksOpenThePanelAndRunTheChosenCommand) {
 
 TEST_F(MenuTest, TheNetworkConnectionsCommandSaysSoWhenNoneIsSetUp) {
     panel->create();
+    panel->awaitRefresh();
     panel->openNetworkConnections();
     EXPECT_EQ(desktop.messages, (std::vector<std::pair<int, int>>{{62001, 61204}}));
     desktop.networkCommandConfigured = true;
@@ -241,6 +249,7 @@ TEST_F(MenuTest, TheNetworkConnectionsCommandSaysSoWhenNoneIsSetUp) {
 TEST_F(MenuTest, ATickNeverReentersAndItsMessageWaitsUntilItEnds) {
     panel->setShareParts(&lowSpace);
     panel->create();
+    panel->awaitRefresh();
     ASSERT_EQ(desktop.messages.size(), 1u) << "the creation's own station list";
     desktop.messages.clear();
     panel->state().panelShown = true;
@@ -260,10 +269,12 @@ TEST_F(MenuTest, ATickNeverReentersAndItsMessageWaitsUntilItEnds) {
 
 TEST_F(MenuTest, TheConsoleLeavingStopsThePollAndItsReturnRefreshes) {
     panel->create();
+    panel->awaitRefresh();
     panel->sessionChange(wlumora::SessionChange::kConsoleDisconnect);
     EXPECT_TRUE(desktop.timers.empty());
     panel->state().apFound = false;
     panel->sessionChange(wlumora::SessionChange::kConsoleConnect);
+    panel->awaitRefresh();
     EXPECT_TRUE(panel->state().apFound);
     EXPECT_EQ(desktop.timers.size(), 3u);
 }
@@ -286,6 +297,7 @@ TEST_F(MenuTest, TheTrayIconGetsTheCutTip) {
     RecordingDesktop own;
     Panel cut(*table, own);
     cut.create();
+    cut.awaitRefresh();
     EXPECT_EQ(own.icon(TrayIconId::kMain).tip, std::string(63, 'n'));
     cut.destroy();
 }

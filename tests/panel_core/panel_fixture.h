@@ -122,20 +122,23 @@ protected:
         LabTest::TearDown();
     }
 
-    // Makes the panel and runs its creation.
+    // Makes the panel and runs its creation with its first refresh.
     Panel& createPanel() {
         panel = std::make_unique<Panel>(strings, desktop);
         panel->create();
+        panel->awaitRefresh();
         return *panel;
     }
 
     wlumora::PanelState& state() { return panel->state(); }
 
-    // One poll tick, a second after the last on the machine's clock.
+    // One poll tick, a second after the last on the machine's clock, with the refresh it
+    // started, if any, applied.
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
             ulvo::plat::moveClock(1s);
             panel->pollTick();
+            panel->awaitRefresh();
         }
     }
 

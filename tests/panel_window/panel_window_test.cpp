@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,30 @@ TEST_F(PanelToolBoxTest, TheToolBoxOpensBesideThePanelWithEditingOnlyForAnAdmini
         })) << (administrator ? "administrator" : "user");
     }
     setLocalMachineWritable(true);
+}
+
+// The Tool Box refuses to delete the slot that a dialog from the wireless menu edits, until
+// that dialog ends; it ends also while the panel and the Tool Box are hidden.
+TEST_F(PanelToolBoxTest, AMenuDialogEndingWhileThePanelIsHiddenFreesItsSlot) {
+    startMachine();
+    PanelState state;
+    RecordingActions actions;
+    PanelWindow window(state, actions, *messages_);
+    window.layout(LayoutMode::kShow);
+    state.panelShown = true;
+    window.layout(LayoutMode::kOpenToolBox);
+    ASSERT_NE(window.toolBox(), nullptr);
+    window.hide();
+    state.panelShown = false;
+    int slotWhileOpen = -2;
+    QTimer::singleShot(0, [&] {
+        slotWhileOpen = window.toolBox()->box().menuSlot();
+        if (window.menuDialog() != nullptr) window.menuDialog()->reject();
+    });
+    window.openProfileFromMenu(113);
+    EXPECT_EQ(slotWhileOpen, 2);
+    EXPECT_EQ(window.toolBox()->box().menuSlot(), -1);
+    EXPECT_FALSE(state.switchingProfile);
 }
 
 }  // namespace

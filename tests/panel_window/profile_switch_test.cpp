@@ -9,6 +9,7 @@
 
 #include "panel/window/profile_dialog.h"
 #include "panel/window/texts.h"
+#include "panel/window/tool_box.h"
 #include "platform/clock.h"
 #include "tests/panel_window/window_fixture.h"
 #include "ui/clock_timer.h"
@@ -179,6 +180,26 @@ TEST_F(ProfileSwitchTest, ACardThatStopsAnsweringEndsTheWaitAndSaysSo) {
     EXPECT_EQ(requests[1].substr(0, 5), "renew");
     EXPECT_EQ(shown(), (std::vector<int>{text::kCardLostWhileSwitching}));
     EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+}
+
+// The program ending under a switch (the dialog ended from outside): the released lease is
+// asked for again, and nothing of the switch runs after that.
+TEST_F(ProfileSwitchTest, ADialogEndedFromOutsideMidSwitchAsksForTheLeaseAgain) {
+    store(1, makeProfile("Office", "office-net", "ofc01"));
+    store(2, makeProfile("Street", "street-net", "st001"));
+    useProfile(1);
+    connect(1);
+    move(1s);
+    ASSERT_EQ(selected(), 2);
+    dialog_->done(kEndedFromOutside);
+    const std::vector<std::string> requests = leaseRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], "release");
+    EXPECT_EQ(requests[1].rfind("renew", 0), 0u) << requests[1];
+    move(12s);
+    EXPECT_EQ(leaseRequests().size(), 2u);
+    EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop"}));
+    EXPECT_EQ(dialog_->result(), kEndedFromOutside);
 }
 
 }  // namespace

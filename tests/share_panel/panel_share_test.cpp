@@ -40,6 +40,7 @@ protected:
                                                dialogs);
         panel->setShareParts(parts.get());
         panel->create();
+        panel->awaitRefresh();
     }
     void TearDown() override {
         if (panel) panel->destroy();

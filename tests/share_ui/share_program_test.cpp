@@ -57,6 +57,7 @@ struct ProgramCore {
         share = std::make_unique<ProgramShare>(*panel, strings, messages, window.get(), place);
         window->setShareParts(&share->parts());
         panel->create();
+        panel->awaitRefresh();
     }
     ~ProgramCore() {
         panel->destroy();

@@ -1,0 +1,175 @@
+// The poll's refreshes off the window's thread: the tray icon at once at start, a refresh
+// tick that returns before the scan has ended and applies what it found on the window's
+// thread, no second refresh while one runs, what the user asks meanwhile coming after it,
+// and a profile switch that Exit and the console's changes wait for.
+#include <thread>
+
+#include "tests/panel_core/panel_fixture.h"
+
+namespace {
+
+using namespace paneltest;
+
+// The desktop with each call's thread: everything it is asked must come on the window's
+// thread, the test's own.
+class ThreadDesktop : public RecordingDesktop {
+public:
+    void tray(TrayOperation operation, const TrayIconRecord& record) override {
+        offThread += std::this_thread::get_id() != windowThread;
+        if (onTray) onTray(operation, record);
+        RecordingDesktop::tray(operation, record);
+    }
+    void startTimer(PanelTimer timer, int periodMs) override {
+        offThread += std::this_thread::get_id() != windowThread;
+        RecordingDesktop::startTimer(timer, periodMs);
+    }
+    std::thread::id windowThread = std::this_thread::get_id();
+    int offThread = 0;
+    std::function<void(TrayOperation, const TrayIconRecord&)> onTray;
+};
+
+class RefreshTest : public PanelLabTest {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(threaded.offThread, 0) << "the desktop was reached from the worker";
+        if (panel) panel->destroy();
+        panel.reset();
+        PanelLabTest::TearDown();
+    }
+    Panel& createOn(ThreadDesktop& on) {
+        panel = std::make_unique<Panel>(strings, on);
+        panel->create();
+        return *panel;
+    }
+    std::vector<std::string> stations() {
+        return {state().stationNames.begin(), state().stationNames.begin() + state().stationCount};
+    }
+    ThreadDesktop threaded;
+};
+
+TEST_F(RefreshTest, TheMainIconShowsBeforeTheFirstRefreshHasSearched) {
+    struct AtAdd {
+        bool apFound = true;
+        std::string stationId = "?";
+    } atMainAdd;
+    threaded.onTray = [&](TrayOperation operation, const TrayIconRecord& record) {
+        if (record.id == TrayIconId::kMain && operation == TrayOperation::kAdd) {
+            atMainAdd = {panel->state().apFound, panel->state().stationId};
+        }
+    };
+    createOn(threaded);
+    EXPECT_FALSE(atMainAdd.apFound);
+    EXPECT_EQ(atMainAdd.stationId, "") << "the icon came before the search";
+    EXPECT_TRUE(threaded.iconShown(TrayIconId::kMain));
+    EXPECT_EQ(threaded.icon(TrayIconId::kMain).icon, 133 + static_cast<int>(state().wirelessState));
+    EXPECT_EQ(threaded.timers.size(), 2u) << "the poll runs from the start";
+
+    panel->awaitRefresh();
+    EXPECT_TRUE(state().apFound);
+    EXPECT_TRUE(state().modemIconShown);
+    EXPECT_TRUE(threaded.iconShown(TrayIconId::kModem)) << "the modem the refresh found";
+}
+
+TEST_F(RefreshTest, ARefreshTickReturnsAtOnceAndItsStationsComeWhenApplied) {
+    createOn(threaded);
+    panel->awaitRefresh();
+    const std::vector<std::string> before = stations();
+    lab().ctl("ap stations 1 zeta ULVOPC Alpha");
+    state().fastRefresh = true;
+    state().panelShown = true;
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    EXPECT_TRUE(state().pollBusy);
+    EXPECT_EQ(stations(), before) << "the scan has not ended yet";
+
+    // Ticks while it runs start nothing and count nothing.
+    for (int i = 0; i < 3; ++i) {
+        ulvo::plat::moveClock(1s);
+        panel->pollTick();
+    }
+    EXPECT_EQ(state().tickCounter, 0);
+
+    panel->awaitRefresh();
+    EXPECT_FALSE(panel->refreshing());
+    EXPECT_FALSE(state().pollBusy);
+    EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "Alpha", "zeta"}));
+    EXPECT_EQ(state().tickCounter, 1);
+    tick(59);
+    EXPECT_EQ(state().tickCounter, 60) << "no refresh slipped in between";
+}
+
+TEST_F(RefreshTest, WhatTheUserAsksDuringARefreshComesAfterIt) {
+    createOn(threaded);
+    panel->awaitRefresh();
+    ASSERT_TRUE(state().modemPresent);
+    lab().ctl("modem set 1 step 800 speed 33600");
+    state().tickCounter = 0;
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    panel->connectButton();
+    EXPECT_FALSE(state().connectRequested) << "not before the refresh";
+    panel->awaitRefresh();
+    EXPECT_TRUE(state().connectRequested);
+    EXPECT_TRUE(state().modemBusy);
+    EXPECT_EQ(state().tickCounter, 50) << "the button's nudge after the tick's count";
+    ASSERT_TRUE(tickUntil([&] { return state().dialState == DialState::kDialling; }));
+}
+
+TEST_F(RefreshTest, StoppingThePollDropsTheRefreshUnderWayAndTheRestartRefreshes) {
+    createOn(threaded);
+    panel->awaitRefresh();
+    const std::vector<std::string> before = stations();
+    lab().ctl("ap stations 1 ULVOPC beta");
+    state().tickCounter = 0;
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    panel->stopPolling();
+    EXPECT_FALSE(panel->refreshing());
+    EXPECT_FALSE(state().pollBusy);
+    EXPECT_EQ(stations(), before) << "what it found is dropped";
+    EXPECT_TRUE(threaded.timers.empty());
+
+    panel->refreshAndRestart();
+    EXPECT_TRUE(threaded.timers.empty()) << "the poll starts again once the refresh is applied";
+    panel->awaitRefresh();
+    EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "beta"}));
+    EXPECT_EQ(threaded.timers, (std::map<PanelTimer, int>{{PanelTimer::kPoll, 1000}, {PanelTimer::kAddress, 10000}}));
+}
+
+// A profile switch runs from stopPolling to refreshAndRestart; Exit and the console's
+// changes that come meanwhile are taken at its end, in order.
+TEST_F(RefreshTest, ExitAndTheConsoleWaitForAProfileSwitchToEnd) {
+    createOn(threaded);
+    panel->awaitRefresh();
+    threaded.onQuit = [&] { panel->destroy(); };
+
+    panel->stopPolling();
+    panel->command(wlumora::kCmdExit);
+    EXPECT_EQ(threaded.quits, 0) << "not while the switch runs";
+    panel->refreshAndRestart();
+    EXPECT_EQ(threaded.quits, 1);
+    EXPECT_TRUE(panel->destroyed());
+}
+
+TEST_F(RefreshTest, TheConsoleLeavingDuringASwitchStopsThePollAfterIt) {
+    createOn(threaded);
+    panel->awaitRefresh();
+    threaded.startTimer(PanelTimer::kCollapse, 300000);
+
+    panel->stopPolling();
+    panel->sessionChange(wlumora::SessionChange::kConsoleDisconnect);
+    EXPECT_EQ(threaded.timers.count(PanelTimer::kCollapse), 1u) << "not while the switch runs";
+    panel->refreshAndRestart();
+    panel->awaitRefresh();
+    EXPECT_TRUE(threaded.timers.empty()) << "the console is away: the restarted poll stands still";
+
+    panel->sessionChange(wlumora::SessionChange::kConsoleConnect);
+    EXPECT_TRUE(panel->refreshing());
+    EXPECT_TRUE(threaded.timers.empty()) << "the timers run again once the refresh is applied";
+    panel->awaitRefresh();
+    EXPECT_EQ(threaded.timers.size(), 3u);
+}
+
+}  // namespace
