@@ -18,6 +18,8 @@ void Panel::command(int id) {
     if (id == kCmdExit && later([this] { command(kCmdExit); }, false)) return;
     if ((id == kCmdConnect || id == kCmdDisconnect) && later([this, id] { command(id); })) return;
     if (id > kCmdProfileBase && id <= kCmdProfileBase + kProfileCount) {
+        // The dialog reads the profiles through the card, which a refresh may hold.
+        if (later([this, id] { command(id); })) return;
         window_->openProfileFromMenu(id);
         return;
     }

@@ -73,6 +73,7 @@ void Panel::create() {
     }
     updateTrayIcon(TrayIconId::kMain, TrayOperation::kAdd);
     profileSeparator_ = lib(CheckRegistryAccess) == 0 && osIndex() < 5;
+    profilesOffered_ = profileSeparator_;
     state_.fastRefresh = false;
     state_.tickCounter = 1;
     desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);

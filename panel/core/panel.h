@@ -132,6 +132,7 @@ public:
 
     // The refreshes.
     void fullRefresh();
+    // The station list alone (the shared folder's queue reset), on the worker.
     void refreshStationList();
     void refreshOwnAddress();
     void refreshAndRestart();
@@ -241,8 +242,10 @@ private:
     std::vector<Later> later_;                     // what waits for it, or for the switch
     std::shared_ptr<Panel*> alive_ = std::make_shared<Panel*>(this);  // for the worker's post
     bool switching_ = false;                       // from stopPolling to refreshAndRestart
+    bool draining_ = false;                        // runLater runs one of later_
     int tickDepth_ = 0;
     bool profileSeparator_ = false;  // the wireless menu's separator, decided at creation
+    bool profilesOffered_ = false;   // the wireless menu's profile items, as last decided
     bool created_ = false;
     bool destroyed_ = false;
     bool aboutOpen_ = false;

@@ -92,6 +92,8 @@ void Panel::pollTick() {
 
 void Panel::addressTick() {
     if (destroyed_ || tickDepth_ > 0) return;
+    // The adapters are read through the card, which a refresh's link test holds for seconds.
+    if (later([this] { addressTick(); })) return;
     TickGuard guard(*this);
     if (state_.panelShown && !state_.collapsed) refreshOwnAddress();
 }
@@ -416,8 +418,8 @@ void Panel::fullRefresh(Pass& pass) {
 }
 
 void Panel::refreshStationList() {
-    Pass pass{state_};
-    refreshStationList(pass);
+    if (destroyed_ || later([this] { refreshStationList(); })) return;
+    startRefresh([this](Pass& pass) { refreshStationList(pass); });
 }
 
 void Panel::refreshStationList(Pass& pass) {
@@ -487,7 +489,10 @@ void Panel::refreshStationList(Pass& pass) {
     });
 }
 
-void Panel::refreshOwnAddress() { refreshOwnAddress(state_); }
+void Panel::refreshOwnAddress() {
+    if (destroyed_ || later([this] { refreshOwnAddress(); })) return;
+    refreshOwnAddress(state_);
+}
 
 void Panel::refreshOwnAddress(PanelState& s) {
     char address[16] = {};
@@ -609,7 +614,9 @@ void Panel::applyRefresh(Refresh& done) {
 }
 
 bool Panel::later(std::function<void()> action, bool afterRefresh) {
-    const bool wait = switching_ || (afterRefresh && (refresh_ != nullptr || !later_.empty()));
+    // What waits keeps its order; one of them run again from the queue is not held back by
+    // those still behind it.
+    const bool wait = switching_ || (afterRefresh && (refresh_ != nullptr || (!later_.empty() && !draining_)));
     if (!wait) return false;
     later_.push_back({std::move(action), afterRefresh});
     return true;
@@ -625,7 +632,9 @@ void Panel::runLater() {
         }
         Later action = std::move(*next);
         later_.erase(next);
+        draining_ = true;
         action.action();
+        draining_ = false;
     }
 }
 

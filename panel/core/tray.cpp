@@ -97,8 +97,14 @@ void Panel::trayMessage(TrayIconId which, TrayEvent event) {
 std::vector<MenuItem> Panel::wirelessMenu() {
     PanelState& s = state_;
     std::vector<MenuItem> items;
-    if (lib(CheckRegistryAccess) == 0 && osIndex() < 5) {
-        lib(GetAccessPointList, s.profiles.data());
+    // While a refresh runs, its worker may hold the libraries and the card for seconds (the
+    // link test): the menu then shows the rights and the profiles as last read, at once.
+    collectRefresh();
+    if (!refreshing()) {
+        profilesOffered_ = lib(CheckRegistryAccess) == 0 && osIndex() < 5;
+        if (profilesOffered_) lib(GetAccessPointList, s.profiles.data());
+    }
+    if (profilesOffered_) {
         const bool grey = s.switchingProfile || (s.toolBoxOpen && window_->toolBoxDialogOpen());
         for (int n = 1; n <= kProfileCount; ++n) {
             MenuItem item;

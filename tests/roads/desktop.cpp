@@ -222,21 +222,37 @@ void Desktop::fill(Window window, int x, int y, const std::string& text) {
     xdotool({"type", "--delay", kKeyDelayMs, text});
 }
 
+std::array<std::string, 4> Desktop::geometry(const std::string& window) {
+    std::istringstream shell(xdotool({"getwindowgeometry", "--shell", window}, false));
+    std::array<std::string, 4> xywh;
+    for (std::string line; std::getline(shell, line);) {
+        const auto value = line.substr(line.find('=') + 1);
+        if (line.rfind("X=", 0) == 0) xywh[0] = value;
+        if (line.rfind("Y=", 0) == 0) xywh[1] = value;
+        if (line.rfind("WIDTH=", 0) == 0) xywh[2] = value;
+        if (line.rfind("HEIGHT=", 0) == 0) xywh[3] = value;
+    }
+    return xywh;
+}
+
+void Desktop::waitWidth(const std::string& step, Window window, int width, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::atoi(geometry(std::to_string(window))[2].c_str()) < width) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            fail(step, "window " + std::to_string(window) + " not " + std::to_string(width) + " pixels wide after " +
+                           ms(timeout));
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
 std::string Desktop::screen() {
     std::string text;
     std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", ""}, false));
     for (std::string id; ids >> id;) {
         std::string name = xdotool({"getwindowname", id}, false);
         if (!name.empty() && name.back() == '\n') name.pop_back();
-        std::istringstream geometry(xdotool({"getwindowgeometry", "--shell", id}, false));
-        std::string x, y, w, h;
-        for (std::string line; std::getline(geometry, line);) {
-            const auto value = line.substr(line.find('=') + 1);
-            if (line.rfind("X=", 0) == 0) x = value;
-            if (line.rfind("Y=", 0) == 0) y = value;
-            if (line.rfind("WIDTH=", 0) == 0) w = value;
-            if (line.rfind("HEIGHT=", 0) == 0) h = value;
-        }
+        const auto [x, y, w, h] = geometry(id);
         if (w == "1024" && h == "768") continue;  // the root window
         text += "  " + id + " '" + name + "' at " + x + "," + y + " " + w + "x" + h + "\n";
     }

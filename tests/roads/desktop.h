@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -55,6 +56,10 @@ public:
     // Waits until the window is no longer shown.
     void waitGone(const std::string& step, Window window, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool shown(Window window);
+    // Waits until the window is at least width pixels wide (one that grows to hold what it
+    // shows, as the tray's stand-in does for each icon it takes).
+    void waitWidth(const std::string& step, Window window, int width,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
     // Input, each as one user action; x and y lie inside the window.
     void click(Window window, int x, int y, int button = 1);
@@ -73,6 +78,8 @@ public:
 
 private:
     std::string xdotool(const std::vector<std::string>& args, bool check = true);
+    // X, Y, WIDTH and HEIGHT of a window as xdotool gives them.
+    std::array<std::string, 4> geometry(const std::string& window);
     Window waitSearch(const std::string& step, const std::string& what, const std::vector<std::string>& search,
                       const std::set<Window>& besides, std::chrono::milliseconds timeout);
     [[noreturn]] void fail(const std::string& step, const std::string& what);

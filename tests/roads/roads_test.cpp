@@ -262,6 +262,9 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
     for (const AccessPointProfile& p : profiles) stored[p.configName] = p.desiredSsid;
     EXPECT_EQ(stored["Office"], "OfficeNet") << "the registry's profiles";
 
+    // The modem icon comes once the first refresh, which runs beside the window, has found
+    // the access point's modem; the stand-in grows to hold it.
+    desktop_.waitWidth("the modem icon shows", tray, wlumora::kModemIcon.x + 20);
     const std::set<Window> open{tray, panel, toolBox};
     const auto menu = [&](Spot icon, const std::string& step, const std::vector<std::string>& keys) {
         desktop_.click(tray, icon.x, icon.y, 3);

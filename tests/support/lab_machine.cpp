@@ -219,6 +219,14 @@ void LabMachine::start() {
     }
 }
 
+void LabMachine::pause() const {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void LabMachine::resume() const {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
 std::optional<int> LabMachine::stop() {
     if (pid_ <= 0) return std::nullopt;
     kill(pid_, SIGTERM);

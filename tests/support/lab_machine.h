@@ -55,6 +55,10 @@ public:
     // as waitpid gives it, or nothing when it was not running.
     std::optional<int> stop();
     bool running() const { return pid_ > 0; }
+    // Holds the lab still until resume: every request to its card, access points and
+    // services waits meanwhile, as on a machine that stalls.
+    void pause() const;
+    void resume() const;
 
     // One control command. ctl throws std::runtime_error with the lab's message on an
     // error reply. In the second form the first text is split on spaces and every further

@@ -1,0 +1,155 @@
+// The window's thread while a refresh's worker holds the libraries. The lab is held still in
+// the middle of the link test, so that the worker stays inside its library call with the
+// card; the poll, the tray's menus and the address timer must answer at once all the same,
+// and what needs the libraries comes once the refresh is applied. The shared folder's own
+// station-list refresh runs on the worker too.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "panel/core/panel_internal.h"
+#include "tests/panel_core/panel_fixture.h"
+
+namespace {
+
+using namespace paneltest;
+using wlumora::MenuItem;
+using wlumora::TrayEvent;
+
+std::vector<std::string> texts(const std::vector<MenuItem>& items) {
+    std::vector<std::string> out;
+    for (const MenuItem& item : items) out.push_back(item.separator() ? "-" : item.text + (item.enabled ? "" : " (grey)"));
+    return out;
+}
+
+class WorkerTest : public PanelLabTest {
+protected:
+    void TearDown() override {
+        release();
+        PanelLabTest::TearDown();
+    }
+
+    // Holds the lab still once the worker is on its way, and returns when the worker is inside
+    // a library call that waits for the lab. A watchdog lets the lab go after a while, so that
+    // a call that waits for the worker returns late (and the test fails) instead of never.
+    void hold() {
+        lab().pause();
+        std::mutex& libraries = wlumora::detail::libraryLock();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (libraries.try_lock()) {
+            libraries.unlock();
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(1ms);
+        }
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!released_cv_.wait_for(lock, 10s, [this] { return released_; })) {
+                rescued_ = true;
+                lab().resume();
+            }
+        });
+    }
+    void release() {
+        if (!watchdog_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        released_cv_.notify_all();
+        watchdog_.join();
+        lab().resume();
+    }
+    // The worker was still held when the window's call returned.
+    bool answeredWhileHeld() const { return !rescued_; }
+
+    std::vector<std::string> stations() {
+        return {state().stationNames.begin(), state().stationNames.begin() + state().stationCount};
+    }
+
+private:
+    std::thread watchdog_;
+    std::mutex mutex_;
+    std::condition_variable released_cv_;
+    bool released_ = false;
+    std::atomic<bool> rescued_{false};
+};
+
+TEST_F(WorkerTest, ThePollTheMenusAndTheAddressTimerAnswerWhileTheLinkTestHoldsTheWorker) {
+    lab().ctl("linktest fill 3 PC");
+    lab().ctl("world set card.peerToPeer 1");
+    createPanel();
+    ASSERT_EQ(state().wirelessState, WirelessState::kPeerToPeer);
+    ASSERT_EQ(state().stationCount, 4);
+    std::vector<MenuItem> shown;
+    panel->setMenuRunner([&](TrayIconId, const std::vector<MenuItem>& items) {
+        shown = items;
+        return 0;
+    });
+    panel->trayMessage(TrayIconId::kMain, TrayEvent::kRightButtonUp);
+    const std::vector<std::string> wirelessBefore = texts(shown);
+    ASSERT_EQ(wirelessBefore.size(), 13u) << "eight profiles, the separator and four commands";
+    const std::vector<std::string> modemBefore = texts(panel->modemMenu());
+
+    lab().ctl("linktest fill 5 PC");
+    state().panelShown = true;
+    state().collapsed = false;
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    hold();
+
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    EXPECT_TRUE(answeredWhileHeld()) << "the poll tick";
+    shown.clear();
+    panel->trayMessage(TrayIconId::kMain, TrayEvent::kRightButtonUp);
+    EXPECT_TRUE(answeredWhileHeld()) << "the wireless menu";
+    EXPECT_EQ(texts(shown), wirelessBefore) << "the profiles and rights as last read";
+    panel->trayMessage(TrayIconId::kModem, TrayEvent::kRightButtonUp);
+    EXPECT_TRUE(answeredWhileHeld()) << "the modem menu";
+    EXPECT_EQ(texts(shown), modemBefore);
+    state().ownAddressText = "held";
+    panel->addressTick();
+    EXPECT_TRUE(answeredWhileHeld()) << "the address timer";
+    EXPECT_EQ(state().ownAddressText, "held") << "the adapters are read through the card the worker holds";
+    EXPECT_EQ(stations().size(), 4u) << "the link test has not ended";
+
+    release();
+    panel->awaitRefresh();
+    EXPECT_EQ(stations().size(), 6u);
+    EXPECT_NE(state().ownAddressText, "held") << "the address timer's tick, once the refresh is applied";
+}
+
+// Each press waits for the refresh and none for the presses behind it: they come in order.
+TEST_F(WorkerTest, PressesDuringARefreshComeAfterItInTheirOrder) {
+    createPanel();
+    ASSERT_TRUE(state().modemPresent);
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    panel->connectButton();
+    panel->disconnectButton();
+    EXPECT_FALSE(state().connectRequested) << "not before the refresh";
+    panel->awaitRefresh();
+    EXPECT_FALSE(state().connectRequested) << "the disconnect came last";
+    EXPECT_FALSE(state().modemBusy);
+    EXPECT_EQ(state().tickCounter, 50);
+}
+
+// The shared folder's queue reset asks the panel for the station list alone.
+TEST_F(WorkerTest, TheStationListAloneIsScannedOnTheWorker) {
+    createPanel();
+    const std::vector<std::string> before = stations();
+    lab().ctl("ap stations 1 ULVOPC beta");
+    panel->refreshStationList();
+    ASSERT_TRUE(panel->refreshing()) << "the scan runs beside the window";
+    EXPECT_EQ(stations(), before);
+    panel->refreshStationList();  // asked again meanwhile: once the first is applied
+    panel->awaitRefresh();
+    EXPECT_FALSE(panel->refreshing());
+    EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "beta"}));
+}
+
+}  // namespace
