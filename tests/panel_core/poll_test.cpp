@@ -128,6 +128,7 @@ TEST_F(PollTest, TheScannedStationsPutTheOwnNameFirstAndSortTheRest) {
         args.insert(args.end(), c.heard.begin(), c.heard.end());
         lab().ctl(args);
         panel->refreshStationList();
+        panel->awaitRefresh();
         const std::vector<std::string> shown(state().stationNames.begin(),
                                              state().stationNames.begin() + state().stationCount);
         EXPECT_EQ(shown, c.shown);

@@ -85,6 +85,7 @@ TEST_F(PanelShareTest, LowSpaceAtAStationRefreshTurnsTheFeatureOff) {
     lab().ctl("ap stations 1 ULVOPC OFFICE");
     ::setenv("ULVO_DISK_FREE", "183500800", 1);
     panel->refreshStationList();
+    panel->awaitRefresh();
     ASSERT_GE(state().stationCount, 2);
     EXPECT_FALSE(state().sharingEnabled);
     EXPECT_FALSE(parts->acceptsDrops());

@@ -188,6 +188,7 @@ protected:
         ASSERT_EQ(alpha->state().stationNames[1], "BRAVO");
         ASSERT_TRUE(QTest::qWaitFor([&] { return alpha->state().peerListChanged; }, 30000));
         alpha->panel->refreshStationList();
+        alpha->panel->awaitRefresh();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !alpha->state().peerPath[1].empty(); }, 30000));
     }
 
@@ -265,6 +266,7 @@ TEST_F(ShareProgramTest, TheWindowTakesLocalFilesWhileSharingAndOpensTheFolder) 
     // After the low-space shutdown the panel takes no drops.
     ::setenv("ULVO_DISK_FREE", "183500800", 1);
     alpha->panel->refreshStationList();
+    alpha->panel->awaitRefresh();
     ASSERT_FALSE(alpha->state().sharingEnabled);
     EXPECT_EQ(alpha->desktop.messages, std::vector<int>{61283});
     EXPECT_FALSE(dragAndDrop(*alpha->window, *data, onBravo).entered);
