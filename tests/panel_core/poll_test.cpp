@@ -116,12 +116,18 @@ TEST_F(PollTest, TheScannedStationsPutTheOwnNameFirstAndSortTheRest) {
         std::vector<std::string> heard;
         std::vector<std::string> shown;
     };
-    const Case cases[] = {
+    Case cases[] = {
         {{"zeta", "ULVOPC", "Alpha", "beta"}, {"ULVOPC", "Alpha", "beta", "zeta"}},
         // Without the own name the scan's first entry stays first.
         {{"zeta", "mu", "Alpha", "beta"}, {"zeta", "Alpha", "beta", "mu"}},
         {{}, {}},
+        {{}, {}},  // 64 stations, filled in below: the table's every row
     };
+    Case& full = cases[std::size(cases) - 1];
+    for (int i = 63; i >= 1; --i) full.heard.push_back("S" + std::to_string(100 + i));
+    full.heard.insert(full.heard.begin() + 20, "ULVOPC");
+    full.shown = {"ULVOPC"};
+    for (int i = 1; i <= 63; ++i) full.shown.push_back("S" + std::to_string(100 + i));
     createPanel();
     for (const Case& c : cases) {
         std::vector<std::string> args{"ap", "stations", "1"};
