@@ -91,6 +91,7 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     EXPECT_EQ(a.dialogs.confirmed, std::vector<std::string>{"BETA"});
     EXPECT_TRUE(a.state.sendInProgress);
     EXPECT_EQ(a.state.sendTarget, 1);
+    EXPECT_FALSE(a.state.sendToAll) << "the centre label stays as it is";
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((a.state.sendInProgress || !std::filesystem::exists(b.state.sharedFolder + "/note.txt")) &&
            std::chrono::steady_clock::now() < end) {
@@ -102,6 +103,20 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     EXPECT_EQ(a.state.sendTarget, -1);
     EXPECT_EQ(readFile(b.state.sharedFolder + "/note.txt"), "n");
     EXPECT_GE(a.refreshes, 1);
+
+    // A drop on the centre label sends to every peer: the panel marks the centre label.
+    a.state.hoverCode = 29;
+    a.parts->dropFiles({item});
+    EXPECT_TRUE(a.state.sendToAll);
+    EXPECT_EQ(a.state.sendTarget, 1);
+    for (const auto again = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         a.state.sendInProgress && std::chrono::steady_clock::now() < again;) {
+        a.parts->core().window().waitMessage(std::chrono::milliseconds(5));
+        a.parts->takeMessages();
+        b.parts->takeMessages();
+    }
+    EXPECT_FALSE(a.state.sendInProgress);
+    EXPECT_FALSE(a.state.sendToAll);
 
     // The settings dialog's OK turns the feature off; CANCEL changes nothing.
     a.parts->vendeloSetup();

@@ -1,6 +1,7 @@
 // The settings dialog and the send confirmation as the user meets them.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -74,6 +75,22 @@ TEST_F(ShareWindowsTest, ConfirmationShowsTheRecipientAndTheFiles) {
     EXPECT_EQ(find<QLineEdit>(&dialog, control::kItemsFolder)->text(), QStringLiteral("/home/ann"));
     EXPECT_EQ(find<QPlainTextEdit>(&dialog, control::kFileList)->toPlainText(), QStringLiteral("a.txt\nb.txt"));
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    // The icon stands at the top left, level with "To:" and the recipient; the folder under
+    // the recipient, beside the icon; the file list below both, the buttons at the bottom.
+    dialog.layout()->activate();
+    const QRect icon = find<QLabel>(&dialog, control::kConfirmIcon)->geometry();
+    const QRect recipient = find<QLabel>(&dialog, control::kRecipient)->geometry();
+    const QRect items = find<QLineEdit>(&dialog, control::kItemsFolder)->geometry();
+    const QRect list = find<QPlainTextEdit>(&dialog, control::kFileList)->geometry();
+    QPushButton* okButton = find<QPushButton>(&dialog, 1);
+    const QRect ok(okButton->mapTo(&dialog, QPoint(0, 0)), okButton->size());
+    EXPECT_EQ(icon.top(), dialog.layout()->contentsRect().top());
+    EXPECT_LT(icon.right(), recipient.left());
+    EXPECT_LE(icon.top(), recipient.top());
+    EXPECT_GT(items.top(), recipient.bottom());
+    EXPECT_GT(items.left(), icon.right());
+    EXPECT_GT(list.top(), std::max(items.bottom(), icon.bottom()));
+    EXPECT_GT(ok.top(), list.bottom());
 }
 
 }  // namespace
