@@ -258,13 +258,17 @@ TEST_F(IspWindowTest, TheMenusHolderRunsTheDialogThatThePanelCanEnd) {
     EXPECT_EQ(holder->runDialog(false, 0), kResultEnded);
 
     // A position outside the list runs no dialog (one that ran anyway is cancelled at once).
-    for (int position : {-1, kIspCount}) {
+    const auto runAt = [&](bool isNew, int position) {
         QTimer::singleShot(0, [] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->done(kResultCancel);
         });
-        EXPECT_EQ(holder->runDialog(false, position), -1) << position;
-        EXPECT_EQ(holder->runDialog(true, position), -1) << position;
+        const int result = holder->runDialog(isNew, position);
         QApplication::processEvents();
+        return result;
+    };
+    for (int position : {-1, kIspCount}) {
+        EXPECT_EQ(runAt(false, position), -1) << position;
+        EXPECT_EQ(runAt(true, position), -1) << position;
     }
 }
 
