@@ -79,6 +79,23 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
         const QImage panel = WizardRun::control<QWidget>(page, "Shape1")->grab().toImage();
         EXPECT_EQ(panel.pixelColor(panel.width() / 2, panel.height() / 2), QColor(171, 183, 186));
         EXPECT_EQ(panel.pixelColor(0, 0), QColor(0, 106, 138));
+        EXPECT_EQ(panel.pixelColor(panel.width() - 1, panel.height() - 1), QColor(0, 106, 138));
+        // Every control where the form places it, its twips at 15 a pixel (the captions left of
+        // the colons are right-aligned up to them, so that a longer Japanese caption fits).
+        const struct {
+            const char* name;
+            QRect place;  // an empty size: only where it starts
+        } places[] = {
+            {"Label1", {24, 20, 385, 37}},        {"Shape1", {16, 56, 401, 137}},
+            {"Labelc", {192, 93, 0, 0}},          {"Text1", {224, 88, 121, 22}},
+            {"Labeld", {192, 133, 0, 0}},         {"Text2", {224, 128, 121, 23}},
+            {"Label3", {16, 200, 401, 81}},       {"HelpButton", {16, 302, 100, 29}},
+            {"CancelButton", {218, 302, 100, 29}}, {"ScanButton", {318, 302, 100, 29}},
+        };
+        for (const auto& p : places) {
+            const QRect shown = WizardRun::control<QWidget>(page, p.name)->geometry();
+            EXPECT_EQ(p.place.isEmpty() ? QRect(shown.topLeft(), QSize(0, 0)) : shown, p.place) << p.name;
+        }
         // The page's controls in the shared font of the language's strings.
         EXPECT_EQ(id->font().family(), QStringLiteral("DejaVu Sans"));
         EXPECT_EQ(id->font().pointSize(), 10);
