@@ -61,6 +61,12 @@ TEST_F(Scrambler, FailsOutsideItsRanges) {
     EXPECT_FALSE(ScrambleText(table, 0, "text", std::string(129, '\xFF')));  // key sum past 32767
     EXPECT_TRUE(ScrambleText(table, 0, "text", std::string(128, '\xFF')));   // 32640 still fits
     EXPECT_FALSE(ScrambleText(table, 200, "text", std::string(128, '\xFF')));  // with the index
+    // At the edges, with row 0's shift of 18 ("R") at position 1: 237 reaches 255 and 238
+    // passes it; 18 comes back as 0 and 17 falls below it.
+    EXPECT_EQ(ScrambleText(table, 0, "\xED", ""), std::optional<std::string>("\xFF"));
+    EXPECT_FALSE(ScrambleText(table, 0, "\xEE", ""));
+    EXPECT_EQ(UnscrambleText(table, 0, "\x12", ""), std::optional<std::string>(std::string(1, '\0')));
+    EXPECT_FALSE(UnscrambleText(table, 0, "\x11", ""));
 }
 
 TEST_F(Scrambler, TheKeyIsTheTitleInTheMachinesCodePage) {
