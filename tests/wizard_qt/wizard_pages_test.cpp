@@ -111,11 +111,14 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
         EXPECT_TRUE(scan->isEnabled());  // six characters
         QTest::keyClick(id, Qt::Key_Backspace);
         EXPECT_FALSE(scan->isEnabled());
+        QTest::keyClick(id, Qt::Key_E);
+        ASSERT_TRUE(scan->isEnabled());
         password->clear();
-        EXPECT_FALSE(scan->isEnabled());
+        EXPECT_FALSE(scan->isEnabled()) << "no setup password";
         QTest::keyClicks(password, "a b");
         EXPECT_EQ(password->text(), QStringLiteral("ab"));
         EXPECT_EQ(run.recorder.beeps, 4);
+        EXPECT_TRUE(scan->isEnabled());
 
         run.recorder.answerNext(ui::Answer::kCancel);
         WizardRun::control<QPushButton>(page, "CancelButton")->click();
