@@ -215,6 +215,7 @@ TEST_F(IdPageScan, AFailedAddressChangeLeavesThePageWithItsBox) {
 struct AdministratorCase {
     std::string windows;
     bool ends;
+    int16_t osIndex;  // as the start-up finds the machine
 };
 
 class AdministratorCheck : public ulvo::test::LabTest, public ::testing::WithParamInterface<AdministratorCase> {};
@@ -228,6 +229,7 @@ TEST_P(AdministratorCheck, EndsTheWizardFromWindows2000OnWithoutWriteAccess) {
         Wizard wizard;
         const IdPage::Load load = wizard.idPage.load();
         EXPECT_EQ(load == IdPage::Load::kEndProgram, GetParam().ends);
+        EXPECT_EQ(wizard.data.OsIndex, GetParam().osIndex);
         EXPECT_EQ(wizard.recorder.textNumbers(), GetParam().ends ? std::vector<int>{2064} : std::vector<int>{});
         if (GetParam().ends) {
             EXPECT_EQ(wizard.idPage.closeRequested(), IdPage::Close::kLeave);
@@ -236,8 +238,8 @@ TEST_P(AdministratorCheck, EndsTheWizardFromWindows2000OnWithoutWriteAccess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, AdministratorCheck,
-                         ::testing::Values(AdministratorCase{"2000", true}, AdministratorCase{"xp", true},
-                                           AdministratorCase{"nt4", false}, AdministratorCase{"98", false}),
+                         ::testing::Values(AdministratorCase{"2000", true, 4}, AdministratorCase{"xp", true, 5},
+                                           AdministratorCase{"nt4", false, 3}, AdministratorCase{"98", false, 1}),
                          ulvo::test::namedBy([](const AdministratorCase& c) { return "Windows" + c.windows; }));
 
 }  // namespace
