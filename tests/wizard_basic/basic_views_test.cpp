@@ -251,6 +251,7 @@ TEST_F(BasicViews, TheWizardWalksTheBasicPages) {
         for (const auto& step : steps) {
             click(step.button);
             EXPECT_EQ(current(), step.shown) << step.button;
+            EXPECT_TRUE(wizard.currentPage()->isVisible()) << step.shown;
             // The page left is gone from the screen at once, not when its deletion comes.
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w != wizard.currentPage() && w->isVisible()) ADD_FAILURE() << w->objectName().toStdString() << " still shown";
