@@ -31,6 +31,7 @@ TEST(Versions, NumbersAreReadAsTheStandardConversionReadsThemAndNoFurther) {
     } cases[] = {
         {"3.83", 3.83},     {"  3.6 build", 3.6}, {"-2.5x", -2.5}, {"+1e1V", 10.0}, {"V3.8", 0},
         {"", 0},            {".5", 0.5},          {"3.", 3.0},     {"0x1A", 0},      {"inf", 0},
+        {".", 0},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(readNumber(c.text), c.number) << c.text;
     // A text that ends inside its number is read to its end, not past it.
