@@ -3,6 +3,9 @@
 // every road, and files arrive whole, never through a link.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -120,6 +123,20 @@ TEST_F(ZrqTest, ApplicationDirectoryRegistersAnInstanceUnderTheLock) {
     EXPECT_EQ(instances->GetEntryName(0), std::to_string(app->id()));
     ASSERT_TRUE(instances->Close());
     EXPECT_EQ(instances->handle(), 0);
+
+    // The instance tells its peers the user it runs for.
+    std::unique_ptr<CZRQLookupDir> instance = OpenLookupDir(
+        component, "\\" + component.guid() + "\\Applications\\WLumora2.exe\\" + std::to_string(app->id()), 0);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->WaitDirReady(kReadyTriesForTests));
+    ASSERT_EQ(instance->GetEntryCount(), 1);
+    EXPECT_EQ(instance->GetEntryName(0), "User Name");
+    std::string user;
+    EXPECT_TRUE(instance->GetEntryValueString(0, &user));
+    const passwd* me = ::getpwuid(::getuid());
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(user, me->pw_name);
+    instance->Close();
 
     lab().ctl("p2p log-clear");
     EXPECT_TRUE(app->Close());
