@@ -69,6 +69,19 @@ void merge(const PanelState& base, const PanelState& work, PanelState& live) {
 #undef WLUMORA_MERGE
 }
 
+// Asks a running library operation for its status until it ends (0 done, below 0 failed), at
+// most kStatusAsks times a kStatusInterval apart, or until the refresh is dropped.
+template <class Pass, class Ask>
+int32_t askUntilDone(const Pass& pass, Ask ask) {
+    ulvo::plat::ClockWaiter waiter;
+    int32_t result = ask();
+    for (int asks = 1; result > 0 && asks < detail::kStatusAsks && !pass.stopped(); ++asks) {
+        waiter.wait({}, detail::kStatusInterval);
+        result = ask();
+    }
+    return result;
+}
+
 }  // namespace
 
 using namespace detail;
@@ -372,12 +385,7 @@ void Panel::fullRefresh(Pass& pass) {
         char address[64] = {};
         int32_t result = -1;
         if (lib(SearchAccessPointThread, g_searchKey, &error) == 1) {
-            ulvo::plat::ClockWaiter waiter;
-            result = lib(SearchAccessPointStatus, address, &error);
-            for (int asks = 1; result > 0 && asks < kStatusAsks && !pass.stopped(); ++asks) {
-                waiter.wait({}, kStatusInterval);
-                result = lib(SearchAccessPointStatus, address, &error);
-            }
+            result = askUntilDone(pass, [&] { return lib(SearchAccessPointStatus, address, &error); });
         }
         if (pass.stopped()) return;
         if (result == 0) {
@@ -441,13 +449,9 @@ void Panel::refreshStationList(Pass& pass) {
         static char table[PELLIN_STATION_SLOTS][PELLIN_STATION_NAME_ROOM];
         int32_t count = 0;
         int32_t error = 0;
-        ulvo::plat::ClockWaiter waiter;
         lib(ScanTessalStationThread, g_scanAddress);
-        int32_t result = lib(ScanTessalStationStatus, &table[0][0], &count, &error);
-        for (int asks = 1; result > 0 && asks < kStatusAsks && !pass.stopped(); ++asks) {
-            waiter.wait({}, kStatusInterval);
-            result = lib(ScanTessalStationStatus, &table[0][0], &count, &error);
-        }
+        const int32_t result =
+            askUntilDone(pass, [&] { return lib(ScanTessalStationStatus, &table[0][0], &count, &error); });
         if (result != 0) return;
         s.stationCount = std::clamp<int32_t>(count, 0, kStationSlots);
         for (int32_t i = 0; i < s.stationCount; ++i) s.stationNames[i] = fieldText(table[i]);
