@@ -127,7 +127,20 @@ TEST_F(BasicViews, TheKeyBoxKeepsADownloadedKeyAndTakesFiveCharactersFromTheUser
 }
 
 TEST_F(BasicViews, TheModePageShowsTheFixedChannelsAndLockedValues) {
+    data.FirmwareVersion = 376;  // the DSL option needs 3.77
+    {
+        auto page = openMode();
+        for (const char* name : {"Option1(4)", "Label7(2)"}) EXPECT_FALSE(find<QWidget>(page.get(), QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_TRUE(find<QWidget>(page.get(), QStringLiteral("Option1(3)"))->isEnabled());
+    }
+    data.FirmwareVersion = 383;
     auto page = openMode();
+    for (const char* name : {"Option1(4)", "Label7(2)"}) EXPECT_TRUE(find<QWidget>(page.get(), QString::fromLatin1(name))->isEnabled()) << name;
+    const struct {
+        const char* name;
+        int item;
+    } captions[] = {{"Label6", 1012}, {"Label2", 1013}, {"Label3", 1014}, {"Label8(0)", 1032}, {"Label8(1)", 1003}};
+    for (const auto& c : captions) EXPECT_EQ(find<QLabel>(page.get(), QString::fromLatin1(c.name))->text(), text(c.item)) << c.name;
     auto* channel = find<QComboBox>(page.get(), QStringLiteral("Combo1"));
     ASSERT_EQ(channel->count(), 4);
     EXPECT_EQ(channel->itemText(3), "10");
@@ -138,6 +151,33 @@ TEST_F(BasicViews, TheModePageShowsTheFixedChannelsAndLockedValues) {
     EXPECT_TRUE(find<QWidget>(page.get(), QStringLiteral("Option1(1)"))->property("checked").toBool());
     QTest::mouseClick(find<QWidget>(page.get(), QStringLiteral("Option1(4)")), Qt::LeftButton);
     EXPECT_EQ(data.ConnectionMode, 4) << "the mode is the wizard's at the click";
+}
+
+// Where the form puts the common parameters: caption, " : " and value on one line, the
+// captions, colons and values of both lines in columns (the form's x 3000, 4680, 4875),
+// a box's height free above the network name (the key ends at y 2610, the name starts at
+// 3000), and each locked value under its caption.
+TEST_F(BasicViews, TheModePagePlacesTheCommonParameters) {
+    auto page = openMode();
+    auto at = [&page](const char* name) {
+        auto* widget = find<QWidget>(page.get(), QString::fromLatin1(name));
+        return widget ? QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()) : QRect();
+    };
+    const char* lines[][3] = {{"Label2", "Label4(0)", "Combo1"}, {"Label3", "Label4(1)", "Text1"}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line[0]);
+        EXPECT_EQ(find<QLabel>(page.get(), QString::fromLatin1(line[1]))->text(), " : ");
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_LT(at(line[i]).right(), at(line[i + 1]).left()) << line[i] << " left of " << line[i + 1];
+            const int middle = at(line[i]).center().y();
+            EXPECT_TRUE(middle > at(line[i + 1]).top() && middle < at(line[i + 1]).bottom()) << line[i] << " beside " << line[i + 1];
+        }
+    }
+    for (int column = 0; column < 3; ++column) EXPECT_EQ(at(lines[0][column]).left(), at(lines[1][column]).left()) << lines[0][column];
+    EXPECT_LE(at("Combo1").bottom(), at("Text1").top());
+    EXPECT_GE(at("Label8(0)").top() - at("Text1").bottom(), at("Text1").height());
+    const char* column[] = {"Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"};
+    for (int i = 0; i + 1 < 4; ++i) EXPECT_LE(at(column[i]).bottom(), at(column[i + 1]).top()) << column[i] << " above " << column[i + 1];
 }
 
 class AccountViews : public BasicViews, public ::testing::WithParamInterface<AccountKind> {
@@ -159,12 +199,19 @@ TEST_P(AccountViews, EntryAndReviewStatesOnOneForm) {
         EXPECT_EQ(find<QComboBox>(page.get(), QStringLiteral("Combo1"))->isVisible(), !reviewing);
         auto* listText = find<QLabel>(page.get(), QStringLiteral("Label5(0)"));
         EXPECT_EQ(listText->isVisible(), reviewing);
-        if (reviewing) EXPECT_EQ(listText->text(), text(phone() ? 1024 : 1039));
+        if (reviewing) {
+            EXPECT_EQ(listText->text(), text(phone() ? 1024 : 1039));
+            // The list's text stands where the list stood: in the column of the boxes.
+            const int boxes = find<QWidget>(page.get(), QStringLiteral("Text1(0)"))->mapTo(page.get(), QPoint(0, 0)).x();
+            EXPECT_EQ(listText->mapTo(page.get(), QPoint(0, 0)).x(), boxes);
+        }
         EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(0)"))->isReadOnly(), reviewing);
         EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text2(7)"))->isReadOnly(), reviewing);
         EXPECT_EQ(find<QLineEdit>(page.get(), hangupName())->text(), phone() ? "120" : "300");
         EXPECT_TRUE(find<QPushButton>(page.get(), QStringLiteral("NextButton"))->isEnabled());
-        if (phone()) EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(3)"))->text(), "0311-555");
+        if (phone()) {
+            EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(3)"))->text(), "0311-555");
+        }
     }
 }
 
@@ -241,6 +288,9 @@ TEST_F(BasicViews, TheWizardWalksTheBasicPages) {
         data.ConnectionMode = static_cast<int16_t>(road.first);
         wizard.showSelectMode();
         EXPECT_EQ(current(), "SelectMode");
+        // The page the router opens is loaded: the mode held is chosen, the key shown.
+        EXPECT_TRUE(find<QWidget>(wizard.currentPage(), QStringLiteral("Option1(%1)").arg(road.first))->property("checked").toBool());
+        EXPECT_EQ(find<QLineEdit>(wizard.currentPage(), QStringLiteral("Text1"))->text(), "ab3d5");
         const struct {
             const char* button;
             const char* shown;
