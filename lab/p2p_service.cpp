@@ -86,6 +86,7 @@ struct Transfer {
 struct FaultRule {
     int count = 0;  // -1: always
     Result result = plat::p2p::kFail;
+    std::string argument;  // when not empty, only calls that pass it fail
 };
 
 class StandIn {
@@ -353,7 +354,11 @@ Result StandIn::call(Session& s, const Frame& request, Frame* out) {
         slot = number(request[0]);
         const Frame args(request.begin() + 1, request.end());
         auto fault = slotFaults_.find(slot);
-        if (fault != slotFaults_.end() && fault->second.count != 0) {
+        const auto applies = [&](const FaultRule& rule) {
+            return rule.count != 0 &&
+                   (rule.argument.empty() || std::find(args.begin(), args.end(), rule.argument) != args.end());
+        };
+        if (fault != slotFaults_.end() && applies(fault->second)) {
             if (fault->second.count > 0) --fault->second.count;
             result = fault->second.result;
         } else {
@@ -630,6 +635,7 @@ std::string StandIn::command(const std::string& name, const std::vector<std::str
         FaultRule rule;
         rule.count = args.size() > 2 ? (args[2] == "always" ? -1 : parseInt(args[2])) : 1;
         if (args.size() > 3) rule.result = static_cast<Result>(static_cast<uint32_t>(parseNumber(args[3])));
+        if (args.size() > 4) rule.argument = args[4];
         slotFaults_[parseInt(args.at(1))] = rule;
     } else if (name == "fail-transfers") {
         failTransfers_ = args.at(1) == "always" ? -1 : parseInt(args.at(1));
@@ -657,7 +663,9 @@ void registerP2p() {
     };
     add("nodes", "  lists the component's nodes: GUID name=NAME working=N instances=N");
     add("ready-after", "N|never  new lookup directories answer \"not ready\" to N entry counts first");
-    add("fail", "SLOT [COUNT|always] [RESULT]  the next COUNT (1) calls of SLOT answer RESULT (E_FAIL)");
+    add("fail",
+        "SLOT [COUNT|always] [RESULT] [ARGUMENT]  the next COUNT (1) calls of SLOT (that pass ARGUMENT) answer "
+        "RESULT (E_FAIL)");
     add("fail-transfers", "COUNT|always [abort|retry]  the next COUNT started transfers fail with that code");
     add("log", "  prints the calls: node=NAME slot=N result=R, and the transfers' outcomes");
     add("log-clear", "  empties the component's log");

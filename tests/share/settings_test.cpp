@@ -40,21 +40,25 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
         std::optional<std::string> content;  // nothing: no file
         std::string parent;                  // relative to root, "" for the root of the drive
         int32_t enabled, confirm, overwrite;
+        // The same file read again by a panel whose earlier load turned every flag off (a
+        // load after the settings dialog, or when the console returns): a missing file
+        // turns them all on, a character that is no flag leaves its flag as it was.
+        int32_t enabledAgain, confirmAgain, overwriteAgain;
     };
     const Case cases[] = {
-        {"no file", std::nullopt, "drive", 1, 1, 1},
-        {"all off", "@\n000", "@", 0, 0, 0},
-        {"two flags", "@\n10", "@", 1, 0, 1},
-        {"unknown characters keep the defaults", "@\nx0?", "@", 1, 0, 1},
-        {"no second line", "@\n", "@", 1, 1, 1},
-        {"no line feed at all", "@", "@", 1, 1, 1},
-        {"further lines ignored", "@\n011\n000\n", "@", 0, 1, 1},
+        {"no file", std::nullopt, "drive", 1, 1, 1, 1, 1, 1},
+        {"all off", "@\n000", "@", 0, 0, 0, 0, 0, 0},
+        {"two flags", "@\n10", "@", 1, 0, 1, 1, 0, 0},
+        {"unknown characters keep the flags", "@\nx0?", "@", 1, 0, 1, 0, 0, 0},
+        {"no second line", "@\n", "@", 1, 1, 1, 0, 0, 0},
+        {"no line feed at all", "@", "@", 1, 1, 1, 0, 0, 0},
+        {"further lines ignored", "@\n011\n000\n", "@", 0, 1, 1, 0, 1, 1},
         // The shared folder stays on the program's drive: a first line that names no
         // folder from the root gives the default, never the host's root or a folder beside
         // wherever the program runs.
-        {"an empty first line", "\n101", "drive", 1, 0, 1},
-        {"a relative first line", "elsewhere\n101", "drive", 1, 0, 1},
-        {"a drive letter alone", "C:\n011", "drive", 0, 1, 1},
+        {"an empty first line", "\n101", "drive", 1, 0, 1, 1, 0, 1},
+        {"a relative first line", "elsewhere\n101", "drive", 1, 0, 1, 1, 0, 1},
+        {"a drive letter alone", "C:\n011", "drive", 0, 1, 1, 0, 1, 1},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(place.settingsFile());
@@ -72,6 +76,15 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
         EXPECT_EQ(s.sharingEnabled, c.enabled) << c.name;
         EXPECT_EQ(s.confirmBeforeSend, c.confirm) << c.name;
         EXPECT_EQ(s.overwriteSameName, c.overwrite) << c.name;
+
+        VendeloSettings again;
+        again.sharedFolder = (root / "earlier" / "WirelessVendelo").string();
+        again.sharingEnabled = again.confirmBeforeSend = again.overwriteSameName = 0;
+        LoadVendeloSettings(place, &again);
+        EXPECT_EQ(again.sharedFolder, parentText + "/WirelessVendelo") << c.name << ", read again";
+        EXPECT_EQ(again.sharingEnabled, c.enabledAgain) << c.name << ", read again";
+        EXPECT_EQ(again.confirmBeforeSend, c.confirmAgain) << c.name << ", read again";
+        EXPECT_EQ(again.overwriteSameName, c.overwriteAgain) << c.name << ", read again";
     }
 }
 

@@ -47,12 +47,13 @@ protected:
     }
 
     // Starts every panel, gives each the station list (its own name first, then names),
-    // and lets it find its peers.
-    void startAll(const std::vector<std::string>& stations) {
+    // and lets it find its peers; started runs between the start and the discovery.
+    void startAll(const std::vector<std::string>& stations, const std::function<void()>& started = {}) {
         for (auto& p : peers) {
             p->core->StartVendelo();
             ASSERT_EQ(p->core->settings.sharingEnabled, 1) << p->host.stations[0];
         }
+        if (started) started();
         for (auto& p : peers) {
             const std::string own = p->host.stations[0];
             p->host.stations = {own};
@@ -109,7 +110,7 @@ constexpr int kRow1 = 31;  // the hover code of station row 1 while the list is 
 TEST_F(TransferTest, TwoFilesReachThePeerOneAfterTheOther) {
     PanelPeer& a = add("ALPHA");
     PanelPeer& b = add("BETA");
-    startAll({"ALPHA", "BETA"});
+    startAll({"ALPHA", "BETA", "CHARLIE"});
     EXPECT_TRUE(a.host.acceptingDrops);
     ASSERT_FALSE(a.core->peerPath[1].empty());
     EXPECT_EQ(a.core->peerPath[1], "\\" + b.core->peerComponent.guid() + "\\Applications\\WLumora2.exe\\" +
@@ -125,10 +126,15 @@ TEST_F(TransferTest, TwoFilesReachThePeerOneAfterTheOther) {
     EXPECT_EQ(a.core->sendInProgress, 1);
     EXPECT_EQ(a.core->sendTarget, 1);
 
-    bool marked = false;
+    // At BETA, row 1 is ALPHA; row 0 is BETA itself and row 2 a station without the panel.
+    std::set<int> marked;
     ASSERT_TRUE(pumpUntil([&] { return a.core->sendInProgress == 0 && filesIn(b.sharedFolder()).size() == 2; },
-                          [&](const p2p::WindowMessage&) { marked = marked || b.core->receivingFrom[1] == 1; }));
-    EXPECT_TRUE(marked) << "the sender's row is marked while its file comes in";
+                          [&](const p2p::WindowMessage&) {
+                              for (int row = 0; row < 3; ++row) {
+                                  if (b.core->receivingFrom[row] == 1) marked.insert(row);
+                              }
+                          }));
+    EXPECT_EQ(marked, std::set<int>{1}) << "the sender's row alone is marked while its file comes in";
     EXPECT_EQ(b.core->receivingFrom[1], 0);
     EXPECT_EQ(readFile(b.sharedFolder() / "a.txt"), "first file");
     EXPECT_EQ(readFile(b.sharedFolder() / "b.txt"), "second");
@@ -141,12 +147,18 @@ TEST_F(TransferTest, TwoFilesReachThePeerOneAfterTheOther) {
 TEST_F(TransferTest, BroadcastSendsTheQueueToEachPeerInTurn) {
     PanelPeer& a = add("ALPHA");
     PanelPeer& b = add("BETA");
+    PanelPeer& d = add("DELTA");
     PanelPeer& g = add("GAMMA");
-    // CHARLIE is a station without the panel.
-    startAll({"ALPHA", "BETA", "CHARLIE", "GAMMA"});
+    // CHARLIE is a station without the panel. DELTA's panel lists its application but its
+    // instances cannot be read, as when it ends in the middle of the walk: no peer either.
+    startAll({"ALPHA", "BETA", "CHARLIE", "DELTA", "GAMMA"}, [&] {
+        const std::string instances = "\\" + d.core->peerComponent.guid() + "\\Applications\\WLumora2.exe";
+        lab().ctl("p2p fail 16 always 0x80070003", instances);
+    });
     ASSERT_EQ(a.core->NextPeerRow(0), 1);
-    ASSERT_EQ(a.core->NextPeerRow(1), 3);
+    ASSERT_EQ(a.core->NextPeerRow(1), 4);
     EXPECT_TRUE(a.core->peerPath[2].empty());
+    EXPECT_TRUE(a.core->peerPath[3].empty());
 
     a.core->drop({file("one.txt", "1"), file("two.txt", "22")}, kBroadcastCode, 0);
     ASSERT_EQ(a.host.confirmations.size(), 1u);
@@ -167,11 +179,12 @@ TEST_F(TransferTest, BroadcastSendsTheQueueToEachPeerInTurn) {
             const Step now{a.core->sendTarget, a.core->sendCurrent};
             if (a.core->sendInProgress == 1 && now != steps.back()) steps.push_back(now);
         }));
-    EXPECT_EQ(steps, (std::vector<Step>{{1, 0}, {1, 1}, {3, 0}, {3, 1}}));
+    EXPECT_EQ(steps, (std::vector<Step>{{1, 0}, {1, 1}, {4, 0}, {4, 1}}));
     EXPECT_EQ(a.core->sendTarget, -1);
     EXPECT_EQ(filesIn(b.sharedFolder()), (std::set<std::string>{"one.txt", "two.txt"}));
     EXPECT_EQ(readFile(b.sharedFolder() / "two.txt"), "22");
     EXPECT_EQ(readFile(g.sharedFolder() / "two.txt"), "22");
+    EXPECT_TRUE(filesIn(d.sharedFolder()).empty());
     EXPECT_EQ(a.core->sendToAll, 0);
 }
 
