@@ -47,6 +47,14 @@ std::string readAll(int fd) {
 
 std::string ms(std::chrono::milliseconds timeout) { return std::to_string(timeout.count() / 1000.0).substr(0, 4) + " s"; }
 
+bool ended(pid_t pid, int* status) { return waitpid(pid, status, WNOHANG) == pid; }
+
+std::string hex(Window window) {
+    std::ostringstream text;
+    text << "0x" << std::hex << window;
+    return text.str();
+}
+
 }  // namespace
 
 Desktop::Desktop() {
@@ -80,6 +88,8 @@ Desktop::Desktop() {
 
 Desktop::~Desktop() {
     endChild(program_);
+    for (const pid_t pid : beside_) endChild(pid);
+    endChild(windowManager_);
     endChild(server_);
     unsetenv("DISPLAY");
 }
@@ -110,10 +120,82 @@ void Desktop::start(const std::filesystem::path& program, const std::filesystem:
 bool Desktop::running() {
     if (program_ <= 0) return false;
     int status = 0;
-    if (waitpid(program_, &status, WNOHANG) != program_) return true;
+    if (!ended(program_, &status)) return true;
     program_ = -1;
     exitStatus_ = status;
     return false;
+}
+
+int Desktop::runToEnd(const std::string& step, const std::filesystem::path& program,
+                      std::chrono::milliseconds timeout) {
+    const std::string name = program.filename().string() + " started again";
+    const pid_t pid = spawnChild({program.string()}, {.deathSignal = SIGKILL});
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (!ended(pid, &status)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            endChild(pid);
+            fail(step, name + " did not end within " + ms(timeout));
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (!WIFEXITED(status)) fail(step, name + " ended by signal " + std::to_string(WTERMSIG(status)));
+    return WEXITSTATUS(status);
+}
+
+void Desktop::startBeside(const std::vector<std::string>& args) {
+    beside_.push_back(spawnChild(args, {.deathSignal = SIGKILL}));
+}
+
+void Desktop::startWindowManager(const std::filesystem::path& folder) {
+    const std::filesystem::path settings = folder / "icewm";
+    std::filesystem::create_directories(settings);
+    // No task bar: the screen holds the road's windows alone. A window that raises itself
+    // does not take the keyboard by that; only one that asks to be the active window does.
+    std::ofstream(settings / "preferences") << "ShowTaskBar=0\nFocusOnAppRaise=0\n";
+    // IceWM leaves the minimise button off a dialog; Fennick's main window is one, and a
+    // user minimises it as any program's window.
+    std::ofstream(settings / "winoptions") << "Fennick.dMinimize: 1\nFennick.fMinimize: 1\n";
+    const int out = open((folder / "icewm.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    windowManager_ =
+        spawnChild({"env", "ICEWM_PRIVCFG=" + settings.string(), "icewm"}, {.output = out, .deathSignal = SIGKILL});
+    if (out >= 0) close(out);
+    // It manages the display once it names its check window on the root window.
+    const auto deadline = std::chrono::steady_clock::now() + kServerStart;
+    while (rootWindows("_NET_SUPPORTING_WM_CHECK").empty()) {
+        int status = 0;
+        if (ended(windowManager_, &status) || std::chrono::steady_clock::now() > deadline) {
+            endChild(windowManager_);
+            windowManager_ = -1;
+            throw RoadFailure("the window manager did not start (is the package icewm installed?)");
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void Desktop::minimise(const std::string& step, Window window) {
+    xdotool({"windowminimize", std::to_string(window)});
+    waitGone(step, window);
+}
+
+void Desktop::waitInFront(const std::string& step, Window window, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::vector<Window> active = rootWindows("_NET_ACTIVE_WINDOW");
+        const std::vector<Window> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");  // bottom to top
+        const bool isShown = shown(window);
+        const bool isActive = !active.empty() && active.front() == window;
+        const bool onTop = !stacking.empty() && stacking.back() == window;
+        if (isShown && isActive && onTop) return;
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::string what = "window " + hex(window) + " not in front after " + ms(timeout) + ":";
+            if (!isShown) what += " not shown;";
+            if (!isActive) what += " the active window is " + (active.empty() ? "none" : hex(active.front())) + ";";
+            if (!onTop) what += " the topmost is " + (stacking.empty() ? "none" : hex(stacking.back())) + ";";
+            fail(step, what);
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
 }
 
 int Desktop::waitExit(const std::string& step, std::chrono::milliseconds timeout) {
@@ -127,10 +209,25 @@ int Desktop::waitExit(const std::string& step, std::chrono::milliseconds timeout
 }
 
 std::string Desktop::xdotool(const std::vector<std::string>& args, bool check) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     std::vector<std::string> argv{"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
+    return tool(argv, check);
+}
+
+std::vector<Window> Desktop::rootWindows(const std::string& property) {
+    // "_NET_CLIENT_LIST_STACKING: window id # 0x400006, 0x60002c", or "...:  not found."
+    const std::string line = tool({"xprop", "-root", "-notype", property}, false);
+    std::vector<Window> windows;
+    const size_t mark = line.find('#');
+    if (mark == std::string::npos) return windows;
+    std::istringstream ids(line.substr(mark + 1));
+    for (std::string id; std::getline(ids, id, ',');) windows.push_back(std::stoul(id, nullptr, 16));
+    return windows;
+}
+
+std::string Desktop::tool(const std::vector<std::string>& argv, bool check) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = spawnChild(argv, {.output = fds[1], .deathSignal = SIGKILL});
     close(fds[1]);
     std::string out = readAll(fds[0]);

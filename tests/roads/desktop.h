@@ -1,6 +1,6 @@
-// A real X display (Xvfb, no window manager) of its own for one test, a program of the
-// suite on it, and a user's hands on it through xdotool: key presses, typing and mouse
-// clicks that reach the program as X input events, as a person's would.
+// A real X display (Xvfb, no window manager unless a road asks for one) of its own for one
+// test, a program of the suite on it, and a user's hands on it through xdotool: key presses,
+// typing and mouse clicks that reach the program as X input events, as a person's would.
 //
 //   Desktop desktop;
 //   desktop.start(OSTREL_PROGRAM);
@@ -44,6 +44,23 @@ public:
     // deadline is killed and the step fails.
     int waitExit(const std::string& step, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool running();
+    // Runs the program once more beside the first, to its end; its exit code. One still
+    // running at the deadline is killed and the step fails.
+    int runToEnd(const std::string& step, const std::filesystem::path& program,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Starts a further client (another program's window) that lives until the test ends.
+    void startBeside(const std::vector<std::string>& args);
+
+    // A window manager (IceWM, its settings in the folder) on the display, for the roads that
+    // need what only one does: windows minimised, stacked and given the keyboard. Returns
+    // once it manages the display.
+    void startWindowManager(const std::filesystem::path& folder);
+    // Minimises the window through the window manager, as its title bar's button does.
+    void minimise(const std::string& step, Window window);
+    // Waits until the window is shown, holds the keyboard and lies above every other
+    // window (needs the window manager).
+    void waitInFront(const std::string& step, Window window,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // The first visible window whose title matches the pattern (extended regular
     // expression) and that is none of those given, once it shows.
@@ -78,6 +95,10 @@ public:
 
 private:
     std::string xdotool(const std::vector<std::string>& args, bool check = true);
+    // A tool's output; check: a failing tool fails the step.
+    std::string tool(const std::vector<std::string>& argv, bool check);
+    // The windows that a property of the root window names, as the window manager keeps it.
+    std::vector<Window> rootWindows(const std::string& property);
     // X, Y, WIDTH and HEIGHT of a window as xdotool gives them.
     std::array<std::string, 4> geometry(const std::string& window);
     Window waitSearch(const std::string& step, const std::string& what, const std::vector<std::string>& search,
@@ -85,6 +106,8 @@ private:
     [[noreturn]] void fail(const std::string& step, const std::string& what);
 
     pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    std::vector<pid_t> beside_;
     std::string display_;
     pid_t program_ = -1;
     int exitStatus_ = 0;

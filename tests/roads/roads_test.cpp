@@ -232,6 +232,27 @@ TEST_F(FennickRoad, ReturnAloneOnTheQuestionAnswersNo) {
     EXPECT_EQ(shows("ap show 1", "firmwareBytes"), "0") << "nothing written";
 }
 
+// A second start while the first shows its dialog, under another program's window and then
+// minimised, brings that dialog to the front each time and ends. A window manager on the
+// display stacks, minimises and gives the keyboard as on a user's desktop.
+TEST_F(FennickRoad, ASecondStartBringsTheDialogToTheFrontAndEnds) {
+    startLab({.windows = "2000"});
+    desktop_.startWindowManager(lab().folder());
+    run(FENNICK_PROGRAM);
+    const Window dialog = desktop_.waitWindow("Fennick shows its dialog", kFennickDialog);
+    // Short of the screen's size, which a failure's list of windows takes for the root window.
+    desktop_.startBeside({"xmessage", "-geometry", "1000x740+0+0", "another program"});
+    const Window other = desktop_.waitClassWindow("another program's window opens", "^Xmessage$", {dialog});
+    desktop_.waitInFront("the other window lies over the dialog", other);
+
+    EXPECT_EQ(desktop_.runToEnd("Fennick started a second time", FENNICK_PROGRAM), 0);
+    desktop_.waitInFront("the second start brings the dialog over the other window", dialog);
+
+    desktop_.minimise("the dialog minimised", dialog);
+    EXPECT_EQ(desktop_.runToEnd("Fennick started a third time", FENNICK_PROGRAM), 0);
+    desktop_.waitInFront("the third start restores the minimised dialog", dialog);
+}
+
 // The status panel on a display without a tray: the small window that stands in for it
 // holds the two icons.
 TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
