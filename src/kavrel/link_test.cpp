@@ -2,11 +2,11 @@
 // answers of the stations that hear them collected from the driver's pending records.
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "src/kavrel/card_channel.h"
 #include "src/common/export_guard.h"
 #include "src/kavrel/kavrel.h"
+#include "platform/clock.h"
 
 namespace kavrel {
 namespace {
@@ -95,6 +95,9 @@ int32_t linkTest(LinkTestReply* replies, bool toGroup, bool all) {
     }
 
     Collector collector(replies);
+    // The pauses between polls are measured by the machine's clock, so a test that moves it
+    // does not wait them out.
+    ulvo::plat::ClockWaiter waiter;
     for (int pass = 0; pass < kPasses; ++pass) {
         const LinkTestFrame frame = buildFrame(destination, ownMac, pass);
         std::memcpy(card.buffer().value, &frame, sizeof frame);
@@ -112,7 +115,7 @@ int32_t linkTest(LinkTestReply* replies, bool toGroup, bool all) {
                 card.close();
                 return collector.count();
             }
-            std::this_thread::sleep_for(kPollPause);
+            waiter.wait({}, kPollPause);
         }
     }
     card.close();
