@@ -142,6 +142,12 @@ public:
     void stopPolling();
     bool takeModemRecord();
 
+    // Library work a window asks for (the Tool Box's profiles, a profile stored or deleted,
+    // the network scan, the about box's versions): it runs on the worker, after a refresh
+    // under way, so the window's thread never waits for the card; done follows on the
+    // window's thread, before what waited behind it.
+    void useLibraries(std::function<void()> work, std::function<void()> done);
+
     // A refresh runs on the worker.
     bool refreshing() const { return refresh_ != nullptr; }
     // Waits for the running refresh and applies what it found (tests, benchmarks).

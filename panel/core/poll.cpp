@@ -559,6 +559,18 @@ bool Panel::takeModemRecord() {
     return true;
 }
 
+void Panel::useLibraries(std::function<void()> work, std::function<void()> done) {
+    if (destroyed_ || later([this, work, done] { useLibraries(work, done); })) return;
+    startRefresh([this, work = std::move(work), done = std::move(done)](Pass& pass) {
+        {
+            std::lock_guard<std::mutex> hold(libraryLock());
+            work();
+        }
+        // Outside the applied refresh's guard: done may open a modal box.
+        pass.show([this, done] { later_.insert(later_.begin(), Later{done, false}); });
+    });
+}
+
 // ---- The refresh worker ----
 
 void Panel::startRefresh(std::function<void(Pass&)> body) {

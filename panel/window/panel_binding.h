@@ -21,6 +21,9 @@ public:
     void stopCollapseTimer() override { desktop_.stopTimer(PanelTimer::kCollapse); }
     void stopPolling() override { panel_.stopPolling(); }
     void refreshAndRestart() override { panel_.refreshAndRestart(); }
+    void useLibraries(std::function<void()> work, std::function<void()> done) override {
+        panel_.useLibraries(std::move(work), std::move(done));
+    }
     void openIspList(Point at) override { panel_.openIspList(at.x, at.y); }
     void focusIspList() override { panel_.focusIspList(); }
     void hideIspList() override { panel_.hideIspList(); }

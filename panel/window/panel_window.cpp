@@ -418,12 +418,31 @@ void PanelWindow::openToolBoxButton() {
         toolBox_->activateWindow();
         return;
     }
-    // Without the rights the Tool Box still opens, to show the profiles; it offers no editing.
-    if (CheckRegistryAccess() != 0) {
-        messages_.show(text::kNeedAdministrator, text::kProgramTitle, ulvo::ui::Icon::kInformation);
-    }
-    GetAccessPointList(state_.profiles.data());
-    layout(LayoutMode::kOpenToolBox);
+    // The rights and the profiles are read through the card, which a refresh may hold: the
+    // Tool Box opens once they are read, and a second press meanwhile asks nothing more.
+    if (toolBoxReading_) return;
+    toolBoxReading_ = true;
+    struct Read {
+        bool mayEdit = false;
+        ProfileList profiles;
+    };
+    auto read = std::make_shared<Read>();
+    read->profiles = state_.profiles;
+    useLibraries([read] {
+        read->mayEdit = CheckRegistryAccess() == 0;
+        GetAccessPointList(read->profiles.data());
+    }, [this, read, alive = QPointer<PanelWindow>(this)] {
+        if (alive == nullptr) return;
+        toolBoxReading_ = false;
+        // Without the rights the Tool Box still opens, to show the profiles; it offers no
+        // editing.
+        if (!read->mayEdit) {
+            messages_.show(text::kNeedAdministrator, text::kProgramTitle, ulvo::ui::Icon::kInformation);
+        }
+        state_.profiles = read->profiles;
+        toolBoxEditing_ = read->mayEdit;
+        layout(LayoutMode::kOpenToolBox);
+    });
 }
 
 // ---- Placement ----
@@ -447,7 +466,7 @@ void PanelWindow::layout(LayoutMode mode) {
     case LayoutMode::kOpenToolBox: {
         if (state_.toolBoxOpen) return;
         delete toolBox_.data();
-        toolBox_ = new ToolFrame(*this, messages_, CheckRegistryAccess() == 0,
+        toolBox_ = new ToolFrame(*this, messages_, toolBoxEditing_,
                                  [this](const std::string& topic) { actions_.openHelp(topic); }, this);
         connect(toolBox_, &ToolFrame::closeRequested, this, [this] {
             state_.toolBoxOpen = false;
@@ -544,7 +563,10 @@ void PanelWindow::openProfileFromMenu(int command) {
 }
 
 void PanelWindow::runAboutBox(const std::string& apAddress) {
-    AboutBox box(messages_.strings(), apAddress);
+    AboutBox box(messages_.strings(), apAddress, nullptr,
+                 [this](std::function<void()> work, std::function<void()> done) {
+                     useLibraries(std::move(work), std::move(done));
+                 });
     aboutBox_ = &box;
     box.exec();
     aboutBox_ = nullptr;

@@ -43,6 +43,11 @@ public:
     virtual void stopCollapseTimer() = 0;
     virtual void stopPolling() = 0;
     virtual void refreshAndRestart() = 0;
+    // See ProfileOwner::useLibraries.
+    virtual void useLibraries(std::function<void()> work, std::function<void()> done) {
+        work();
+        done();
+    }
     // The ISP list window: opened at a place beside the panel, focused, hidden with the
     // panel and shown again with it.
     virtual void openIspList(Point /*at*/) {}
@@ -81,6 +86,9 @@ public:
     bool japaneseUi() const override { return state_.japaneseUi; }
     void stopPolling() override { actions_.stopPolling(); }
     void refreshAndRestart() override { actions_.refreshAndRestart(); }
+    void useLibraries(std::function<void()> work, std::function<void()> done) override {
+        actions_.useLibraries(std::move(work), std::move(done));
+    }
 
     // What the hot spot under a client point is, with the state as it is now.
     int hitTest(Point p) const;
@@ -151,6 +159,8 @@ private:
     int fullPaints_ = 0;
     int animationPaints_ = 0;
     bool animationStartPosted_ = false;
+    bool toolBoxReading_ = false;  // the Tool Box button's profiles are being read
+    bool toolBoxEditing_ = false;  // as the rights were read for the Tool Box
 };
 
 }  // namespace wlumora

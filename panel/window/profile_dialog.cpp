@@ -129,9 +129,15 @@ void ProfileDialog::build() {
         refresh();
     });
     QObject::connect(networkName_, &ulvo::ui::DropDownComboBox::droppingDown, this, [this] {
-        QStringList items;
-        for (const std::string& name : editor_.droppingDown()) items << fromAnsi(name);
-        networkName_->setItems(items);
+        // The list shows the fresh names once the scan has them; meanwhile the dialog shows
+        // that it is busy and keeps answering.
+        editor_.droppingDown([this](const std::vector<std::string>& names) {
+            QStringList items;
+            for (const std::string& name : names) items << fromAnsi(name);
+            networkName_->setItems(items);
+            showBusy();
+        });
+        showBusy();
     });
     QObject::connect(networkName_, &ulvo::ui::DropDownComboBox::selectionChanged, this, [this] {
         editor_.selectionChanged();
@@ -167,16 +173,38 @@ void ProfileDialog::refresh() {
     channel_->setCurrentIndex(editor_.channelSelection());
 }
 
+void ProfileDialog::showBusy() {
+    if (editor_.scanning() || editor_.storing()) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
 void ProfileDialog::save() {
-    if (switch_ == nullptr && editor_.save()) QDialog::accept();
+    if (switch_ != nullptr || editor_.storing()) return;
+    editor_.store([this](bool stored) {
+        showBusy();
+        if (stored) QDialog::accept();
+    });
+    showBusy();
 }
 
 void ProfileDialog::reject() {
-    if (switch_ == nullptr) QDialog::reject();
+    // A store under way ends first: the panel's copy of the profile follows the card's.
+    if (switch_ == nullptr && !editor_.storing()) QDialog::reject();
 }
 
 void ProfileDialog::accept() {
-    if (switch_ != nullptr || !editor_.storeForConnect()) return;
+    if (switch_ != nullptr || editor_.storing()) return;
+    editor_.store([this](bool stored) {
+        showBusy();
+        if (stored) startSwitch();
+    });
+    showBusy();
+}
+
+void ProfileDialog::startSwitch() {
     wait_ = new QDialog(this, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     wait_->setObjectName(ulvo::ui::controlName(profilectl::kWaitDialog));
     wait_->setWindowTitle(qtext(text::kWaitTitle));

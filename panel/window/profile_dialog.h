@@ -43,6 +43,9 @@ private:
     void build();
     void refresh();
     void save();
+    void startSwitch();
+    // The busy cursor while the library stores the profile or scans for network names.
+    void showBusy();
     void runSwitchStep(std::chrono::milliseconds wait);
     void closeWait();
     QString qtext(int number) const;

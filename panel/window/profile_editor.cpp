@@ -86,12 +86,22 @@ void ProfileEditor::networkNameShown(const std::string& shown) {
 
 void ProfileEditor::focused(ProfileField field) { state(field).lastGood = state(field).text; }
 
-const std::vector<std::string>& ProfileEditor::droppingDown() {
+void ProfileEditor::droppingDown(std::function<void(const std::vector<std::string>&)> scanned) {
     suppressSelection_ = false;
-    ScanSsidEntry entries[ulvo::ui::kMaxScanEntries] = {};
-    names_ = ulvo::ui::distinctNetworkNames(entries, ScanSSID(entries));
     listDropped_ = true;
-    return names_;
+    if (scanning_) return;  // the names of the scan under way come to the list
+    scanning_ = true;
+    // The scan takes seconds on the card: it runs where it does not hold the window.
+    auto names = std::make_shared<std::vector<std::string>>();
+    owner_.useLibraries([names] {
+        ScanSsidEntry entries[ulvo::ui::kMaxScanEntries] = {};
+        *names = ulvo::ui::distinctNetworkNames(entries, ScanSSID(entries));
+    }, [this, names, scanned = std::move(scanned), alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.expired()) return;
+        scanning_ = false;
+        names_ = *names;
+        scanned(names_);
+    });
 }
 
 void ProfileEditor::selectionChanged() {
@@ -128,18 +138,19 @@ void ProfileEditor::channelChosen(int item) {
     enableButtons();
 }
 
-ProfileEditor::Stored ProfileEditor::storeProfile() {
+void ProfileEditor::store(std::function<void(bool)> stored) {
+    if (storing_) return;
     const std::string& key = text(ProfileField::kKey);
     if (keyEdited_ && !ulvo::ui::keyTextValid(key)) {
         messages_.beep();
         messages_.show(text::kKeyHelp, text::kProgramTitle, Icon::kError);
-        return Stored::kRefused;
+        return stored(false);
     }
     const std::string& networkName = text(ProfileField::kNetworkName);
-    const std::string& nickname = text(ProfileField::kNickname);
+    const std::string nickname = text(ProfileField::kNickname);
     if (networkName.empty() || nickname.empty()) {
         messages_.beep();
-        return Stored::kRefused;
+        return stored(false);
     }
     // The profile is made apart and becomes the panel's copy only once it is stored, so a
     // refused or failed save leaves the panel showing what is stored.
@@ -150,7 +161,7 @@ ProfileEditor::Stored ProfileEditor::storeProfile() {
     if (peerToPeer_) {
         if (isAny(networkName)) {
             messages_.show(text::kAnyInPeerToPeer, text::kProgramTitle, Icon::kError);
-            return Stored::kRefused;
+            return stored(false);
         }
         profile.createIbss = 1;
         profile.ownChannel = channelSelection_ + 1;
@@ -158,17 +169,24 @@ ProfileEditor::Stored ProfileEditor::storeProfile() {
         profile.createIbss = 0;
     }
     // Storing replaces the whole slot in one step, so the stored profile stays as it was when
-    // the store fails: nothing is deleted first.
+    // the store fails: nothing is deleted first. The registry is written through the card,
+    // which a refresh may hold: the store runs where it does not hold the window.
     const int32_t number = request_.slot + 1;
-    if (AddAccessPointList(&profile, number) != 0) {
-        messages_.show(text::kSaveFailed, text::kProgramTitle, Icon::kError);
-        return Stored::kStoreFailed;
-    }
-    owner_.profiles()[request_.slot] = profile;
-    if (number == owner_.currentProfile()) owner_.setNetworkLabel(nickname);
-    return Stored::kStored;
+    storing_ = true;
+    auto result = std::make_shared<int32_t>(-1);
+    owner_.useLibraries([result, profile, number]() mutable { *result = AddAccessPointList(&profile, number); },
+                        [this, result, profile, number, nickname, stored = std::move(stored),
+                         alive = std::weak_ptr<bool>(alive_)] {
+                            if (alive.expired()) return;
+                            storing_ = false;
+                            if (*result != 0) {
+                                messages_.show(text::kSaveFailed, text::kProgramTitle, Icon::kError);
+                                return stored(false);
+                            }
+                            owner_.profiles()[request_.slot] = profile;
+                            if (number == owner_.currentProfile()) owner_.setNetworkLabel(nickname);
+                            stored(true);
+                        });
 }
-
-bool ProfileEditor::save() { return storeProfile() == Stored::kStored; }
 
 }  // namespace wlumora

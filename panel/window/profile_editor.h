@@ -2,6 +2,8 @@
 // and what SAVE stores. No Qt here: profile_dialog.h binds the controls to it.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,24 +80,23 @@ public:
     // A field got the focus.
     void focused(ProfileField field);
 
-    // The network-name list: drops down (a fresh scan), an item is picked, it closes
-    // without a pick.
-    const std::vector<std::string>& droppingDown();
+    // The network-name list: drops down (a fresh scan, whose names come to scanned once the
+    // card has them), an item is picked, it closes without a pick.
+    void droppingDown(std::function<void(const std::vector<std::string>&)> scanned);
+    bool scanning() const { return scanning_; }
     void selectionChanged();
     void selectionCancelled();
 
     void peerToPeerClicked(bool ticked);
     void channelChosen(int item);
 
-    // SAVE: true when the dialog closes.
-    bool save();
-    // The first step of CONNECT: stores the profile; true when the switch may begin.
-    bool storeForConnect() { return storeProfile() == Stored::kStored; }
+    // SAVE, and the first step of CONNECT: stores the profile. stored(true) follows once the
+    // library has stored it (the dialog closes, or the switch may begin), stored(false) when
+    // it was refused or could not be stored.
+    void store(std::function<void(bool)> stored);
+    bool storing() const { return storing_; }
 
 private:
-    enum class Stored { kStored, kRefused, kStoreFailed };
-
-    Stored storeProfile();
     void enableButtons();
     ulvo::ui::PrintableField& state(ProfileField field) { return fields_[static_cast<size_t>(field)]; }
 
@@ -112,6 +113,9 @@ private:
     bool connectEnabled_ = false;
     bool saveEnabled_ = false;
     std::vector<std::string> names_;
+    bool scanning_ = false;
+    bool storing_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for the library's answers
 };
 
 }  // namespace wlumora

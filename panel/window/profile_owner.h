@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "src/kavrel/kavrel.h"
@@ -27,6 +28,13 @@ public:
     virtual void stopPolling() = 0;
     // Re-reads everything after a switch and starts the poll again.
     virtual void refreshAndRestart() = 0;
+    // Runs work, which calls the libraries, where it does not hold the window's thread (the
+    // panel's worker, after a refresh under way); then done on the window's thread. Without
+    // a panel both run at once.
+    virtual void useLibraries(std::function<void()> work, std::function<void()> done) {
+        work();
+        done();
+    }
 };
 
 }  // namespace wlumora

@@ -118,7 +118,7 @@ ToolBox::Action ToolBox::press(int code) {
 }
 
 ToolBox::Action ToolBox::deleteSelected() {
-    if (!editingOffered_ || selected_ == 0) return Action::kNone;
+    if (!editingOffered_ || selected_ == 0 || deleting_) return Action::kNone;
     const int k = selected_ - toolhot::kFirstSlot;
     if (k == menuSlot_) return Action::kNone;
     if (k == currentSlot_) {
@@ -131,16 +131,30 @@ ToolBox::Action ToolBox::deleteSelected() {
         Answer::kYes) {
         return Action::kNone;
     }
-    // A profile that is still stored keeps its slot: the window shows what the card has.
-    if (DelAccessPointLIst(k + 1) != 0) {
-        messages_.show(text::kDeleteFailed, text::kProgramTitle, Icon::kError);
-        return Action::kRepaint;
-    }
-    AccessPointProfile& profile = owner_.profiles()[k];
-    profile = AccessPointProfile{};
-    profile.ownChannel = kNewProfileChannel;
-    reloadSlots();
+    // The profiles are stored through the card, which a refresh may hold: the slot empties
+    // once the library has deleted it.
+    deleting_ = true;
+    auto result = std::make_shared<int32_t>(-1);
+    owner_.useLibraries([result, k] { *result = DelAccessPointLIst(k + 1); },
+                        [this, result, k, alive = std::weak_ptr<bool>(alive_)] {
+                            if (alive.expired()) return;
+                            deleting_ = false;
+                            deleted(k, *result == 0);
+                        });
     return Action::kRepaint;
+}
+
+void ToolBox::deleted(int k, bool done) {
+    // A profile that is still stored keeps its slot: the window shows what the card has.
+    if (!done) {
+        messages_.show(text::kDeleteFailed, text::kProgramTitle, Icon::kError);
+    } else {
+        AccessPointProfile& profile = owner_.profiles()[k];
+        profile = AccessPointProfile{};
+        profile.ownChannel = kNewProfileChannel;
+        reloadSlots();
+    }
+    if (changed_) changed_();
 }
 
 ToolBox::Action ToolBox::doubleClick(Point p) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,10 +61,13 @@ public:
     // is being closed: touch nothing more).
     bool dialogClosed(int result);
     void dialogDeletedWithWindow() { dialogOpen_ = false; }
+    // Told when a delete has ended (the window repaints).
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
 
 private:
     Action press(int code);
     Action deleteSelected();
+    void deleted(int slot, bool done);
 
     ProfileOwner& owner_;
     ulvo::ui::Messages& messages_;
@@ -76,6 +81,9 @@ private:
     int pressed_ = toolhot::kNone;
     int openedFor_ = toolhot::kNone;  // the code that opened the dialog
     bool dialogOpen_ = false;
+    bool deleting_ = false;  // a delete waits for the library
+    std::function<void()> changed_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for a delete's end
 };
 
 }  // namespace wlumora

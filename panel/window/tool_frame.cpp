@@ -34,6 +34,10 @@ ToolFrame::ToolFrame(ProfileOwner& owner, ulvo::ui::Messages& messages, bool edi
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    box_.setChanged([this] {
+        update();
+        emit profilesChanged();
+    });
 }
 
 ToolFrame::~ToolFrame() {

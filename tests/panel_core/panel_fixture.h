@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "panel/core/panel.h"
+#include "panel/core/panel_internal.h"
 #include "platform/clock.h"
 #include "tests/support/lab_test.h"
 
@@ -107,6 +111,54 @@ public:
     int quits = 0;
     std::function<void()> onQuit;
     bool watchingSession = false;
+};
+
+// Holds the lab still once a refresh's worker is on its way, until released: hold() returns
+// when the worker is inside a library call that waits for the lab. A watchdog lets the lab go
+// after a while, so that a call that waits for the worker returns late (and the test fails)
+// instead of never.
+class LabHold {
+public:
+    explicit LabHold(const ulvo::test::LabMachine& lab) : lab_(lab) {}
+    ~LabHold() { release(); }
+
+    void hold() {
+        lab_.pause();
+        std::mutex& libraries = wlumora::detail::libraryLock();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (libraries.try_lock()) {
+            libraries.unlock();
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(1ms);
+        }
+        watchdog_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!releasedCv_.wait_for(lock, 10s, [this] { return released_; })) {
+                rescued_ = true;
+                lab_.resume();
+            }
+        });
+    }
+    void release() {
+        if (!watchdog_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        releasedCv_.notify_all();
+        watchdog_.join();
+        lab_.resume();
+    }
+    // The worker was still held when the window's call returned.
+    bool answeredWhileHeld() const { return !rescued_; }
+
+private:
+    const ulvo::test::LabMachine& lab_;
+    std::thread watchdog_;
+    std::mutex mutex_;
+    std::condition_variable releasedCv_;
+    bool released_ = false;
+    std::atomic<bool> rescued_{false};
 };
 
 // A lab (one access point with its modem, the card linked to it) and a panel over it.

@@ -3,11 +3,8 @@
 // card; the poll, the tray's menus and the address timer must answer at once all the same,
 // and what needs the libraries comes once the refresh is applied. The shared folder's own
 // station-list refresh runs on the worker too.
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <optional>
 
-#include "panel/core/panel_internal.h"
 #include "tests/panel_core/panel_fixture.h"
 
 namespace {
@@ -29,49 +26,18 @@ protected:
         PanelLabTest::TearDown();
     }
 
-    // Holds the lab still once the worker is on its way, and returns when the worker is inside
-    // a library call that waits for the lab. A watchdog lets the lab go after a while, so that
-    // a call that waits for the worker returns late (and the test fails) instead of never.
-    void hold() {
-        lab().pause();
-        std::mutex& libraries = wlumora::detail::libraryLock();
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (libraries.try_lock()) {
-            libraries.unlock();
-            if (std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(1ms);
-        }
-        watchdog_ = std::thread([this] {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!released_cv_.wait_for(lock, 10s, [this] { return released_; })) {
-                rescued_ = true;
-                lab().resume();
-            }
-        });
-    }
+    void hold() { hold_.emplace(lab()).hold(); }
     void release() {
-        if (!watchdog_.joinable()) return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            released_ = true;
-        }
-        released_cv_.notify_all();
-        watchdog_.join();
-        lab().resume();
+        if (hold_) hold_->release();
     }
-    // The worker was still held when the window's call returned.
-    bool answeredWhileHeld() const { return !rescued_; }
+    bool answeredWhileHeld() const { return !hold_ || hold_->answeredWhileHeld(); }
 
     std::vector<std::string> stations() {
         return {state().stationNames.begin(), state().stationNames.begin() + state().stationCount};
     }
 
 private:
-    std::thread watchdog_;
-    std::mutex mutex_;
-    std::condition_variable released_cv_;
-    bool released_ = false;
-    std::atomic<bool> rescued_{false};
+    std::optional<LabHold> hold_;
 };
 
 TEST_F(WorkerTest, ThePollTheMenusAndTheAddressTimerAnswerWhileTheLinkTestHoldsTheWorker) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <QTest>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include "panel/window/panel_window.h"
 #include "panel/window/texts.h"
 #include "panel/window/tool_frame.h"
+#include "tests/panel_core/panel_fixture.h"
+#include "ui/dialog_support.h"
 #include "tests/panel_window/window_fixture.h"
 
 namespace wlumora_test {
@@ -385,6 +389,102 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.height(), kExpandedHeight);
     panel.setWindowParts(nullptr);
+}
+
+
+// The windows' own library asks while a refresh holds the card: peer to peer, the lab held
+// still inside the refresh's link test. The Tool Box button, a profile stored, a profile
+// deleted, the network-name scan and the about box each answer at once, and what they
+// asked for comes once the refresh is applied.
+class PostingDesktop : public paneltest::RecordingDesktop {
+public:
+    void post(std::function<void()> work) override {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    }
+};
+
+class WindowBesideRefreshTest : public paneltest::PanelLabTest {};
+
+TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLinkTest) {
+    lab().ctl("linktest fill 3 PC");
+    lab().ctl("world set card.peerToPeer 1");
+    lab().ctl("card scan add", "alpha");
+    AccessPointProfile cafe = wlumora_test::makeProfile("Cafe", "cafe-net");
+    ASSERT_EQ(AddAccessPointList(&cafe, 3), 0);
+    PostingDesktop posting;
+    Panel core(strings, posting);
+    PanelBinding binding(core, posting);
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::MessageRecorder recorder(messages);
+    PanelWindow window(core.state(), binding, messages);
+    core.setWindowParts(&window);
+    core.create();
+    core.awaitRefresh();
+    ASSERT_EQ(core.state().wirelessState, wlumora::WirelessState::kPeerToPeer);
+    window.layout(LayoutMode::kShow);
+    core.state().panelShown = true;
+    // The Tool Box opens once its profiles are read, also without a refresh under way.
+    window.press(hot::kToolBox);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.toolBox() != nullptr; }, 10000));
+    ToolBox& box = window.toolBox()->box();
+    ASSERT_TRUE(box.editingOffered());
+    window.toolBox()->hide();
+    core.state().toolBoxOpen = false;  // pressed again below: it opens afresh
+
+    ProfileRequest request;
+    request.slot = 4;
+    ProfileDialog dialog(window, messages, request, &window);
+    dialog.show();
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNickname)), "Shop");
+    QTest::keyClicks(dialog.findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNetworkNameEdit)), "shop-net");
+
+    core.state().tickCounter = 0;
+    ulvo::plat::moveClock(std::chrono::seconds(1));
+    core.pollTick();
+    ASSERT_TRUE(core.refreshing());
+    paneltest::LabHold lab(this->lab());
+    lab.hold();
+    auto centre = [](int code) {
+        const Rect& r = kToolBoxRects[code];
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+
+    box.mouseDown(centre(toolhot::kFirstSlot + 2));
+    box.mouseUp(centre(toolhot::kFirstSlot + 2));
+    recorder.answerNext(ulvo::ui::Answer::kYes);
+    box.mouseDown(centre(toolhot::kDelete));
+    box.mouseUp(centre(toolhot::kDelete));
+    EXPECT_TRUE(lab.answeredWhileHeld()) << "the Tool Box's delete";
+    EXPECT_EQ(box.slotState(2), SlotState::kStored) << "not before the refresh";
+    std::vector<std::string> names{"none yet"};
+    dialog.editor().droppingDown([&](const std::vector<std::string>& scanned) { names = scanned; });
+    EXPECT_TRUE(lab.answeredWhileHeld()) << "the network-name scan";
+    dialog.findChild<QPushButton*>(ulvo::ui::controlName(profilectl::kSave))->click();
+    EXPECT_TRUE(lab.answeredWhileHeld()) << "the profile's save";
+    EXPECT_TRUE(dialog.isVisible());
+    window.press(hot::kToolBox);
+    EXPECT_TRUE(lab.answeredWhileHeld()) << "the Tool Box button";
+    const std::string apAddress = this->lab().address(1);
+    AboutBox about(strings, apAddress, nullptr, [&](std::function<void()> work, std::function<void()> done) {
+        binding.useLibraries(std::move(work), std::move(done));
+    });
+    EXPECT_TRUE(lab.answeredWhileHeld()) << "the about box";
+    EXPECT_TRUE(about.reading());
+    EXPECT_EQ(about.lines().driver, " ");
+
+    lab.release();
+    core.awaitRefresh();
+    EXPECT_EQ(box.slotState(2), SlotState::kEmpty);
+    AccessPointProfile stored[8] = {};
+    ASSERT_EQ(GetAccessPointList(stored), 0);
+    EXPECT_STREQ(stored[2].configName, "");
+    EXPECT_EQ(names, std::vector<std::string>{"alpha"});
+    EXPECT_STREQ(stored[4].configName, "Shop");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(core.state().toolBoxOpen);
+    EXPECT_FALSE(about.reading());
+    EXPECT_NE(about.lines().accessPoint, " ");
+    core.destroy();
 }
 
 }  // namespace

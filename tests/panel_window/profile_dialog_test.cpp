@@ -149,7 +149,9 @@ TEST_F(ProfileDialogTest, TypingIntoTheMaskMakesTheKeyEditedAndInvalid) {
     key()->end(false);
     QTest::keyClicks(key(), QStringLiteral("x"));
     EXPECT_FALSE(saveButton()->isEnabled());
-    EXPECT_FALSE(dialog_->editor().save());
+    bool closes = true;
+    dialog_->editor().store([&](bool stored) { closes = stored; });
+    EXPECT_FALSE(closes);
     EXPECT_EQ(shown(), (std::vector<int>{text::kKeyHelp}));
     EXPECT_STREQ(stored(3).keyText, "abcde");
 }
@@ -214,13 +216,14 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     lab().ctl("card scan add", "beta");
     lab().ctl("card scan add", "alpha");
     open(0);
-    const std::vector<std::string> names = dialog_->editor().droppingDown();
+    std::vector<std::string> names;
+    dialog_->editor().droppingDown([&](const std::vector<std::string>& scanned) { names = scanned; });
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
     // Closing the list without a pick while the name is empty takes the buttons away.
     retype(nickname(), QStringLiteral("N"));
     dialog_->editor().selectionCancelled();
     EXPECT_FALSE(dialog_->editor().saveEnabled());
-    dialog_->editor().droppingDown();
+    dialog_->editor().droppingDown([](const std::vector<std::string>&) {});
     dialog_->editor().networkNameShown("beta");
     dialog_->editor().selectionChanged();
     EXPECT_TRUE(dialog_->editor().saveEnabled());
