@@ -1,6 +1,7 @@
 // The about box's lines for every result of the version query, and the box itself against
 // the lab's card and access point.
 #include <QLabel>
+#include <QPushButton>
 
 #include <cstring>
 
@@ -61,6 +62,12 @@ TEST_F(AboutBoxTest, ReadsTheCardAndTheAccessPointInUse) {
     EXPECT_EQ(line->text().toStdString(), withAp.lines().address);
 
     EXPECT_NE(withAp.lines().driver, " ");
+    // OK stands below the lines, at the right.
+    withAp.show();
+    auto* ok = withAp.findChild<QPushButton*>(ulvo::ui::controlName(aboutctl::kOk));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_GT(ok->geometry().top(), line->geometry().bottom());
+    EXPECT_GT(ok->geometry().left(), withAp.width() / 2);
 
     // Without an access point in use the query reads nothing: every line is blank.
     AboutBox withoutAp(english(), "");

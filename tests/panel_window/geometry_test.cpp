@@ -58,6 +58,20 @@ TEST(PanelHitTest, EdgesAndOverlaps) {
         {{147, 44}, {}, hot::kNone},
         {{86, 15}, {}, 20},
         {{86, 20}, {}, 20},
+        // The other hot spots without action, where no label lies over them (21 and 25 lie
+        // wholly under station labels 7 and 0).
+        {{8, 40}, {}, 22},
+        {{14, 44}, {}, 22},
+        {{15, 44}, {}, hot::kNone},
+        {{152, 42}, {}, 23},
+        {{157, 44}, {}, 23},
+        {{25, 25}, {}, 24},
+        {{30, 30}, {}, 24},
+        {{135, 57}, {}, 26},
+        {{140, 62}, {}, 26},
+        {{25, 57}, {}, 27},
+        {{30, 62}, {}, 27},
+        {{31, 62}, {}, hot::kNone},
         {{87, 20}, {}, hot::kFirstStation + 0},
         {{91, 20}, {}, hot::kFirstStation + 0},
         {{220, 56}, {}, hot::kFirstStation + 3},
@@ -84,6 +98,8 @@ TEST(ToolBoxHitTest, EdgesOfSlotsAndButtons) {
         {{169, 12}, toolhot::kNone},      {{10, 10}, toolhot::kNone},  // the caption is no hot spot
     };
     for (const auto& [p, code] : cases) EXPECT_EQ(toolBoxHitTest(p), code) << "at " << p.x << "," << p.y;
+    // The slots' nicknames are drawn in (30, 38 + 17k, 100, 53 + 17k).
+    for (int k : {0, 7}) EXPECT_EQ(toolBoxSlotTextRect(k), (Rect{30, 38 + 17 * k, 100, 53 + 17 * k})) << k;
 }
 
 TEST(PanelLayers, FollowTheStateAndTheHover) {

@@ -173,6 +173,9 @@ TEST_F(PanelWindowTest, ANameWiderThanItsLabelIsCut) {
     EXPECT_TRUE(window().stationTexts()[1].endsWith(QChar(0x2026)));
     EXPECT_EQ(window().stationTips()[1], state_.stationNames[1]) << "the tip holds the whole name";
     EXPECT_EQ(window().stationTexts()[2], QStringLiteral("PC2"));
+    // Labels are measured in the panel's font: 10 pixels high, 12 for the Japanese face.
+    EXPECT_EQ(panelFont(false).pixelSize(), 10);
+    EXPECT_EQ(panelFont(true).pixelSize(), 12);
 }
 
 TEST_F(PanelWindowTest, AnAnimationTickRepaintsOnlyTheStationMap) {
@@ -324,12 +327,15 @@ TEST_F(PanelToolBoxTest, AMenuDialogEndingWhileThePanelIsHiddenFreesItsSlot) {
     window.hide();
     state.panelShown = false;
     int slotWhileOpen = -2;
+    bool switchingWhileOpen = false;
     QTimer::singleShot(0, [&] {
         slotWhileOpen = window.toolBox()->box().menuSlot();
+        switchingWhileOpen = state.switchingProfile;
         if (window.menuDialog() != nullptr) window.menuDialog()->reject();
     });
     window.openProfileFromMenu(113);
     EXPECT_EQ(slotWhileOpen, 2);
+    EXPECT_TRUE(switchingWhileOpen) << "the menu greys its profiles while the dialog is up";
     EXPECT_EQ(window.toolBox()->box().menuSlot(), -1);
     EXPECT_FALSE(state.switchingProfile);
 }

@@ -177,6 +177,14 @@ TEST_F(ProfileDialogTest, PeerToPeerNeedsANameOfItsOwn) {
     }
     EXPECT_EQ(stored(1).createIbss, 1);
     EXPECT_EQ(stored(1).ownChannel, 3);
+
+    // A stored peer-to-peer profile opens ticked, on its own channel.
+    store(2, makeProfile("Party", "party-net", "", true, 6));
+    owner().reread();
+    open(1);
+    EXPECT_TRUE(peer()->isChecked());
+    EXPECT_TRUE(channel()->isEnabled());
+    EXPECT_EQ(channel()->currentText(), QStringLiteral("6"));
 }
 
 TEST_F(ProfileDialogTest, AFailedStoreKeepsTheStoredProfile) {

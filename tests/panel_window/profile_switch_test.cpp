@@ -167,19 +167,30 @@ TEST_F(ProfileSwitchTest, WithoutAPreviousProfileTheLeaseIsStillAskedFor) {
 TEST_F(ProfileSwitchTest, ACardThatStopsAnsweringEndsTheWaitAndSaysSo) {
     store(1, makeProfile("Office", "office-net", "ofc01"));
     store(2, makeProfile("Nowhere", "nowhere-net"));
-    useProfile(1);
-    connect(1);
-    move(1s);
-    move(1s);
-    lab().ctl("world set card.port 1");
-    EXPECT_EQ(runToEnd(), 1);
-    EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kCardLost);
-    const std::vector<std::string> requests = leaseRequests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0], "release");
-    EXPECT_EQ(requests[1].substr(0, 5), "renew");
-    EXPECT_EQ(shown(), (std::vector<int>{text::kCardLostWhileSwitching}));
-    EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+    // The card taken out (port status -1), then its port reporting no card (1).
+    const std::pair<const char*, const char*> losses[] = {
+        {"world set card.present 0", "world set card.present 1"},
+        {"world set card.port 1", ""},
+    };
+    for (const auto& [loss, back] : losses) {
+        SCOPED_TRACE(loss);
+        recorder_->clear();
+        owner().calls.clear();
+        useProfile(1);
+        connect(1);
+        move(1s);
+        move(1s);
+        lab().ctl(loss);
+        EXPECT_EQ(runToEnd(), 1);
+        EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kCardLost);
+        const std::vector<std::string> requests = leaseRequests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0], "release");
+        EXPECT_EQ(requests[1].substr(0, 5), "renew");
+        EXPECT_EQ(shown(), (std::vector<int>{text::kCardLostWhileSwitching}));
+        EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+        if (*back != '\0') lab().ctl(back);
+    }
 }
 
 // The program ending under a switch (the dialog ended from outside): the released lease is
