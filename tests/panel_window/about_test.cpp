@@ -68,6 +68,8 @@ TEST_F(AboutBoxTest, ReadsTheCardAndTheAccessPointInUse) {
     ASSERT_NE(ok, nullptr);
     EXPECT_GT(ok->geometry().top(), line->geometry().bottom());
     EXPECT_GT(ok->geometry().left(), withAp.width() / 2);
+    EXPECT_EQ(withAp.objectName(), ulvo::ui::controlName(aboutctl::kDialog));
+    EXPECT_EQ(withAp.minimumWidth(), ulvo::ui::dialogUnits(&withAp, 251, 0).width()) << "251 dialog units wide";
 
     // Without an access point in use the query reads nothing: every line is blank.
     AboutBox withoutAp(english(), "");

@@ -2,6 +2,9 @@
 // show, and where the windows go on the work area.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "panel/window/bitmap_numbers.h"
 #include "panel/window/geometry.h"
 
@@ -103,6 +106,30 @@ TEST(ToolBoxHitTest, EdgesOfSlotsAndButtons) {
 }
 
 TEST(PanelLayers, FollowTheStateAndTheHover) {
+    // Where each layer, hot spot and label lies, and where each detail row is written.
+    const Rect places[] = {
+        {0, 0, 231, 113},    {7, 13, 207, 88},    {207, 13, 224, 88},  {129, 91, 151, 109}, {152, 91, 174, 109},
+        {7, 4, 193, 11},     {198, 3, 205, 10},   {208, 3, 215, 10},   {7, 91, 141, 109},   {7, 91, 141, 109},
+        {179, 91, 201, 109}, {208, 16, 219, 25},  {208, 75, 219, 84},  {202, 91, 224, 109}, {202, 91, 224, 109},
+        {14, 122, 22, 128},  {14, 178, 22, 184},  {14, 299, 22, 305},  {11, 172, 220, 173}, {11, 293, 220, 294},
+        {86, 15, 92, 21},    {86, 66, 92, 72},    {8, 40, 15, 45},     {152, 40, 158, 45},  {25, 25, 31, 31},
+        {135, 25, 141, 31},  {135, 57, 141, 63},  {25, 57, 31, 63},    {83, 44, 147, 56},   {87, 20, 147, 32},
+        {87, 71, 147, 83},   {18, 45, 78, 57},    {161, 45, 221, 57},  {36, 30, 96, 42},    {143, 30, 203, 42},
+        {143, 61, 203, 73},  {36, 61, 96, 73},
+    };
+    ASSERT_EQ(std::size(places), kPanelRects.size());
+    for (size_t i = 0; i < kPanelRects.size(); ++i) EXPECT_EQ(kPanelRects[i], places[i]) << "rectangle " << i;
+    const int rows[][4] = {
+        {26, 117, 61212, -1}, {26, 130, 61213, 0}, {26, 143, 61215, 1}, {26, 156, 61216, 2},  {26, 173, 61218, -1},
+        {26, 199, 61219, 3},  {26, 212, 61220, 4}, {26, 225, 61221, 5}, {26, 238, 61222, 6},  {26, 251, 61240, 7},
+        {26, 264, 61275, 8},  {26, 277, 61276, 9}, {26, 294, 61225, -1}, {26, 307, 61223, 10}, {26, 186, 61274, 11},
+    };
+    ASSERT_EQ(std::size(rows), kDetailRows.size());
+    for (size_t i = 0; i < kDetailRows.size(); ++i) {
+        const DetailRow& r = kDetailRows[i];
+        EXPECT_EQ((std::vector<int>{r.x, r.y, r.text, r.slot}), (std::vector<int>(rows[i], rows[i] + 4))) << "row " << i;
+    }
+
     // Collapsed, no modem, good link: background, map, bar, link, caption, help, close,
     // Tool Box, expand.
     const std::vector<Layer> quiet = panelLayers({.wirelessState = 2}, false);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <QTest>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -173,9 +174,16 @@ TEST_F(PanelWindowTest, ANameWiderThanItsLabelIsCut) {
     EXPECT_TRUE(window().stationTexts()[1].endsWith(QChar(0x2026)));
     EXPECT_EQ(window().stationTips()[1], state_.stationNames[1]) << "the tip holds the whole name";
     EXPECT_EQ(window().stationTexts()[2], QStringLiteral("PC2"));
-    // Labels are measured in the panel's font: 10 pixels high, 12 for the Japanese face.
+    // Labels are measured in the panel's font: 10 pixels high, 12 for the Japanese face. The
+    // longest run of "m" that fits the 60-pixel label in it is drawn whole.
     EXPECT_EQ(panelFont(false).pixelSize(), 10);
     EXPECT_EQ(panelFont(true).pixelSize(), 12);
+    const QFontMetrics metrics(panelFont(false));
+    std::string fits = "m";
+    while (metrics.horizontalAdvance(QString::fromStdString(fits + "m")) <= 60) fits += "m";
+    state_.stationNames[2] = fits;
+    window().render();
+    EXPECT_EQ(window().stationTexts()[2], QString::fromStdString(fits));
 }
 
 TEST_F(PanelWindowTest, AnAnimationTickRepaintsOnlyTheStationMap) {
