@@ -440,7 +440,7 @@ TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLin
     // The Tool Box opens once its profiles are read, also without a refresh under way.
     window.press(hot::kToolBox);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.toolBox() != nullptr; }, 10000));
-    ToolBox& box = window.toolBox()->box();
+    ToolBox& box = window.toolBox()->box();  // until the button opens it afresh below
     ASSERT_TRUE(box.editingOffered());
     window.toolBox()->hide();
     core.state().toolBoxOpen = false;  // pressed again below: it opens afresh
@@ -488,7 +488,8 @@ TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLin
 
     lab.release();
     core.awaitRefresh();
-    EXPECT_EQ(box.slotState(2), SlotState::kEmpty);
+    ASSERT_NE(window.toolBox(), nullptr);
+    EXPECT_EQ(window.toolBox()->box().slotState(2), SlotState::kEmpty);
     AccessPointProfile stored[8] = {};
     ASSERT_EQ(GetAccessPointList(stored), 0);
     EXPECT_STREQ(stored[2].configName, "");

@@ -69,6 +69,18 @@ protected:
         return -1;
     }
 
+    // Moves the clock until the switch is over or its dialog was ended from outside.
+    bool runToEndOrClose() {
+        for (int seconds = 1; seconds <= 30; ++seconds) {
+            move(1s);
+            if (dialog_->result() == kEndedFromOutside ||
+                dialog_->runningSwitch()->outcome() != ProfileSwitch::Outcome::kRunning) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The DHCP server's requests since CONNECT: "release", "renew ok", "renew none".
     std::vector<std::string> leaseRequests() {
         std::vector<std::string> requests;
@@ -211,6 +223,17 @@ TEST_F(ProfileSwitchTest, ADialogEndedFromOutsideMidSwitchAsksForTheLeaseAgain) 
     EXPECT_EQ(leaseRequests().size(), 2u);
     EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop"}));
     EXPECT_EQ(dialog_->result(), kEndedFromOutside);
+
+    // Ended from outside by what waited for the switch's end (an Exit): the lease it renewed
+    // at its end is not asked for twice.
+    owner().onRestart = [this] { dialog_->done(kEndedFromOutside); };
+    useProfile(1);
+    connect(1);
+    EXPECT_EQ(runToEndOrClose(), true);
+    const std::vector<std::string> atEnd = leaseRequests();
+    ASSERT_EQ(atEnd.size(), 2u);
+    EXPECT_EQ(atEnd[0], "release");
+    EXPECT_EQ(atEnd[1], "renew ok");
 }
 
 }  // namespace

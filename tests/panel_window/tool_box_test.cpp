@@ -187,6 +187,7 @@ TEST_F(ToolBoxTest, ANewProfileSavedInTheDialogShowsStored) {
     QTest::mouseClick(dialog->findChild<QPushButton*>(ulvo::ui::controlName(profilectl::kSave)), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(frame.box().dialogOpen());
+    EXPECT_EQ(frame.dialog(), nullptr) << "the ended dialog is let go";
     EXPECT_EQ(frame.box().slotState(1), SlotState::kStored);
     EXPECT_STREQ(stored(2).configName, "Garden");
     frame.repaint();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ public:
     void refreshAndRestart() override {
         calls.push_back("restart");
         reread();
+        if (onRestart) onRestart();
     }
     void reread() {
         int32_t n = -1;
@@ -55,6 +57,7 @@ public:
     std::string networkLabel;
     bool switching = false;
     std::vector<std::string> calls;
+    std::function<void()> onRestart;  // what ran once the switch had ended (an Exit that waited)
 
 private:
     wlumora::ProfileList profiles_{};
