@@ -157,6 +157,12 @@ TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
     EXPECT_TRUE(form.enable && form.confirm && form.overwrite);
     EXPECT_EQ(form.folder, place.programDrive) << "without the file: the drive alone";
 
+    // A character that is no flag shows what the feature assumes.
+    writeFile(place.settingsFile(), (root / "p").string() + "\nx0?");
+    form.load();
+    EXPECT_TRUE(form.enable);
+    EXPECT_FALSE(form.confirm);
+    EXPECT_TRUE(form.overwrite);
     writeFile(place.settingsFile(), (root / "p").string() + "\n010");
     form.load();
     EXPECT_FALSE(form.enable);

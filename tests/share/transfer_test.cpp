@@ -327,6 +327,12 @@ TEST_F(TransferTest, FailedTransfersAbortOrRepeat) {
     PanelPeer& a = add("ALPHA");
     PanelPeer& b = add("BETA");
     startAll({"ALPHA", "BETA"});
+    // A repeat asked for no transfer, while nothing is sent, repeats nothing.
+    const uint32_t transfer = p2p::registerWindowMessage(p2p::kMessageFileTransfer);
+    const int idleRefreshes = a.host.refreshes;
+    a.core->handleMessage({transfer, 0, p2p::kTransferRetry});
+    EXPECT_TRUE(a.boxes.shown.empty());
+    EXPECT_EQ(a.host.refreshes, idleRefreshes);
     lab().ctl("p2p fail-transfers 1");
     a.core->drop({file("a.txt", "a"), file("b.txt", "b")}, kRow1, 0);
     const int refreshes = a.host.refreshes;

@@ -70,6 +70,8 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     b.parts->startVendelo();
     EXPECT_TRUE(a.state.sharingEnabled);
     EXPECT_TRUE(a.state.componentReady);
+    EXPECT_TRUE(a.state.confirmBeforeSend);
+    EXPECT_TRUE(a.state.overwriteSameName);
     EXPECT_EQ(a.state.sharedFolder, (folder / "ALPHA" / "WirelessVendelo").string());
     EXPECT_TRUE(a.parts->acceptsDrops());
 
@@ -85,23 +87,30 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     EXPECT_FALSE(a.state.peerPath[1].empty()) << "the panel window paints peers from the state";
 
     const std::filesystem::path item = folder / "note.txt";
+    const std::filesystem::path second = folder / "memo.txt";
     writeFile(item, "n");
+    writeFile(second, "m");
     a.state.hoverCode = 31;
-    a.parts->dropFiles({item});
+    a.parts->dropFiles({item, second});
     EXPECT_EQ(a.dialogs.confirmed, std::vector<std::string>{"BETA"});
     EXPECT_TRUE(a.state.sendInProgress);
     EXPECT_EQ(a.state.sendTarget, 1);
     EXPECT_FALSE(a.state.sendToAll) << "the centre label stays as it is";
+    EXPECT_EQ(a.state.sendCurrent, 0);
+    bool secondInTransfer = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((a.state.sendInProgress || !std::filesystem::exists(b.state.sharedFolder + "/note.txt")) &&
+    while ((a.state.sendInProgress || !std::filesystem::exists(b.state.sharedFolder + "/memo.txt")) &&
            std::chrono::steady_clock::now() < end) {
         a.parts->core().window().waitMessage(std::chrono::milliseconds(5));
         a.parts->takeMessages();
         b.parts->takeMessages();
+        secondInTransfer = secondInTransfer || (a.state.sendInProgress && a.state.sendCurrent == 1);
     }
+    EXPECT_TRUE(secondInTransfer) << "the state follows the queue to its second file";
     EXPECT_FALSE(a.state.sendInProgress);
     EXPECT_EQ(a.state.sendTarget, -1);
     EXPECT_EQ(readFile(b.state.sharedFolder + "/note.txt"), "n");
+    EXPECT_EQ(readFile(b.state.sharedFolder + "/memo.txt"), "m");
     EXPECT_GE(a.refreshes, 1);
 
     // A drop on the centre label sends to every peer: the panel marks the centre label.
@@ -121,9 +130,11 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     // The settings dialog's OK turns the feature off; CANCEL changes nothing.
     a.parts->vendeloSetup();
     EXPECT_TRUE(a.state.sharingEnabled);
-    a.dialogs.setupWrites = "011";
+    a.dialogs.setupWrites = "010";
     a.parts->vendeloSetup();
     EXPECT_FALSE(a.state.sharingEnabled);
+    EXPECT_TRUE(a.state.confirmBeforeSend);
+    EXPECT_FALSE(a.state.overwriteSameName);
     EXPECT_FALSE(a.parts->acceptsDrops());
     EXPECT_TRUE(a.state.peerPath[1].empty());
 

@@ -43,6 +43,7 @@ TEST_F(ShareWindowsTest, SettingsDialogEnablesItsDetailsWithTheFeature) {
     writeFile(place.settingsFile(), "/srv/files\n011");
     VendeloSetupForm form(place);
     VendeloSetupDialog dialog(form, strings);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("WirelessVendelo Setup"));
     auto* enable = find<QCheckBox>(&dialog, control::kEnable);
     auto* confirm = find<QCheckBox>(&dialog, control::kConfirm);
     auto* overwrite = find<QRadioButton>(&dialog, control::kOverwrite);
@@ -91,6 +92,16 @@ TEST_F(ShareWindowsTest, ConfirmationShowsTheRecipientAndTheFiles) {
     EXPECT_GT(items.left(), icon.right());
     EXPECT_GT(list.top(), std::max(items.bottom(), icon.bottom()));
     EXPECT_GT(ok.top(), list.bottom());
+
+    // Without a caption, the client area drags the dialog.
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint start = dialog.pos();
+    const QPoint grip(2, 2);
+    QTest::mousePress(&dialog, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&dialog, grip + QPoint(25, 17));
+    QTest::mouseRelease(&dialog, Qt::LeftButton, {}, grip + QPoint(25, 17));
+    EXPECT_EQ(dialog.pos(), start + QPoint(25, 17));
 }
 
 }  // namespace
