@@ -5,8 +5,8 @@
 // A client is a session: its calls connection (which ends the session when it closes) and
 // its message stream, which a thread of the session writes in the order the messages were
 // made. Transfers are delivered one after another by one worker: the sender's file is
-// copied into the receiver's spool file, then the receiver learns of it and the sender
-// hears that it was delivered.
+// copied into the receiver's spool file, then the receiver learns of it, the sender's copy
+// is removed and the sender hears that it was delivered.
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -601,7 +601,7 @@ void StandIn::deliver(int32_t id) {
     }
     std::error_code ec;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     auto it = transfers_.find(id);
     auto in = transfers_.find(incoming);
     const int sender = it != transfers_.end() ? it->second.session : 0;
@@ -615,7 +615,18 @@ void StandIn::deliver(int32_t id) {
     }
     log_.push_back("transfer=" + std::to_string(id) + " delivered as=" + std::to_string(incoming));
     post(in->second.session, in->second.window, kMessageFileTransfer, static_cast<uint32_t>(incoming), kTransferArrived);
-    dropTransfer(id);
+    // The receiver takes its file while the sender's copy is removed: a large file's removal
+    // holds no other call of the component. The sender hears of the delivery once its copy
+    // is gone.
+    std::filesystem::path senderCopy;
+    if (it != transfers_.end()) {
+        senderCopy = it->second.local;
+        transfers_.erase(it);
+    }
+    lock.unlock();
+    std::error_code ignored;
+    if (!senderCopy.empty()) std::filesystem::remove(senderCopy, ignored);
+    lock.lock();
     post(sender, senderWindow, kMessageFileTransfer, static_cast<uint32_t>(id), kTransferDelivered);
 }
 

@@ -441,6 +441,7 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
         ASSERT_TRUE(pumpUntil([&] { return arrived; },
                               [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }))
             << c.nickname;
+        ASSERT_FALSE(waitTransfer(window, p2p::kTransferDelivered).empty()) << c.nickname;
         std::set<std::string> added = filesIn(shared);
         for (const std::string& name : before) added.erase(name);
         if (c.arrivesAs.empty() || c.arrivesAs == "link.txt") {
@@ -506,6 +507,8 @@ TEST_F(TransferTest, AHostilePeersFilesArrivePlainAndLeaveNothingBehind) {
         ASSERT_TRUE(pumpUntil([&] { return arrived; },
                               [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }))
             << c.name;
+        // The sender hears of the delivery once the component dropped the sender's copy.
+        ASSERT_FALSE(waitTransfer(evil.window, p2p::kTransferDelivered).empty()) << c.name;
         EXPECT_TRUE(std::filesystem::is_empty(spool)) << c.name << ": the component keeps nothing";
         if (c.arrivesAs.empty()) {
             EXPECT_EQ(filesIn(shared), before) << c.name;
