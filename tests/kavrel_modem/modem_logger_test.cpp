@@ -178,8 +178,27 @@ TEST_F(ModemLoggerTest, EachEventCodeClearsEndsOrKeepsTheConnection) {
 // GetPortStatus tells of a new event code, not of every message: a message that repeats
 // the last code is no news, apart from the modem's trace lines, each of which is.
 TEST_F(ModemLoggerTest, ModemLogChangedOnlyWhenTheCodeChanges) {
-    // Whether GetPortStatus told of news before the record showed what was asked. A message
-    // is taken between two status calls, so news it brings is seen by the next GetPortStatus.
+    // ModemLoggingStatus clears the news of a message the worker took just after the
+    // GetPortStatus before it, so news is awaited on GetPortStatus alone, and the record read
+    // once it came must already hold the message that brought it.
+    auto awaitNews = [](const char* what, const std::function<bool(const ModemLogStatus&)>& done) {
+        SCOPED_TRACE(what);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        int32_t status = 0;
+        while (GetPortStatus(&status) != 1) {
+            if (std::chrono::steady_clock::now() > end) {
+                ADD_FAILURE() << "GetPortStatus never told of news";
+                return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        ModemLogStatus r{};
+        ASSERT_EQ(ModemLoggingStatus(&r), 0);
+        EXPECT_TRUE(done(r)) << "the news came before its message; event " << r.eventCode;
+    };
+    // Whether GetPortStatus told of news before the record showed what was asked. News set
+    // by a message taken just before the status call that shows it is cleared unseen, so a
+    // wrong flag may slip by at times, but a flag that was never set is never reported.
     auto newsUntil = [](const std::function<bool(const ModemLogStatus&)>& done) {
         bool news = false;
         const auto end = std::chrono::steady_clock::now() + 5s;
@@ -198,7 +217,7 @@ TEST_F(ModemLoggerTest, ModemLogChangedOnlyWhenTheCodeChanges) {
     startModemLogger(ap);
 
     syslog("1", "<30>1f 301 PPP link up");
-    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return r.connected == 1; }));
+    awaitNews("a new code", [](const ModemLogStatus& r) { return r.connected == 1; });
     ModemLogStatus before{};
     ASSERT_EQ(ModemLoggingStatus(&before), 0);
     ulvo::plat::moveClock(10s);
@@ -207,16 +226,15 @@ TEST_F(ModemLoggerTest, ModemLogChangedOnlyWhenTheCodeChanges) {
         << "the same code again";
 
     syslog("1", "<30>1f 220 ATDT111");
-    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return text(r.dialledNumber) == "111"; }));
+    awaitNews("a trace line", [](const ModemLogStatus& r) { return text(r.dialledNumber) == "111"; });
     syslog("1", "<30>1f 220 ATDT222");
-    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return text(r.dialledNumber) == "222"; }))
-        << "every trace line is news";
+    awaitNews("every trace line", [](const ModemLogStatus& r) { return text(r.dialledNumber) == "222"; });
 
     // A 207 of its own ends the connection, but its code is the one the trace left.
     syslog("1", "<30>1f 207 dialling");
     EXPECT_FALSE(newsUntil([](const ModemLogStatus& r) { return r.connected == 0; }));
     syslog("1", "<30>1f 208 no dial tone");
-    EXPECT_TRUE(newsUntil([](const ModemLogStatus& r) { return r.eventCode == 208; }));
+    awaitNews("a new code after the trace", [](const ModemLogStatus& r) { return r.eventCode == 208; });
 }
 
 TEST_F(ModemLoggerTest, ALinkDownAfterARefusedLoginKeepsTheRefusal) {
