@@ -37,6 +37,7 @@ struct BasicRun : WizardRun {
         add(page.keyField(), 0, quenby::kKeyBoxLimit);
         page.bindFields();
         page.load();
+        EXPECT_TRUE(page.controls().phoneShown) << "the lab's access point has the modem";
         page.optionClicked(mode);
         page.channelSelected(channelPosition);
         if (!typedKey.empty()) retype(page.keyField().box(0), typedKey);

@@ -31,7 +31,10 @@ protected:
         data.SetupPassword = "ravelk";
         data.ConnectionMode = 1;
         data.ApConfigMode = 2;
-        services.getInterfaceDescr = [this](const std::string&, int32_t, std::string& description) {
+        data.ApAddress = "127.0.0.9";
+        services.getInterfaceDescr = [this](const std::string& address, int32_t index, std::string& description) {
+            EXPECT_EQ(address, data.ApAddress);
+            EXPECT_EQ(index, 3) << "the modem is interface 3";
             description = modem;
             return modemResult;
         };

@@ -156,7 +156,7 @@ TEST_F(BasicViews, TheModePageShowsTheFixedChannelsAndLockedValues) {
 // Where the form puts the common parameters: caption, " : " and value on one line, the
 // captions, colons and values of both lines in columns (the form's x 3000, 4680, 4875),
 // a box's height free above the network name (the key ends at y 2610, the name starts at
-// 3000), and each locked value under its caption.
+// 3000), and each locked value under its caption, as wide as the panel's columns.
 TEST_F(BasicViews, TheModePagePlacesTheCommonParameters) {
     auto page = openMode();
     auto at = [&page](const char* name) {
@@ -178,6 +178,8 @@ TEST_F(BasicViews, TheModePagePlacesTheCommonParameters) {
     EXPECT_GE(at("Label8(0)").top() - at("Text1").bottom(), at("Text1").height());
     const char* column[] = {"Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"};
     for (int i = 0; i + 1 < 4; ++i) EXPECT_LE(at(column[i]).bottom(), at(column[i + 1]).top()) << column[i] << " above " << column[i + 1];
+    // The locked boxes end where the key box ends (x 6090).
+    for (const char* name : {"Text2(0)", "Text2(1)"}) EXPECT_EQ(at(name).right(), at("Text1").right()) << name;
 }
 
 class AccountViews : public BasicViews, public ::testing::WithParamInterface<AccountKind> {
@@ -195,7 +197,9 @@ TEST_P(AccountViews, EntryAndReviewStatesOnOneForm) {
         const int title = phone() ? (reviewing ? 7 : 5) : (reviewing ? 11 : 6);
         EXPECT_EQ(find<QLabel>(page.get(), QStringLiteral("Label1"))->text(), text(title));
         EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(2)"))->isVisible(), !reviewing) << "re-enter row";
-        EXPECT_EQ(find<QWidget>(page.get(), QStringLiteral("Label2(2)"))->isVisible(), !reviewing);
+        for (int label : {2, phone() ? 11 : 9}) {
+            EXPECT_EQ(find<QWidget>(page.get(), QStringLiteral("Label2(%1)").arg(label))->isVisible(), !reviewing) << label;
+        }
         EXPECT_EQ(find<QComboBox>(page.get(), QStringLiteral("Combo1"))->isVisible(), !reviewing);
         auto* listText = find<QLabel>(page.get(), QStringLiteral("Label5(0)"));
         EXPECT_EQ(listText->isVisible(), reviewing);
@@ -236,6 +240,55 @@ TEST_P(AccountViews, StoredPasswordsAreLockedUntilTypedOver) {
     EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::PasswordMismatch});
     EXPECT_TRUE(pages.empty());
     EXPECT_TRUE(confirm->hasFocus());
+}
+
+// Each row reads caption, ":" and value from left to right on one line, the rows from top to
+// bottom in the form's order, the captions, colons and values each in a column of their own
+// (the form's x 930, 3000 and 3360); the unit stands right of the hang-up box.
+TEST_P(AccountViews, EachRowReadsCaptionColonValue) {
+    struct Line {
+        int caption;  // Label2(caption)
+        int item;
+        int colon;  // Label2(colon)
+        const char* value;
+    };
+    const std::vector<Line> phoneLines = {
+        {0, 1015, 9, "Text1(0)"},   {1, 1016, 10, "Text1(1)"},  {2, 1017, 11, "Text1(2)"}, {3, 1018, 12, "Text1(3)"},
+        {4, 1019, 13, "Text1(4)"},  {5, 1020, 14, "Label3(0)"}, {6, 1021, 15, "Label3(1)"}, {7, 1022, 16, "Combo1"},
+        {8, 4016, 19, "Text1(5)"},  {18, 4018, 20, "Combo2"},
+    };
+    const std::vector<Line> dslLines = {
+        {0, 1015, 7, "Text1(0)"},   {1, 1016, 8, "Text1(1)"},   {2, 1017, 9, "Text1(2)"}, {3, 1020, 10, "Label3(0)"},
+        {4, 1021, 11, "Label3(1)"}, {5, 1038, 12, "Combo1"},    {6, 4016, 13, "Text1(3)"},
+    };
+    auto page = openAccount(GetParam());
+    auto at = [&page](const QString& name) {
+        auto* widget = find<QWidget>(page.get(), name);
+        return widget ? QRect(widget->mapTo(page.get(), QPoint(0, 0)), widget->size()) : QRect();
+    };
+    auto label2 = [](int n) { return QStringLiteral("Label2(%1)").arg(n); };
+    int above = -1;
+    const Line* first = nullptr;
+    for (const Line& line : phone() ? phoneLines : dslLines) {
+        SCOPED_TRACE(line.item);
+        EXPECT_EQ(find<QLabel>(page.get(), label2(line.caption))->text(), text(line.item));
+        EXPECT_EQ(find<QLabel>(page.get(), label2(line.colon))->text(), ":");
+        const QRect parts[] = {at(label2(line.caption)), at(label2(line.colon)), at(QString::fromLatin1(line.value))};
+        for (int i = 0; i < 2; ++i) EXPECT_LT(parts[i].right(), parts[i + 1].left()) << i;
+        for (const QRect& part : parts) EXPECT_TRUE(part.top() <= parts[2].center().y() && part.bottom() >= parts[2].center().y());
+        EXPECT_GT(parts[2].top(), above);
+        above = parts[2].bottom();
+        if (!first) first = &line;
+        for (int i = 0; i < 3; ++i) {
+            const QRect head[] = {at(label2(first->caption)), at(label2(first->colon)), at(QString::fromLatin1(first->value))};
+            EXPECT_EQ(parts[i].left(), head[i].left()) << "column " << i;
+        }
+    }
+    const QRect hangup = at(hangupName());
+    const QString unitName = label2(phone() ? 22 : 14);
+    EXPECT_EQ(find<QLabel>(page.get(), unitName)->text(), text(4032));
+    EXPECT_LT(hangup.right(), at(unitName).left());
+    EXPECT_TRUE(at(unitName).top() <= hangup.center().y() && at(unitName).bottom() >= hangup.center().y());
 }
 
 TEST_P(AccountViews, NextLeavesTheHangupBoxAndChecksItsRange) {

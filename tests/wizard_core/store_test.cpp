@@ -140,6 +140,24 @@ TEST(StoreMap, EachModeFillsItsOwnFieldsAndNoOther) {
         EXPECT_EQ(data.UploadedSetupPassword, "setpw");
         EXPECT_EQ(data.UploadedWepKey, "abcde");
     }
+    // A mode outside 1..5 stores nothing, neither in a record nor in the library, and still
+    // answers 0.
+    for (uint16_t mode : {uint16_t{0}, uint16_t{6}}) {
+        SCOPED_TRACE(mode);
+        AP_data data = everyValue(1);
+        data.ApConfigMode = mode;
+        const AP_data before = data;
+        uint16_t held = 1;
+        AccessPointConfig image{};
+        ASSERT_EQ(libraries.GetAccessPointConfig(&held, &image), 0);
+        ASSERT_EQ(StoreApConfig(data, libraries), 0);
+        EXPECT_EQ(std::memcmp(data.ModeRecords.data(), before.ModeRecords.data(), sizeof data.ModeRecords), 0);
+        EXPECT_EQ(data.UploadedSetupPassword, "");
+        EXPECT_EQ(data.UploadedWepKey, "");
+        AccessPointConfig after{};
+        ASSERT_EQ(libraries.GetAccessPointConfig(&held, &after), 0);
+        EXPECT_EQ(std::memcmp(&image, &after, sizeof image), 0) << "the library's image is as it was";
+    }
 }
 
 class Store : public ulvo::test::LabTest {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -195,8 +196,24 @@ TEST_F(UploadReport, TheExactBlockAppendedPerFinish) {
 TEST_F(UploadReport, JapaneseLabelsAndDate) {
     ostrel_test::WizardBench ja(ulvo::ui::Language::kJapanese);
     ja.data.ApId = "0a1b2c";
+    // The English clock counts 12, 1 .. 11 in each half of the day; the Japanese one 0 .. 23.
+    const struct {
+        int hour;
+        const char* english;
+        const char* japanese;
+    } times[] = {
+        {23, "12/15/2026 11:05:09 PM", "2026/12/15 23:05:09"}, {0, "12/15/2026 12:05:09 AM", "2026/12/15 0:05:09"},
+        {1, "12/15/2026 1:05:09 AM", "2026/12/15 1:05:09"},    {12, "12/15/2026 12:05:09 PM", "2026/12/15 12:05:09"},
+        {11, "12/15/2026 11:05:09 AM", "2026/12/15 11:05:09"},
+    };
+    const std::string head = "Uploaded Configuration:  as of ";
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.hour);
+        const auto at = when - std::chrono::hours(23 - t.hour);
+        EXPECT_EQ(uploadReport(data, strings, at).substr(0, head.size() + std::strlen(t.english) + 2), head + t.english + "\r\n");
+        EXPECT_EQ(uploadReport(ja.data, ja.strings, at).substr(0, head.size() + std::strlen(t.japanese) + 2), head + t.japanese + "\r\n");
+    }
     const std::string block = uploadReport(ja.data, ja.strings, when);
-    EXPECT_EQ(block.substr(0, 50), "Uploaded Configuration:  as of 2026/12/15 23:05:09");
     // The labels are in the Japanese system's code page: Shift-JIS, no UTF-8.
     EXPECT_EQ(block.find("\xe3"), std::string::npos);
     EXPECT_NE(block.find(": 0a1b2c\r\n"), std::string::npos);

@@ -70,11 +70,12 @@ TYPED_TEST(ModeBoxes, DeleteOrBackspaceEmptiesADownloadedKey) {
 TYPED_TEST(ModeBoxes, TheSystemPasswordAndNameBoxesFilterTheirCharacters) {
     auto& b = this->bench;
     b.focus(b.mode.system.box(0));
-    b.type("Ann Lee\xe9");
-    EXPECT_EQ(b.mode.system.box(0).text(), "Ann Lee");
+    // Codes 1 to 126 pass ("~" is the last); the bytes above them are refused.
+    b.type("Ann Lee~\xe9");
+    EXPECT_EQ(b.mode.system.box(0).text(), "Ann Lee~");
     b.focus(b.mode.password.box(0));
-    b.type("pa ss");
-    EXPECT_EQ(b.mode.password.box(0).text(), "pass");
+    b.type("pa ss~");
+    EXPECT_EQ(b.mode.password.box(0).text(), "pass~");
     b.focus(b.mode.networkName.box(0));
     b.type("my net");
     EXPECT_EQ(b.mode.networkName.box(0).text(), "my net");

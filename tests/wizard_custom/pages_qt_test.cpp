@@ -25,6 +25,7 @@
 #include "ui/code_page.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
+#include "wizard/custom/closing_view.h"
 #include "wizard/custom/custom_wizard.h"
 #include "wizard/custom/mode_view.h"
 
@@ -64,12 +65,15 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
         int current;
         bool next;
         int addressRows;
+        int heading;      // string number
+        int staticCheck;  // the caption of Check1, 0 when it is hidden
     };
     const Case cases[] = {
-        {0, {true, true, true, false}, 2, false, 2}, {1, {true, true, false, false}, 0, true, 7},
-        {2, {true, false, false, false}, 0, true, 3}, {3, {true, true, false, false}, 0, true, 2},
-        {4, {true, true, false, true}, 3, false, 2},
+        {0, {true, true, true, false}, 2, false, 2, 5, 0},    {1, {true, true, false, false}, 0, true, 7, 4019, 4023},
+        {2, {true, false, false, false}, 0, true, 3, 4020, 4030}, {3, {true, true, false, false}, 0, true, 2, 4021, 0},
+        {4, {true, true, false, true}, 3, false, 2, 4022, 0},
     };
+    const PageContext context{strings, data};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         auto page = open(c.mode);
@@ -86,10 +90,25 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
         auto* heading = find<QLabel>(page.get(), "Label1");
         ASSERT_NE(heading, nullptr);
         EXPECT_TRUE(heading->isVisible());
+        EXPECT_EQ(heading->text(), context.text(c.heading));
         EXPECT_LE(place(heading).bottom(), place(tabs).top());
+        const struct {
+            const char* name;
+            int item;
+        } buttons[] = {{"HelpButton", 3008}, {"SaveButton", 4006}, {"CancelButton", 3002}, {"NextButton", 3001}};
+        for (const auto& b : buttons) EXPECT_EQ(find<QPushButton>(page.get(), b.name)->text(), context.text(b.item)) << b.name;
         tabs->setCurrentIndex(0);
         QApplication::processEvents();
         int rowTop = -1;
+        // The static-address box heads the address rows where the mode has one.
+        auto* check = find<QWidget>(page.get(), "Check1");
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->isVisible(), c.staticCheck != 0);
+        if (c.staticCheck != 0) {
+            EXPECT_EQ(check->window(), page.get());
+            EXPECT_EQ(check->property("text").toString(), context.text(c.staticCheck));
+            rowTop = place(check).bottom();
+        }
         for (int r = 0; r < c.addressRows; ++r) {
             SCOPED_TRACE(r);
             QWidget* line[] = {find<QLabel>(page.get(), QStringLiteral("Label2(%1)").arg(r)),
@@ -97,6 +116,10 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
                                find<QWidget>(page.get(), QStringLiteral("Label3(%1)").arg(r + 7))};
             ASSERT_TRUE(line[0] != nullptr && line[1] != nullptr && line[2] != nullptr);
             for (QWidget* w : line) EXPECT_TRUE(w->isVisible() && w->window() == page.get()) << w->objectName().toStdString();
+            // The four octet boxes stand borderless in the row's one frame.
+            const QList<QLineEdit*> octets = line[2]->findChildren<QLineEdit*>();
+            EXPECT_EQ(octets.size(), 4);
+            for (QLineEdit* octet : octets) EXPECT_FALSE(octet->hasFrame()) << octet->objectName().toStdString();
             EXPECT_LT(place(line[0]).right(), place(line[1]).left());
             EXPECT_LT(place(line[1]).right(), place(line[2]).left());
             for (QWidget* w : line) EXPECT_LE(place(w).top(), place(line[2]).center().y()) << w->objectName().toStdString();
@@ -108,6 +131,31 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
     auto dsl = open(4);
     EXPECT_FALSE(find<QLineEdit>(dsl.get(), "Text5(3)")->isEnabled()) << "always connected";
     EXPECT_EQ(find<QLineEdit>(dsl.get(), "Text5(3)")->text(), "600");
+}
+
+// The two closing pages under their form names, with their texts and buttons; the caution
+// follows the mode's title at once and takes the height down to the buttons.
+TEST_F(QtPages, TheClosingPagesShowTheirTextsAndButtons) {
+    data.ConnectionMode = 1;
+    const PageContext context{strings, data};
+    ConfirmView confirm(context, services);
+    confirm.show();
+    (void)QTest::qWaitForWindowExposed(&confirm);
+    EXPECT_EQ(confirm.objectName(), "OtherConfirm");
+    auto* title = find<QLabel>(&confirm, "Label1");
+    auto* caution = find<QLabel>(&confirm, "Label2");
+    ASSERT_TRUE(title != nullptr && caution != nullptr);
+    EXPECT_EQ(title->text(), context.text(8));
+    EXPECT_EQ(caution->text(), context.text(2009));
+    EXPECT_EQ(title->height(), title->heightForWidth(title->width())) << "the title keeps to its text";
+    EXPECT_GT(caution->height(), title->height());
+    EXPECT_EQ(find<QPushButton>(&confirm, "BackButton")->text(), context.text(3002));
+    EXPECT_EQ(find<QPushButton>(&confirm, "NextButton")->text(), context.text(4007));
+
+    FinishView finish(context, services);
+    EXPECT_EQ(finish.objectName(), "FinishDialog");
+    EXPECT_EQ(find<QLabel>(&finish, "Label1")->text(), context.text(12));
+    EXPECT_EQ(find<QPushButton>(&finish, "EndButton")->text(), context.text(3005));
 }
 
 TEST_F(QtPages, ButtonsTakeNoFocusAndNextChecksTheBoxStillFocused) {
@@ -145,6 +193,10 @@ TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
     page.show();
     page.core().load();
     EXPECT_EQ(boxes(), std::vector<int>{2063});
+    const PageContext context{strings, data};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(find<QWidget>(&page, QStringLiteral("Option1(%1)").arg(i))->property("text").toString(), context.text(1004 + i)) << i;
+    }
     EXPECT_FALSE(find<QWidget>(&page, "Option1(0)")->isVisible()) << "no V.90 modem";
     EXPECT_FALSE(find<QWidget>(&page, "Option1(4)")->isEnabled());
     EXPECT_EQ(find<QComboBox>(&page, "Combo1")->currentText(), "11");

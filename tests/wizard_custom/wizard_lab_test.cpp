@@ -66,6 +66,8 @@ TEST_F(CustomWizardLab, EditEachModeUploadAndTheAccessPointRunsWithIt) {
             run.add(f.networkName, 0, mode_box::kNetworkNameLimit);
             modePage.bindFields();
             modePage.load();
+            EXPECT_EQ(run.data.ModemInterfaceDescription.substr(0, 23), "V.90 Modem: MERLO HAVEN");
+            EXPECT_EQ(run.data.ModemPresence, 1) << "the lab's access point has the modem";
             modePage.optionClicked(mode);
             modePage.channelSelected(2);
             WizardRun::retype(f.key.box(0), key);

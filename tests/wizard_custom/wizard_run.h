@@ -47,22 +47,8 @@ struct WizardRun {
     std::vector<std::unique_ptr<ostrel::ModelTextBox>> boxes;
 
     void wire() {
-        services.showOperationError = [this](ulvo::wizard::OperationKind kind) {
-            data.CurrentOperation = kind;
-            ulvo::wizard::ShowOperationError(data, messages);
-        };
-        services.downloadApConfig = [this](int16_t mode) { return ulvo::wizard::DownloadApConfig(data, libraries, mode); };
-        services.storeApConfig = [this] { return ulvo::wizard::StoreApConfig(data, libraries); };
-        services.confirmKeyChange = [this](const std::string& key) {
-            return ulvo::wizard::ConfirmKeyChange(key, data, messages);
-        };
+        ostrel::bindLibraryServices(services, libraries);
         services.runWaitDialog = [this] { waitDialog(); };
-        services.getInterfaceDescr = [this](const std::string& address, int32_t index, std::string& description) {
-            char text[64] = {};
-            const int32_t result = libraries.GetInterfaceDescr(address.c_str(), index, text);
-            description = text;
-            return result;
-        };
         services.show = [this](ostrel::Page page) { pages.push_back(page); };
     }
 

@@ -20,14 +20,6 @@ constexpr int kFileFilter = 4042;
 constexpr int kLoadTitle = 5006;
 constexpr int kSaveTitle = 5007;
 
-// A text for a library call, in a buffer of the call's own size.
-template <size_t N>
-std::array<char, N> buffer(const std::string& text) {
-    std::array<char, N> out{};
-    text.copy(out.data(), N - 1);
-    return out;
-}
-
 }  // namespace
 
 ulvo::wizard::WizardContext::PageFactory wizardPages(std::function<void(CustomWizard& pages)> setup) {
@@ -61,39 +53,10 @@ CustomWizard::CustomWizard(const ulvo::ui::StringTable& strings, ulvo::wizard::A
                            std::function<void()> runWaitDialog, QObject* parent)
     : QObject(parent), context_{strings, data}, services_{data, messages} {
     auto& s = services_;
-    s.showOperationError = [&data, &messages](ulvo::wizard::OperationKind kind) {
-        data.CurrentOperation = kind;
-        ulvo::wizard::ShowOperationError(data, messages);
-    };
-    s.downloadApConfig = [&data, &libraries](int16_t switchMode) {
-        return ulvo::wizard::DownloadApConfig(data, libraries, switchMode);
-    };
-    s.storeApConfig = [&data, &libraries] { return ulvo::wizard::StoreApConfig(data, libraries); };
-    s.confirmKeyChange = [&data, &messages](const std::string& key) {
-        return ulvo::wizard::ConfirmKeyChange(key, data, messages);
-    };
+    bindLibraryServices(s, libraries);
     s.runWaitDialog = std::move(runWaitDialog);
     s.chooseSaveFile = [this] { return chooseConfigFile(context_, current_, true); };
     s.chooseLoadFile = [this] { return chooseConfigFile(context_, current_, false); };
-    s.getInterfaceDescr = [&libraries](const std::string& address, int32_t index, std::string& description) {
-        std::array<char, ulvo::wizard::capacity::ModemInterfaceDescription> text{};
-        const int32_t result = libraries.GetInterfaceDescr(address.c_str(), index, text.data());
-        description.assign(text.data(), strnlen(text.data(), text.size()));
-        return result;
-    };
-    s.getMacAddress = [&libraries](const std::string& address, std::string& mac) {
-        auto where = buffer<ulvo::wizard::capacity::ApAddress>(address);
-        std::array<char, ulvo::wizard::capacity::ApMacAddress> text{};
-        const int32_t result = libraries.GetMacAddress(where.data(), text.data());
-        mac.assign(text.data(), strnlen(text.data(), text.size()));
-        return result;
-    };
-    s.checkAdapter = [&libraries] { return libraries.CheckAdapterTVRAK290(); };
-    s.setCardWepAndEssid = [&libraries](int32_t setKey, const std::string& key, const std::string& name) {
-        auto keyText = buffer<64>(key);
-        auto nameText = buffer<64>(name);
-        return libraries.SetCardWepAndEssid(setKey, keyText.data(), nameText.data());
-    };
     s.show = [this](Page page) { show(page); };
     s.endProgram = [this] {
         if (current_) {

@@ -11,6 +11,10 @@
 #include "ui/messages.h"
 #include "wizard/core/ap_data.h"
 
+namespace ulvo::wizard {
+class ApLibraries;
+}
+
 namespace ostrel {
 
 // kPhoneMode and kDslMode are the basic wizard's account pages.
@@ -45,5 +49,10 @@ struct WizardServices {
     // Ends the program at once.
     std::function<void()> endProgram = [] {};
 };
+
+// Binds the error boxes, the configuration's download and store, the key question and the
+// library calls of the pages to the wizard core and the libraries, as the program runs
+// them; tests against the lab take the same binding.
+void bindLibraryServices(WizardServices& services, ulvo::wizard::ApLibraries& libraries);
 
 }  // namespace ostrel
