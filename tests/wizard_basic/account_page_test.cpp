@@ -186,20 +186,25 @@ TEST_P(AccountPageTest, NextNeedsTheRequiredBoxes) {
 
 TEST_P(AccountPageTest, DnsOctetsAbove255AreNamedAndTakenBack) {
     open();
-    t2(1).focus();
-    t2(1).selectAll();
-    t2(1).type("25");
-    t2(1).type("6");
-    EXPECT_EQ(boxes(), std::vector<int>{2024});
-    EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::DnsRangeError});
-    EXPECT_EQ(t2(1).text(), "25");
-    t2(1).selectAll();
-    t2(1).paste("x");
-    EXPECT_EQ(boxes(), (std::vector<int>{2024, 2024})) << "pasted text that is no number";
-    t2(1).selectAll();
-    t2(1).type("255");
-    EXPECT_TRUE(t2(2).hasFocus()) << "three digits move on";
-    EXPECT_EQ(boxes().size(), 2u);
+    for (int b = 0; b < 8; ++b) {  // each octet of both servers
+        SCOPED_TRACE(b);
+        recorder.clear();
+        errors.clear();
+        t2(b).focus();
+        t2(b).selectAll();
+        t2(b).type("25");
+        t2(b).type("6");
+        EXPECT_EQ(boxes(), std::vector<int>{2024});
+        EXPECT_EQ(errors, std::vector<OperationKind>{OperationKind::DnsRangeError});
+        EXPECT_EQ(t2(b).text(), "25");
+        t2(b).selectAll();
+        t2(b).paste("x");
+        EXPECT_EQ(boxes(), (std::vector<int>{2024, 2024})) << "pasted text that is no number";
+        t2(b).selectAll();
+        t2(b).type("255");
+        EXPECT_TRUE(t2(b % 4 < 3 ? b + 1 : b).hasFocus()) << "three digits move on within the server";
+        EXPECT_EQ(boxes().size(), 2u);
+    }
 }
 
 TEST_P(AccountPageTest, HangupLimitsOnLeavingAndAtNext) {
