@@ -28,12 +28,14 @@ struct Case {
 TEST(CodePage, TextsGoToTheCodePageAndBack) {
     const Case cases[] = {
         {CodePage::kWindows1252, "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80", true},
-        {CodePage::kWindows1252, "\xC2\x81\xC2\x9D", "\x81\x9D", true},  // undefined in the page, kept
+        {CodePage::kWindows1252, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "\x81\x8D\x8F\x90\x9D", true},  // undefined in the page, kept
         {CodePage::kWindows1252, "a\xE6\x9D\xB1" "b", "a\x7F" "b", false},   // 東 has no code
         {CodePage::kWindows31J, "\xE8\xA8\xAD\xE5\xAE\x9A", "\x90\xDD\x92\xE8", true},  // 設定
         {CodePage::kWindows31J, "\xEF\xBD\xB1\\~", "\xB1\\~", true},                    // ｱ, one byte
         {CodePage::kWindows31J, "caf\xC3\xA9", "caf\x7F", false},
         {CodePage::kWindows31J, "\xF0\x9F\x98\x80!", "\x7F!", false},  // beyond the basic plane
+        {CodePage::kWindows31J, "\xF4\x8F\xBF\xBF!", "\x7F!", false},  // the last plane's last character
+        {CodePage::kWindows1252, "a\x80" "b", "a\x7F" "b", false},      // a byte that starts no character
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -41,7 +43,9 @@ TEST(CodePage, TextsGoToTheCodePageAndBack) {
         EXPECT_EQ(ulvo::ui::utf8ToAnsi(c.utf8, c.page, &complete), c.ansi);
         EXPECT_EQ(complete, c.complete);
         EXPECT_EQ(ulvo::ui::utf8ToAnsiExactly(c.utf8, c.page).has_value(), c.complete);
-        if (c.complete) EXPECT_EQ(ulvo::ui::ansiToUtf8(c.ansi, c.page), c.utf8);
+        if (c.complete) {
+            EXPECT_EQ(ulvo::ui::ansiToUtf8(c.ansi, c.page), c.utf8);
+        }
     }
     // A lead byte without its trail byte reads as the replacement character.
     EXPECT_EQ(ulvo::ui::ansiToUtf8("a\x90", CodePage::kWindows31J), "a\xEF\xBF\xBD");
@@ -56,6 +60,16 @@ TEST(CodePage, ACutNeverSplitsACharacterOfTwoBytes) {
     EXPECT_TRUE(ulvo::ui::hasDoubleByteCharacter("a" + tokyo, CodePage::kWindows31J));
     EXPECT_FALSE(ulvo::ui::hasDoubleByteCharacter("\xB1\xDF", CodePage::kWindows31J));
     EXPECT_FALSE(ulvo::ui::hasDoubleByteCharacter(tokyo, CodePage::kWindows1252));
+    // The lead bytes of Windows-31J are 0x81..0x9F and 0xE0..0xFC; half-width katakana and
+    // the bytes around the ranges stand alone.
+    const struct {
+        unsigned char lead;
+        size_t bytes;
+    } leads[] = {{0x80, 1}, {0x81, 2}, {0x9F, 2}, {0xA0, 1}, {0xDF, 1}, {0xE0, 2}, {0xFC, 2}, {0xFD, 1}};
+    for (const auto& l : leads) {
+        EXPECT_EQ(ulvo::ui::ansiCharacterBytes(l.lead, CodePage::kWindows31J), l.bytes) << int{l.lead};
+        EXPECT_EQ(ulvo::ui::ansiCharacterBytes(l.lead, CodePage::kWindows1252), 1u) << int{l.lead};
+    }
 }
 
 class MachineCodePage : public ::testing::Test {
