@@ -66,6 +66,7 @@ TEST_F(AboutBoxTest, ReadsTheCardAndTheAccessPointInUse) {
     withAp.show();
     auto* ok = withAp.findChild<QPushButton*>(ulvo::ui::controlName(aboutctl::kOk));
     ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
     EXPECT_GT(ok->geometry().top(), line->geometry().bottom());
     EXPECT_GT(ok->geometry().left(), withAp.width() / 2);
     EXPECT_EQ(withAp.objectName(), ulvo::ui::controlName(aboutctl::kDialog));

@@ -26,7 +26,13 @@ TEST(AnimationCycle, BouncesBetweenTheEndsAndPausesOnFrameZero) {
 
 TEST(Animation, OneThreadAtATimeAndNoFrameOutOfRange) {
     std::atomic<int> ticks{0};
-    Animation animation([&] { ++ticks; });
+    std::atomic<int> highestTicked{0};  // the frames a tick has the panel paint
+    Animation* stepping = nullptr;
+    Animation animation([&] {
+        highestTicked = std::max(highestTicked.load(), stepping->frame());
+        ++ticks;
+    });
+    stepping = &animation;
     std::atomic<bool> watching{true};
     std::atomic<int> worstAlive{0}, badFrames{0};
     std::thread watcher([&] {
@@ -50,6 +56,7 @@ TEST(Animation, OneThreadAtATimeAndNoFrameOutOfRange) {
     EXPECT_EQ(animation.threadsStarted(), 201);
     EXPECT_LE(worstAlive.load(), 1);
     EXPECT_EQ(badFrames.load(), 0);
+    EXPECT_GT(highestTicked.load(), 0) << "each tick paints the frame the thread stepped to";
     EXPECT_TRUE(animation.running());
 }
 

@@ -101,6 +101,12 @@ TEST(ToolBoxHitTest, EdgesOfSlotsAndButtons) {
         {{169, 12}, toolhot::kNone},      {{10, 10}, toolhot::kNone},  // the caption is no hot spot
     };
     for (const auto& [p, code] : cases) EXPECT_EQ(toolBoxHitTest(p), code) << "at " << p.x << "," << p.y;
+    // Where each of the Tool Box's layers and hot spots lies.
+    std::vector<Rect> places = {{0, 0, 180, 181}, {3, 2, 19, 18},   {3, 3, 148, 16},
+                                {5, 18, 174, 19}, {6, 24, 13, 31},  {152, 6, 159, 13}, {162, 6, 169, 13}};
+    for (int k = 0; k < 8; ++k) places.push_back({14, 38 + 17 * k, 109, 53 + 17 * k});
+    places.insert(places.end(), {{123, 38, 168, 53}, {123, 140, 168, 155}, {123, 157, 168, 172}});
+    EXPECT_EQ(std::vector<Rect>(kToolBoxRects.begin(), kToolBoxRects.end()), places);
     // The slots' nicknames are drawn in (30, 38 + 17k, 100, 53 + 17k).
     for (int k : {0, 7}) EXPECT_EQ(toolBoxSlotTextRect(k), (Rect{30, 38 + 17 * k, 100, 53 + 17 * k})) << k;
 }

@@ -157,6 +157,9 @@ TEST_F(PanelWindowTest, EightStationsFillTheLabelsAndANinthScrolls) {
     EXPECT_EQ(window().hitTest({208, 16}), hot::kScrollUp);
     EXPECT_EQ(window().hitTest({218, 83}), hot::kNone);
     EXPECT_TRUE(shows(window().render(), hot::kScrollUp, bmp::kScrollUp));
+    window().press(hot::kScrollUp);
+    EXPECT_EQ(state_.scrollOffset, 0) << "a page back up";
+    window().press(hot::kScrollDown);
 
     // The list shrinks while scrolled: the first page shows again, not an empty one.
     stations(5);
