@@ -185,6 +185,9 @@ TEST_F(ProfileDialogTest, PeerToPeerNeedsANameOfItsOwn) {
     EXPECT_TRUE(peer()->isChecked());
     EXPECT_TRUE(channel()->isEnabled());
     EXPECT_EQ(channel()->currentText(), QStringLiteral("6"));
+    QTest::mouseClick(peer(), Qt::LeftButton);
+    EXPECT_FALSE(channel()->isEnabled());
+    EXPECT_EQ(channel()->currentIndex(), -1) << "unticked: no channel";
 }
 
 TEST_F(ProfileDialogTest, AFailedStoreKeepsTheStoredProfile) {
@@ -231,7 +234,9 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     retype(nickname(), QStringLiteral("N"));
     dialog_->editor().selectionCancelled();
     EXPECT_FALSE(dialog_->editor().saveEnabled());
-    dialog_->editor().droppingDown([](const std::vector<std::string>&) {});
+    bool scannedAgain = false;
+    dialog_->editor().droppingDown([&](const std::vector<std::string>&) { scannedAgain = true; });
+    EXPECT_TRUE(scannedAgain) << "each drop-down scans afresh";
     dialog_->editor().networkNameShown("beta");
     dialog_->editor().selectionChanged();
     EXPECT_TRUE(dialog_->editor().saveEnabled());

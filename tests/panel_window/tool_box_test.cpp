@@ -202,7 +202,10 @@ TEST_F(ToolBoxTest, EditingIsOfferedToAnAdministratorOnly) {
             setLocalMachineWritable(administrator);
             ToolFrame frame(owner(), *messages_, CheckRegistryAccess() == 0, {});
             EXPECT_EQ(frame.box().editingOffered(), administrator);
-            EXPECT_EQ(bitmapOf(frame.box(), toolhot::kDelete) != 0, administrator);
+            for (int button : {toolhot::kEdit, toolhot::kNew, toolhot::kDelete}) {
+                EXPECT_EQ(bitmapOf(frame.box(), button) != 0, administrator) << button;
+            }
+            EXPECT_EQ(bitmapOf(frame.box(), 3), bmp::kToolBoxLine) << "the line under the caption";
         })) << (administrator ? "administrator" : "user");
     }
     setLocalMachineWritable(true);
