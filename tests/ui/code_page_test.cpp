@@ -36,6 +36,8 @@ TEST(CodePage, TextsGoToTheCodePageAndBack) {
         {CodePage::kWindows31J, "\xF0\x9F\x98\x80!", "\x7F!", false},  // beyond the basic plane
         {CodePage::kWindows31J, "\xF4\x8F\xBF\xBF!", "\x7F!", false},  // the last plane's last character
         {CodePage::kWindows1252, "a\x80" "b", "a\x7F" "b", false},      // a byte that starts no character
+        {CodePage::kWindows1252, "\xE0\xA0\x80!", "\x7F!", false},       // the first and the last lead
+        {CodePage::kWindows1252, "\xEF\xBF\xBD!", "\x7F!", false},       // of three bytes
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
