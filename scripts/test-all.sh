@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer) plus the thread-checked tests once with ThreadSanitizer, and
-# runs every test.
+# runs every test: the demo's roads and the road tests on the plain build, the unit tests
+# with the sanitizers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -22,11 +23,12 @@ build() {  # folder, cmake options... [-- targets...]
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
-# Line tables are enough for the backtrace of a failing test; full debug information made
-# every file a fifth slower to compile.
+# The plain build: the programs as they are shipped, for the demo and the roads. Its unit
+# tests run once, in the sanitizer build below, which sees more. Line tables are enough for
+# a backtrace; full debug information made every file a fifth slower to compile.
 build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -LE 'tsan|road'
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -- suite_programs
 
 # Every road of the demo, in English and Japanese, under Xvfb, each program closing its
 # windows by itself (see scripts/demo.sh).
@@ -46,8 +48,11 @@ done
 echo "== roads driven by xdotool"
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -L road
 
-# Only the programs the tests run: no benchmarks, no picture tools.
-build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON -- test_programs
+# Only the programs the tests run: no benchmarks, no picture tools. The tests start the plain
+# build's lab: the sanitizers check our programs and libraries, and a lab start under them
+# cost more than the tests themselves.
+build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON \
+  -DULVO_TEST_LAB="$root/build/release/bin/ulvo-lab" -- test_programs
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road'
 

@@ -21,7 +21,7 @@
 namespace wlumora {
 namespace {
 
-constexpr int kWidthUnits = 251;
+constexpr int kAboutWidthUnits = 251;
 
 }  // namespace
 
@@ -55,7 +55,7 @@ AboutBox::AboutBox(const ulvo::ui::StringTable& strings, const std::string& apAd
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    setMinimumWidth(ulvo::ui::dialogUnits(this, kWidthUnits, 0).width());
+    setMinimumWidth(ulvo::ui::dialogUnits(this, kAboutWidthUnits, 0).width());
 
     // The card's versions and the access point's over SNMP: they may take seconds.
     setCursor(Qt::BusyCursor);

@@ -20,6 +20,7 @@
 #include "panel/window/bitmap_numbers.h"
 #include "panel/window/images.h"
 #include "panel/window/profile_dialog.h"
+#include "panel/window/qt_geometry.h"
 #include "panel/window/texts.h"
 #include "panel/window/tool_frame.h"
 #include "panel/window/value_slots.h"
@@ -28,14 +29,6 @@
 
 namespace wlumora {
 namespace {
-
-QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
-Point at(const QPointF& position) {
-    const QPoint p = position.toPoint();
-    return {p.x(), p.y()};
-}
-Point at(const QMouseEvent* event) { return at(event->position()); }
 
 // The local files a drag carries; other addresses are no files to send.
 std::vector<std::filesystem::path> draggedFiles(const QMimeData* data) {

@@ -25,7 +25,7 @@ using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
 using ulvo::ui::toAnsi;
 
-constexpr int kWidthUnits = 147;
+constexpr int kDialogWidthUnits = 147;
 constexpr int kWaitWidthUnits = 158;
 
 class FocusWatcher : public QObject {
@@ -109,7 +109,7 @@ void ProfileDialog::build() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    setMinimumWidth(ulvo::ui::dialogUnits(this, kWidthUnits, 0).width());
+    setMinimumWidth(ulvo::ui::dialogUnits(this, kDialogWidthUnits, 0).width());
 
     auto rule = [this](ProfileField field) {
         return [this, field](const std::string& changed) -> std::optional<std::string> {

@@ -6,6 +6,7 @@
 
 #include "panel/window/images.h"
 #include "panel/window/profile_dialog.h"
+#include "panel/window/qt_geometry.h"
 #include "panel/window/texts.h"
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr int kEllipsisWidth = 60;
 constexpr QPoint kTitleAt(15, 23);
-
-Point at(const QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    return {p.x(), p.y()};
-}
-
-QRect qrect(const Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 }  // namespace
 

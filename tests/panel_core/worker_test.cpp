@@ -13,7 +13,8 @@ using namespace paneltest;
 using wlumora::MenuItem;
 using wlumora::TrayEvent;
 
-std::vector<std::string> texts(const std::vector<MenuItem>& items) {
+// The rows as drawn: a greyed row says so.
+std::vector<std::string> shownTexts(const std::vector<MenuItem>& items) {
     std::vector<std::string> out;
     for (const MenuItem& item : items) out.push_back(item.separator() ? "-" : item.text + (item.enabled ? "" : " (grey)"));
     return out;
@@ -52,9 +53,9 @@ TEST_F(WorkerTest, ThePollTheMenusAndTheAddressTimerAnswerWhileTheLinkTestHoldsT
         return 0;
     });
     panel->trayMessage(TrayIconId::kMain, TrayEvent::kRightButtonUp);
-    const std::vector<std::string> wirelessBefore = texts(shown);
+    const std::vector<std::string> wirelessBefore = shownTexts(shown);
     ASSERT_EQ(wirelessBefore.size(), 13u) << "eight profiles, the separator and four commands";
-    const std::vector<std::string> modemBefore = texts(panel->modemMenu());
+    const std::vector<std::string> modemBefore = shownTexts(panel->modemMenu());
 
     lab().ctl("linktest fill 5 PC");
     state().panelShown = true;
@@ -71,10 +72,10 @@ TEST_F(WorkerTest, ThePollTheMenusAndTheAddressTimerAnswerWhileTheLinkTestHoldsT
     shown.clear();
     panel->trayMessage(TrayIconId::kMain, TrayEvent::kRightButtonUp);
     EXPECT_TRUE(answeredWhileHeld()) << "the wireless menu";
-    EXPECT_EQ(texts(shown), wirelessBefore) << "the profiles and rights as last read";
+    EXPECT_EQ(shownTexts(shown), wirelessBefore) << "the profiles and rights as last read";
     panel->trayMessage(TrayIconId::kModem, TrayEvent::kRightButtonUp);
     EXPECT_TRUE(answeredWhileHeld()) << "the modem menu";
-    EXPECT_EQ(texts(shown), modemBefore);
+    EXPECT_EQ(shownTexts(shown), modemBefore);
     state().ownAddressText = "held";
     panel->addressTick();
     EXPECT_TRUE(answeredWhileHeld()) << "the address timer";

@@ -10,15 +10,11 @@
 #include "panel/window/about_box.h"
 #include "tests/support/lab_test.h"
 #include "ui/dialog_support.h"
+#include "tests/panel_window/english_strings.h"
 #include "ui/qt_text.h"
 
 namespace wlumora {
 namespace {
-
-const ulvo::ui::StringTable& english() {
-    static const ulvo::ui::StringTable table = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
-    return table;
-}
 
 TEST(AboutLines, ShowWhatTheResultSaysWasRead) {
     SystemVersionInfo info{};

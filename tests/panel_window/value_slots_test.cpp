@@ -3,15 +3,11 @@
 
 #include "panel/window/texts.h"
 #include "panel/window/value_slots.h"
+#include "tests/panel_window/english_strings.h"
 #include "ui/qt_text.h"
 
 namespace wlumora {
 namespace {
-
-const ulvo::ui::StringTable& english() {
-    static const ulvo::ui::StringTable table = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
-    return table;
-}
 
 TEST(ValueSlots, RatesAndTimes) {
     const std::pair<int32_t, const char*> rates[] = {{110, "11 Mbps"}, {55, "5.5 Mbps"}, {10, "1 Mbps"}, {1, "0.1 Mbps"}};

@@ -15,6 +15,7 @@
 namespace quenby {
 namespace {
 
+using ostrel::namedLabel;
 using ostrel::rgb;
 
 // One row of a page: a box of Text1, a DNS server's four octets, or a list.
@@ -39,12 +40,6 @@ const std::vector<Row>& rows(AccountKind kind) {
         {Row::kBox, 4016, 3, 6, 13},
     };
     return kind == AccountKind::kPhone ? phone : dsl;
-}
-
-QLabel* label(const QString& text, const QString& name) {
-    auto* widget = new QLabel(text);
-    widget->setObjectName(name);
-    return widget;
 }
 
 }  // namespace
@@ -77,7 +72,7 @@ void AccountView::build() {
     const auto& data = context_.data;
     const bool phone = kind_ == AccountKind::kPhone;
     startPage(this, phone ? QStringLiteral("PhoneMode") : QStringLiteral("DSLMode"), data);
-    title_ = label(QString(), QStringLiteral("Label1"));
+    title_ = namedLabel(QString(), QStringLiteral("Label1"));
     title_->setWordWrap(true);
 
     auto* shape = ostrel::panel(data.PanelBorderColor, data.PanelFillColor);
@@ -91,8 +86,8 @@ void AccountView::build() {
     const int hangup = account_box::hangup(kind_);
     int r = 0;
     for (const Row& row : rows(kind_)) {
-        auto* caption = label(context_.text(row.caption), QStringLiteral("Label2(%1)").arg(row.label));
-        auto* colon = label(QStringLiteral(":"), QStringLiteral("Label2(%1)").arg(row.colon));
+        auto* caption = namedLabel(context_.text(row.caption), QStringLiteral("Label2(%1)").arg(row.label));
+        auto* colon = namedLabel(QStringLiteral(":"), QStringLiteral("Label2(%1)").arg(row.colon));
         grid->addWidget(caption, r, 0);
         grid->addWidget(colon, r, 1);
         if (row.kind == Row::kBox) {
@@ -107,7 +102,7 @@ void AccountView::build() {
             if (row.index == hangup) {
                 edit->setAlignment(Qt::AlignRight);
                 edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
-                auto* unit = label(context_.text(ostrel::caption::kSeconds), QStringLiteral("Label2(%1)").arg(phone ? 22 : 14));
+                auto* unit = namedLabel(context_.text(ostrel::caption::kSeconds), QStringLiteral("Label2(%1)").arg(phone ? 22 : 14));
                 auto* cell = new QHBoxLayout;
                 cell->addWidget(edit);
                 cell->addWidget(unit);
@@ -140,7 +135,7 @@ void AccountView::build() {
                 combo = list(QStringLiteral("Combo2"), ostrel::caption::kToneDetectItems, 1);
             }
             // In the review state the list's text stands in its place.
-            auto* text = label(QString(), QStringLiteral("Label5(%1)").arg(2 * row.index));
+            auto* text = namedLabel(QString(), QStringLiteral("Label5(%1)").arg(2 * row.index));
             text->hide();
             grid->addWidget(combo, r, 2, Qt::AlignLeft);
             grid->addWidget(text, r, 2, Qt::AlignLeft);

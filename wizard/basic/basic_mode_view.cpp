@@ -19,13 +19,8 @@
 namespace quenby {
 namespace {
 
+using ostrel::namedLabel;
 using ostrel::rgb;
-
-QLabel* label(const QString& text, const QString& name) {
-    auto* widget = new QLabel(text);
-    widget->setObjectName(name);
-    return widget;
-}
 
 // The key box takes five characters from the user, pasted ones too, but keeps the longer
 // key the program shows: a pasted key of 6 to 12 characters would pass NEXT and upload a
@@ -90,27 +85,27 @@ void BasicModeView::build() {
     common->setStyleSheet(QStringLiteral("QFrame#Shape2 { background: %1; }").arg(rgb(data.PanelShadeColor).name()));
     auto* grid = new QGridLayout(common);
     int row = 0;
-    grid->addWidget(label(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 3);
+    grid->addWidget(namedLabel(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 3);
     channel_ = new QComboBox;
     channel_->setObjectName(QStringLiteral("Combo1"));
     for (int channel : kBasicChannels) channel_->addItem(QString::number(channel));
     connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
-    grid->addWidget(label(context_.text(1013), QStringLiteral("Label2")), row, 0);
-    grid->addWidget(label(QStringLiteral(" : "), QStringLiteral("Label4(0)")), row, 1);
+    grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(0)")), row, 1);
     grid->addWidget(channel_, row++, 2, Qt::AlignLeft);
     key_ = new QLineEdit;
     key_->setObjectName(QStringLiteral("Text1"));
     key_->setMaxLength(kKeyBoxLimit);
     key_->setValidator(new TypedKeyValidator(key_));
     ostrel::bindTextBox(core_.keyField(), 0, key_);
-    grid->addWidget(label(context_.text(1014), QStringLiteral("Label3")), row, 0);
-    grid->addWidget(label(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);
+    grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
+    grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);
     grid->addWidget(key_, row++, 2);
     grid->setRowMinimumHeight(row++, key_->sizeHint().height());
-    grid->addWidget(label(context_.text(1032), QStringLiteral("Label8(0)")), row++, 0, 1, 3);
+    grid->addWidget(namedLabel(context_.text(1032), QStringLiteral("Label8(0)")), row++, 0, 1, 3);
     grid->addWidget(lockedBox(QString::fromStdString(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor),
                     row++, 0, 1, 3);
-    grid->addWidget(label(context_.text(1003), QStringLiteral("Label8(1)")), row++, 0, 1, 3);
+    grid->addWidget(namedLabel(context_.text(1003), QStringLiteral("Label8(1)")), row++, 0, 1, 3);
     auto* password = lockedBox(QString::fromStdString(data.SetupPassword), QStringLiteral("Text2(1)"), 31, data.PanelFillColor);
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(password, row++, 0, 1, 3);

@@ -16,12 +16,6 @@
 namespace ostrel {
 namespace {
 
-QLabel* label(const QString& text, const QString& name) {
-    auto* widget = new QLabel(text);
-    widget->setObjectName(name);
-    return widget;
-}
-
 QCheckBox* checkBox(const QString& name) {
     auto* box = new QCheckBox;
     box->setObjectName(name);
@@ -62,7 +56,7 @@ QLineEdit* ApConfigPage::box(FieldGroup& group, int index, const QString& name, 
 void ApConfigPage::build() {
     const auto& data = context_.data;
     startPage(this, QStringLiteral("APConfig"), data);
-    heading_ = label(QString(), QStringLiteral("Label1"));
+    heading_ = namedLabel(QString(), QStringLiteral("Label1"));
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("SSTab1"));
     tabPages_ = {ipTab(), dhcpTab(), dialTab(), pppoeTab()};
@@ -106,8 +100,8 @@ QWidget* ApConfigPage::ipTab() {
     });
     grid->addWidget(check1_, 0, 0, 1, 3, Qt::AlignLeft);
     for (int r = 0; r < kAddressRows; ++r) {
-        rowCaptions_[static_cast<size_t>(r)] = label(QString(), QStringLiteral("Label2(%1)").arg(r));
-        rowColons_[static_cast<size_t>(r)] = label(QStringLiteral(":"), QStringLiteral("Label3(%1)").arg(r));
+        rowCaptions_[static_cast<size_t>(r)] = namedLabel(QString(), QStringLiteral("Label2(%1)").arg(r));
+        rowColons_[static_cast<size_t>(r)] = namedLabel(QStringLiteral(":"), QStringLiteral("Label3(%1)").arg(r));
         OctetRow row = octetRow(4 * r);
         row.frame->setObjectName(QStringLiteral("Label3(%1)").arg(r + 7));
         rowFrames_[static_cast<size_t>(r)] = row.frame;
@@ -116,9 +110,9 @@ QWidget* ApConfigPage::ipTab() {
         grid->addWidget(rowColons_[static_cast<size_t>(r)], r + 1, 1);
         grid->addWidget(row.frame, r + 1, 2, Qt::AlignLeft);
     }
-    clientIdCaption_ = label(context_.text(caption::kClientId), QStringLiteral("Label2(7)"));
-    clientIdNote_ = label(context_.text(caption::kClientIdNote), QStringLiteral("Label2(8)"));
-    clientIdColon_ = label(QStringLiteral(":"), QStringLiteral("Label3(27)"));
+    clientIdCaption_ = namedLabel(context_.text(caption::kClientId), QStringLiteral("Label2(7)"));
+    clientIdNote_ = namedLabel(context_.text(caption::kClientIdNote), QStringLiteral("Label2(8)"));
+    clientIdColon_ = namedLabel(QStringLiteral(":"), QStringLiteral("Label3(27)"));
     clientId_ = box(core_.fields().text4, 0, QStringLiteral("Text4"), box::kClientIdLimit);
     grid->addWidget(clientIdCaption_, 8, 0);
     grid->addWidget(clientIdColon_, 8, 1);
@@ -135,11 +129,11 @@ QWidget* ApConfigPage::dhcpTab() {
     auto* page = new QWidget;
     auto* shape = panel(data.PanelBorderColor, data.PanelFillColor);
     auto* grid = new QGridLayout(shape);
-    grid->addWidget(label(context_.text(caption::kPoolSize), QStringLiteral("Label5(0)")), 0, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kPoolSize), QStringLiteral("Label5(0)")), 0, 0);
     grid->addWidget(box(core_.fields().text2, box::kPoolSize, QStringLiteral("Text2(0)"), box::kPoolLimit), 0, 1);
-    grid->addWidget(label(context_.text(caption::kLease), QStringLiteral("Label5(1)")), 1, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kLease), QStringLiteral("Label5(1)")), 1, 0);
     grid->addWidget(box(core_.fields().text2, box::kLease, QStringLiteral("Text2(1)"), box::kLeaseLimit), 1, 1);
-    grid->addWidget(label(context_.text(caption::kMinutes), QStringLiteral("Label5(2)")), 1, 2);
+    grid->addWidget(namedLabel(context_.text(caption::kMinutes), QStringLiteral("Label5(2)")), 1, 2);
     check3_ = checkBox(QStringLiteral("Check3"));
     check3_->setText(context_.text(caption::kDhcpServer));
     check3_->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelFillColor).name()));
@@ -162,23 +156,23 @@ QWidget* ApConfigPage::dialTab() {
                              QStringLiteral("Text3(3)"), QStringLiteral("Text3(4)")};
     int row = 0;
     for (int i = 0; i < 5; ++i, ++row) {
-        grid->addWidget(label(context_.text(caption::kDialCaptions[i]), QStringLiteral("Label6(%1)").arg(i)), row, 0);
+        grid->addWidget(namedLabel(context_.text(caption::kDialCaptions[i]), QStringLiteral("Label6(%1)").arg(i)), row, 0);
         grid->addWidget(box(g, i, names[i], box::kDialLimits[i], i == box::kDialPassword || i == box::kDialConfirm),
                         row, 1, 1, 2);
     }
     for (int dns = 0; dns < 2; ++dns, ++row) {
         OctetRow octets = octetRow(box::kDialDnsFirst + 4 * dns);
         for (int i = 0; i < 4; ++i) octets_[static_cast<size_t>(box::kDialDnsFirst + 4 * dns + i)] = octets.boxes[static_cast<size_t>(i)];
-        grid->addWidget(label(context_.text(caption::kDialCaptions[5 + dns]), QStringLiteral("Label6(%1)").arg(5 + dns)), row, 0);
+        grid->addWidget(namedLabel(context_.text(caption::kDialCaptions[5 + dns]), QStringLiteral("Label6(%1)").arg(5 + dns)), row, 0);
         grid->addWidget(octets.frame, row, 1, 1, 2, Qt::AlignLeft);
     }
     combo1_ = list(QStringLiteral("Combo1"), context_, caption::kDialingModeItems);
     connect(combo1_, &QComboBox::activated, this, [this](int item) { core_.dialingModeSelected(item); });
-    grid->addWidget(label(context_.text(caption::kDialCaptions[7]), QStringLiteral("Label6(7)")), row, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kDialCaptions[7]), QStringLiteral("Label6(7)")), row, 0);
     grid->addWidget(combo1_, row++, 1);
-    grid->addWidget(label(context_.text(caption::kDialCaptions[8]), QStringLiteral("Label6(8)")), row, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kDialCaptions[8]), QStringLiteral("Label6(8)")), row, 0);
     grid->addWidget(box(g, box::kDialHangup, QStringLiteral("Text3(5)"), box::kDialLimits[5]), row, 1);
-    grid->addWidget(label(context_.text(caption::kSeconds), QStringLiteral("Label5(3)")), row++, 2);
+    grid->addWidget(namedLabel(context_.text(caption::kSeconds), QStringLiteral("Label5(3)")), row++, 2);
     check2_ = checkBox(QStringLiteral("Check2"));
     check2_->setText(context_.text(caption::kAutoConnect));
     check2_->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelFillColor).name()));
@@ -186,7 +180,7 @@ QWidget* ApConfigPage::dialTab() {
     grid->addWidget(check2_, row++, 0, 1, 3, Qt::AlignLeft);
     combo2_ = list(QStringLiteral("Combo2"), context_, caption::kToneDetectItems);
     connect(combo2_, &QComboBox::activated, this, [this](int item) { core_.toneDetectSelected(item); });
-    grid->addWidget(label(context_.text(caption::kDialCaptions[10]), QStringLiteral("Label6(10)")), row, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kDialCaptions[10]), QStringLiteral("Label6(10)")), row, 0);
     grid->addWidget(combo2_, row++, 1);
     grid->setColumnStretch(3, 1);
     auto* layout = new QVBoxLayout(page);
@@ -202,13 +196,13 @@ QWidget* ApConfigPage::pppoeTab() {
     auto* grid = new QGridLayout(shape);
     int row = 0;
     for (int i = 0; i < 3; ++i, ++row) {
-        grid->addWidget(label(context_.text(caption::kPppoeCaptions[i]), QStringLiteral("Label7(%1)").arg(i)), row, 0);
+        grid->addWidget(namedLabel(context_.text(caption::kPppoeCaptions[i]), QStringLiteral("Label7(%1)").arg(i)), row, 0);
         grid->addWidget(box(g, i, QStringLiteral("Text5(%1)").arg(i), box::kPppoeLimits[i], i > 0), row, 1, 1, 2);
     }
     for (int dns = 0; dns < 2; ++dns, ++row) {
         OctetRow octets = octetRow(box::kPppoeDnsFirst + 4 * dns);
         for (int i = 0; i < 4; ++i) octets_[static_cast<size_t>(box::kPppoeDnsFirst + 4 * dns + i)] = octets.boxes[static_cast<size_t>(i)];
-        grid->addWidget(label(context_.text(caption::kPppoeCaptions[3 + dns]), QStringLiteral("Label7(%1)").arg(3 + dns)), row, 0);
+        grid->addWidget(namedLabel(context_.text(caption::kPppoeCaptions[3 + dns]), QStringLiteral("Label7(%1)").arg(3 + dns)), row, 0);
         grid->addWidget(octets.frame, row, 1, 1, 2, Qt::AlignLeft);
     }
     combo3_ = list(QStringLiteral("Combo3"), context_, caption::kConnectModeItems);
@@ -216,15 +210,15 @@ QWidget* ApConfigPage::pppoeTab() {
         core_.connectModeSelected(item);
         render();
     });
-    grid->addWidget(label(context_.text(caption::kPppoeCaptions[5]), QStringLiteral("Label7(5)")), row, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kPppoeCaptions[5]), QStringLiteral("Label7(5)")), row, 0);
     grid->addWidget(combo3_, row++, 1);
-    pppoeHangupCaption_ = label(context_.text(caption::kPppoeCaptions[6]), QStringLiteral("Label7(6)"));
+    pppoeHangupCaption_ = namedLabel(context_.text(caption::kPppoeCaptions[6]), QStringLiteral("Label7(6)"));
     pppoeHangup_ = box(g, box::kPppoeHangup, QStringLiteral("Text5(3)"), box::kPppoeLimits[3]);
-    pppoeHangupUnit_ = label(context_.text(caption::kSeconds), QStringLiteral("Label7(8)"));
+    pppoeHangupUnit_ = namedLabel(context_.text(caption::kSeconds), QStringLiteral("Label7(8)"));
     grid->addWidget(pppoeHangupCaption_, row, 0);
     grid->addWidget(pppoeHangup_, row, 1);
     grid->addWidget(pppoeHangupUnit_, row++, 2);
-    grid->addWidget(label(context_.text(caption::kPppoeCaptions[7]), QStringLiteral("Label7(7)")), row, 0);
+    grid->addWidget(namedLabel(context_.text(caption::kPppoeCaptions[7]), QStringLiteral("Label7(7)")), row, 0);
     grid->addWidget(box(g, box::kServiceName, QStringLiteral("Text5(4)"), box::kPppoeLimits[4]), row++, 1, 1, 2);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(row, 1);

@@ -18,8 +18,6 @@ using ulvo::ui::Buttons;
 using ulvo::ui::Icon;
 using ulvo::wizard::OperationKind;
 
-constexpr int kExitQuestion = 2029;
-constexpr int kExitTitle = 35;
 constexpr int kCardTitle = 1034;
 constexpr int kAskCard = 2060;
 constexpr int kChangeLater = 2061;
@@ -100,9 +98,7 @@ void ConfirmPage::back() {
 }
 
 bool ConfirmPage::closeRequested() {
-    if (services_.messages.show(kExitQuestion, kExitTitle, Icon::kNone, Buttons::kOkCancel) != Answer::kOk) return false;
-    services_.endProgram();
-    return true;
+    return services_.endIfConfirmed();
 }
 
 // ---- finish ----

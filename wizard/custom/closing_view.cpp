@@ -15,9 +15,8 @@ constexpr int kFinishTitle = 12;
 constexpr int kUploadDone = 2015;
 constexpr int kWaitBeforeConnecting = 2062;
 
-QLabel* label(const QString& text, const QString& name) {
-    auto* widget = new QLabel(text);
-    widget->setObjectName(name);
+QLabel* wrappedLabel(const QString& text, const QString& name) {
+    auto* widget = namedLabel(text, name);
     widget->setWordWrap(true);
     widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return widget;
@@ -35,8 +34,8 @@ ConfirmView::ConfirmView(const PageContext& context, WizardServices& services, Q
     : WizardPage(parent), core_(services) {
     setObjectName(QStringLiteral("OtherConfirm"));
     setWindowTitle(QString::fromStdString(context.data.WizardTitle));
-    auto* title = label(core_.title() != 0 ? context.text(core_.title()) : QString(), QStringLiteral("Label1"));
-    auto* caution = label(core_.caution() != 0 ? context.text(core_.caution()) : QString(), QStringLiteral("Label2"));
+    auto* title = wrappedLabel(core_.title() != 0 ? context.text(core_.title()) : QString(), QStringLiteral("Label1"));
+    auto* caution = wrappedLabel(core_.caution() != 0 ? context.text(core_.caution()) : QString(), QStringLiteral("Label2"));
     auto* back = pageButton(context.text(3002), QStringLiteral("BackButton"));
     auto* upload = pageButton(context.text(4007), QStringLiteral("NextButton"));
     connect(back, &QPushButton::clicked, this, [this] { core_.back(); });
@@ -67,8 +66,8 @@ FinishView::FinishView(const PageContext& context, WizardServices& services, QWi
     auto* image = new QLabel;
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(32, 32));
-    auto* title = label(context.text(kFinishTitle), QStringLiteral("Label1"));
-    auto* text = label(context.text(kUploadDone) + QStringLiteral("\r\n") + context.text(kWaitBeforeConnecting),
+    auto* title = wrappedLabel(context.text(kFinishTitle), QStringLiteral("Label1"));
+    auto* text = wrappedLabel(context.text(kUploadDone) + QStringLiteral("\r\n") + context.text(kWaitBeforeConnecting),
                        QStringLiteral("Label2"));
     auto* finish = pageButton(context.text(3005), QStringLiteral("EndButton"));
     connect(finish, &QPushButton::clicked, this, [this] {
@@ -80,7 +79,7 @@ FinishView::FinishView(const PageContext& context, WizardServices& services, QWi
     auto* texts = new QVBoxLayout;
     texts->addWidget(title);
     texts->addWidget(text, 1);
-    texts->addWidget(label(QString(), QStringLiteral("Label3")));
+    texts->addWidget(wrappedLabel(QString(), QStringLiteral("Label3")));
     top->addLayout(texts, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

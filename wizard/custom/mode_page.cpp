@@ -12,8 +12,6 @@ using ulvo::ui::Buttons;
 using ulvo::ui::Icon;
 
 constexpr int kModemInterface = 3;
-constexpr int kExitQuestion = 2029;
-constexpr int kExitTitle = 35;
 
 // Tells the page when a box that NEXT depends on changed.
 class ChangeNotifyRule : public FieldRule {
@@ -140,10 +138,7 @@ void ModePage::loadFile() {
 
 bool ModePage::closeRequested() {
     if (leaving_) return true;
-    const ulvo::ui::Answer answer = services_.messages.show(kExitQuestion, kExitTitle, Icon::kNone, Buttons::kOkCancel);
-    if (answer != ulvo::ui::Answer::kOk) return false;
-    services_.endProgram();
-    return true;
+    return services_.endIfConfirmed();
 }
 
 }  // namespace ostrel

@@ -27,12 +27,6 @@ constexpr int kModeItems[] = {1004, 1005, 1006, 1007, 1008};
 constexpr int kNoteItems[] = {1009, 1010, 1011};
 constexpr int kNoteUnder[] = {1, 2, 4};
 
-QLabel* label(const QString& text, const QString& name) {
-    auto* widget = new QLabel(text);
-    widget->setObjectName(name);
-    return widget;
-}
-
 QLineEdit* edit(FieldGroup& group, int index, const QString& name, int limit) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
@@ -73,14 +67,14 @@ void SelectModePage::build() {
     auto* grid = new QGridLayout(common);
     ModeFields& f = core_.fields();
     int row = 0;
-    grid->addWidget(label(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(4008), QStringLiteral("Label7")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(1012), QStringLiteral("Label6")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(4008), QStringLiteral("Label7")), row++, 0, 1, 2);
     channel_ = new QComboBox;
     channel_->setObjectName(QStringLiteral("Combo1"));
     connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
-    grid->addWidget(label(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
     grid->addWidget(channel_, row++, 1, Qt::AlignRight);
-    grid->addWidget(label(context_.text(1014), QStringLiteral("Label3")), row, 0);
+    grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
     grid->addWidget(edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyLimit), row++, 1);
     closed_ = new QCheckBox(context_.text(4009));
     closed_->setObjectName(QStringLiteral("Check1"));
@@ -88,15 +82,15 @@ void SelectModePage::build() {
     closed_->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelShadeColor).name()));
     connect(closed_, &QCheckBox::clicked, this, [this](bool checked) { core_.closedSystemClicked(checked); });
     grid->addWidget(closed_, row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(1032), QStringLiteral("Label11(0)")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(1032), QStringLiteral("Label11(0)")), row++, 0, 1, 2);
     networkName_ = edit(f.networkName, 0, QStringLiteral("Text4"), mode_box::kNetworkNameLimit);
     grid->addWidget(networkName_, row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(4010), QStringLiteral("Label8")), row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(4011), QStringLiteral("Label9(0)")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(4010), QStringLiteral("Label8")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(4011), QStringLiteral("Label9(0)")), row++, 0, 1, 2);
     grid->addWidget(edit(f.system, 0, QStringLiteral("Text2(0)"), mode_box::kAdministratorLimit), row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(4012), QStringLiteral("Label9(1)")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(4012), QStringLiteral("Label9(1)")), row++, 0, 1, 2);
     grid->addWidget(edit(f.system, 1, QStringLiteral("Text2(1)"), mode_box::kLocationLimit), row++, 0, 1, 2);
-    grid->addWidget(label(context_.text(1003), QStringLiteral("Label9(2)")), row++, 0, 1, 2);
+    grid->addWidget(namedLabel(context_.text(1003), QStringLiteral("Label9(2)")), row++, 0, 1, 2);
     password_ = edit(f.password, 0, QStringLiteral("Text3"), mode_box::kPasswordLimit);
     password_->setEchoMode(QLineEdit::Password);
     grid->addWidget(password_, row++, 0, 1, 2);
@@ -140,7 +134,7 @@ void SelectModePage::render() {
 void SelectModePage::showVersionBox() { showVersionBoxOver(this, context_, services_); }
 
 QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<void()>& openVersionBox) {
-    auto* title = label(text, QStringLiteral("Label1"));
+    auto* title = namedLabel(text, QStringLiteral("Label1"));
     title->setWordWrap(true);
     auto* version = new QPushButton;
     version->setObjectName(QStringLiteral("VerInfo"));
@@ -157,7 +151,7 @@ ModeColumn modeColumn(const PageContext& context, QWidget* page, const std::arra
                       const QString& noteName) {
     ModeColumn column;
     column.layout = new QVBoxLayout;
-    column.layout->addWidget(label(context.text(1002), QStringLiteral("Label5")));
+    column.layout->addWidget(namedLabel(context.text(1002), QStringLiteral("Label5")));
     column.group = new QButtonGroup(page);
     for (int i = 0; i < 5; ++i) {
         auto* option = new QRadioButton(context.text(kModeItems[i]));
@@ -167,7 +161,7 @@ ModeColumn modeColumn(const PageContext& context, QWidget* page, const std::arra
         column.layout->addWidget(option);
         for (int n = 0; n < 3; ++n) {
             if (kNoteUnder[n] != i) continue;
-            auto* note = label(QStringLiteral("      ") + notes[static_cast<size_t>(n)], noteName.arg(n));
+            auto* note = namedLabel(QStringLiteral("      ") + notes[static_cast<size_t>(n)], noteName.arg(n));
             column.notes[static_cast<size_t>(n)] = note;
             column.layout->addWidget(note);
         }
@@ -194,10 +188,10 @@ VersionBox::VersionBox(const PageContext& context, WizardServices& services, QWi
     icon->setObjectName(QStringLiteral("picIcon"));
     icon->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
     auto* grid = new QGridLayout;
-    auto* title = label(QString::fromStdString(context.data.WizardTitle), QStringLiteral("lblTitle"));
+    auto* title = namedLabel(QString::fromStdString(context.data.WizardTitle), QStringLiteral("lblTitle"));
     grid->addWidget(icon, 0, 0);
     grid->addWidget(title, 0, 1, 1, 3);
-    grid->addWidget(label(context.text(6004), QStringLiteral("lblAPinfo")), 1, 0, 1, 4);
+    grid->addWidget(namedLabel(context.text(6004), QStringLiteral("lblAPinfo")), 1, 0, 1, 4);
     auto value = [](const std::string& text, const QString& name) {
         auto* box = new QLineEdit(QString::fromStdString(text));
         box->setObjectName(name);
@@ -206,11 +200,11 @@ VersionBox::VersionBox(const PageContext& context, WizardServices& services, QWi
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00-00-00-00-00-00")) * 3 / 2);
         return box;
     };
-    grid->addWidget(label(context.text(6002), QStringLiteral("lblVersion")), 2, 1);
-    grid->addWidget(label(context.text(40), QStringLiteral("Label1(0)")), 2, 2);
+    grid->addWidget(namedLabel(context.text(6002), QStringLiteral("lblVersion")), 2, 1);
+    grid->addWidget(namedLabel(context.text(40), QStringLiteral("Label1(0)")), 2, 2);
     grid->addWidget(value(info.firmware, QStringLiteral("Text1(0)")), 2, 3);
-    grid->addWidget(label(context.text(6003), QStringLiteral("lblMACaddr")), 3, 1);
-    grid->addWidget(label(context.text(40), QStringLiteral("Label1(1)")), 3, 2);
+    grid->addWidget(namedLabel(context.text(6003), QStringLiteral("lblMACaddr")), 3, 1);
+    grid->addWidget(namedLabel(context.text(40), QStringLiteral("Label1(1)")), 3, 2);
     grid->addWidget(value(info.mac, QStringLiteral("Text1(1)")), 3, 3);
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName(QStringLiteral("cmdOK"));

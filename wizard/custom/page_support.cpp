@@ -40,6 +40,12 @@ QPushButton* pageButton(const QString& caption, const QString& name) {
     return button;
 }
 
+QLabel* namedLabel(const QString& text, const QString& name) {
+    auto* widget = new QLabel(text);
+    widget->setObjectName(name);
+    return widget;
+}
+
 QFrame* separator() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);

@@ -35,6 +35,8 @@ QColor rgb(uint32_t color);
 // A panel of the pages: a rectangle with a border and a fill.
 QFrame* panel(uint32_t border, uint32_t fill, QWidget* parent = nullptr);
 QPushButton* pageButton(const QString& caption, const QString& name);
+// A label the tests find by its object name.
+QLabel* namedLabel(const QString& text, const QString& name);
 // The etched separator above a page's buttons.
 QFrame* separator();
 // A page's name, the wizard's title as its caption, and "*" as the password character.

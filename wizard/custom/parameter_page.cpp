@@ -13,9 +13,6 @@ namespace {
 using ulvo::wizard::IpOctets;
 using ulvo::wizard::OperationKind;
 
-constexpr int kExitQuestion = 2029;
-constexpr int kExitTitle = 35;
-
 // To the nearest whole number, halves to the even neighbour, kept within the value's width.
 template <typename T>
 T roundTo(double value) {
@@ -273,11 +270,7 @@ void ParameterPage::back() {
 }
 
 bool ParameterPage::closeRequested() {
-    const ulvo::ui::Answer answer = services_.messages.show(kExitQuestion, kExitTitle, ulvo::ui::Icon::kNone,
-                                                            ulvo::ui::Buttons::kOkCancel);
-    if (answer != ulvo::ui::Answer::kOk) return false;
-    services_.endProgram();
-    return true;
+    return services_.endIfConfirmed();
 }
 
 }  // namespace ostrel

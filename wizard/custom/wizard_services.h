@@ -48,6 +48,18 @@ struct WizardServices {
     std::function<void(Page page)> show = [](Page) {};
     // Ends the program at once.
     std::function<void()> endProgram = [] {};
+
+    // The close box of the pages that ask before the wizard ends: ends the program on OK,
+    // false when the user stays.
+    bool endIfConfirmed() {
+        constexpr int kExitQuestion = 2029;
+        constexpr int kExitTitle = 35;
+        if (messages.show(kExitQuestion, kExitTitle, ulvo::ui::Icon::kNone, ulvo::ui::Buttons::kOkCancel) !=
+            ulvo::ui::Answer::kOk)
+            return false;
+        endProgram();
+        return true;
+    }
 };
 
 // Binds the error boxes, the configuration's download and store, the key question and the
