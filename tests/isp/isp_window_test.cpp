@@ -207,6 +207,12 @@ TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {
 TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
     IspListWindow* window = windows->openListWindow(10, 10);
     QPointer<IspListWindow> watched = window;
+    // The mouse passing over a button with no button held lights it.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::mouseMove(window->windowHandle(), centre(kRegionHelp));
+    EXPECT_EQ(window->list().hotRegion, kRegionHelp);
+    const std::vector<PicturePaint> lit = window->list().pictures();
+    EXPECT_TRUE(std::any_of(lit.begin(), lit.end(), [](const PicturePaint& p) { return p.picture == picture::kHelpHot; }));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre(kRegionClose));
     EXPECT_FALSE(panel.ispListOpen);
     // The panel opens the list again before the closed window has gone.

@@ -226,14 +226,20 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     lab().ctl("card scan add", "alpha");
     lab().ctl("card scan add", "beta");
     lab().ctl("card scan add", "alpha");
+    store(1, makeProfile("Lab", ""));
+    owner().reread();
     open(0);
     std::vector<std::string> names;
     dialog_->editor().droppingDown([&](const std::vector<std::string>& scanned) { names = scanned; });
     EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
-    // Closing the list without a pick while the name is empty takes the buttons away.
-    retype(nickname(), QStringLiteral("N"));
-    dialog_->editor().selectionCancelled();
+    // Closing the list without a pick while the name is empty takes the buttons away: the
+    // stored profile without a network name offered CONNECT.
+    ASSERT_TRUE(connectButton()->isEnabled());
+    networkName()->showPopup();
+    networkName()->hidePopup();
+    QApplication::processEvents();
     EXPECT_FALSE(dialog_->editor().saveEnabled());
+    EXPECT_FALSE(connectButton()->isEnabled());
     bool scannedAgain = false;
     dialog_->editor().droppingDown([&](const std::vector<std::string>&) { scannedAgain = true; });
     EXPECT_TRUE(scannedAgain) << "each drop-down scans afresh";

@@ -132,20 +132,34 @@ TEST_F(ProfileSwitchTest, ALinkingProfileRenewsTheLease) {
 TEST_F(ProfileSwitchTest, NoLinkInTenRoundsFallsBackToThePreviousProfile) {
     store(1, makeProfile("Office", "office-net", "ofc01"));
     store(2, makeProfile("Nowhere", "nowhere-net"));
-    useProfile(1);
-    connect(1);
-    move(1s);
-    EXPECT_EQ(selected(), 2);
-    // Ten rounds without a link, then one with the old profile back.
-    EXPECT_EQ(runToEnd(), 11);
-    EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kFellBack);
-    EXPECT_EQ(selected(), 1);
-    EXPECT_EQ(leaseRequests(), (std::vector<std::string>{"release", "renew ok"}));
-    EXPECT_EQ(shown(), (std::vector<int>{text::kLinkTestFailed}));
-    EXPECT_EQ(recorder_->beeps, 1);
-    EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
-    // The new profile stays stored: it was saved first.
-    EXPECT_STREQ(stored(2).configName, "Nowhere");
+    const struct {
+        const char* name;
+        const char* world;  // what the selection meets ("": the old profile links again)
+        int seconds;        // ten rounds without a link, then the fallback's own rounds
+        const char* renew;
+    } cases[] = {
+        {"the old profile links again", "", 11, "renew ok"},
+        {"the old profile no longer links", "world set ap.1.ssid gone-net", 20, "renew none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder_->clear();
+        owner().calls.clear();
+        useProfile(1);
+        connect(1);
+        if (*c.world) lab().ctl(c.world);
+        move(1s);
+        EXPECT_EQ(selected(), 2);
+        EXPECT_EQ(runToEnd(), c.seconds);
+        EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kFellBack);
+        EXPECT_EQ(selected(), 1);
+        EXPECT_EQ(leaseRequests(), (std::vector<std::string>{"release", c.renew}));
+        EXPECT_EQ(shown(), (std::vector<int>{text::kLinkTestFailed}));
+        EXPECT_EQ(recorder_->beeps, 1);
+        EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+        // The new profile stays stored: it was saved first.
+        EXPECT_STREQ(stored(2).configName, "Nowhere");
+    }
 }
 
 // The card keeps linking with the profile it had, but the switch did not happen: that is

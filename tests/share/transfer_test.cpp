@@ -645,7 +645,8 @@ TEST_F(TransferTest, DiscoveryWalksAsideAndTheWindowTakesWhatItFound) {
 }
 
 // A peer that publishes thousands of applications is read only so far: discovery costs no
-// more for it, and a panel among the first entries is still found.
+// more for it, and a panel among the first entries is still found. A crowded name space is
+// not read at all.
 TEST_F(TransferTest, DiscoveryReadsOnlySoFarIntoAPeer) {
     PanelPeer& a = add("ALPHA");
     startAll({"ALPHA"});
@@ -664,6 +665,21 @@ TEST_F(TransferTest, DiscoveryReadsOnlySoFarIntoAPeer) {
     a.core->DiscoverPeers();
     EXPECT_FALSE(a.core->peerPath[1].empty()) << "its panel comes first";
     EXPECT_LE(slotCalls(19), kPeerEntryLimit + 8) << "entry names read";
+
+    // A name space of more nodes than the station list has rows is not walked at all, not
+    // even for a panel among its first nodes.
+    PanelPeer& b = add("BETA");
+    b.core->StartVendelo();
+    a.host.stations = {"ALPHA", "BETA"};
+    std::vector<std::unique_ptr<CZRQInterface>> crowd;
+    for (const int nodes : {kMaxStations, kMaxStations + 1}) {
+        while (3 + static_cast<int>(crowd.size()) < nodes) {  // ALPHA, EVIL and BETA are nodes too
+            crowd.push_back(std::make_unique<CZRQInterface>("NODE" + std::to_string(crowd.size())));
+            ASSERT_TRUE(crowd.back()->Initialize());
+        }
+        a.core->DiscoverPeers();
+        EXPECT_EQ(a.core->peerPath[1].empty(), nodes > kMaxStations) << nodes << " nodes";
+    }
 }
 
 TEST_F(TransferTest, FailedStartTurnsTheFeatureOff) {

@@ -127,14 +127,21 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     EXPECT_FALSE(a.state.sendInProgress);
     EXPECT_FALSE(a.state.sendToAll);
 
-    // The settings dialog's OK turns the feature off; CANCEL changes nothing.
+    // The settings dialog's OK gives the state each flag of the file, the last one turning
+    // the feature off; CANCEL changes nothing.
     a.parts->vendeloSetup();
     EXPECT_TRUE(a.state.sharingEnabled);
-    a.dialogs.setupWrites = "010";
-    a.parts->vendeloSetup();
-    EXPECT_FALSE(a.state.sharingEnabled);
-    EXPECT_TRUE(a.state.confirmBeforeSend);
-    EXPECT_FALSE(a.state.overwriteSameName);
+    const struct {
+        const char* flags;
+        bool sharing, confirm, overwrite;
+    } setups[] = {{"100", true, false, false}, {"010", false, true, false}};
+    for (const auto& s : setups) {
+        a.dialogs.setupWrites = s.flags;
+        a.parts->vendeloSetup();
+        EXPECT_EQ(a.state.sharingEnabled, s.sharing) << s.flags;
+        EXPECT_EQ(a.state.confirmBeforeSend, s.confirm) << s.flags;
+        EXPECT_EQ(a.state.overwriteSameName, s.overwrite) << s.flags;
+    }
     EXPECT_FALSE(a.parts->acceptsDrops());
     EXPECT_TRUE(a.state.peerPath[1].empty());
 

@@ -100,6 +100,10 @@ DragAnswer dragAndDrop(QWidget& window, const QMimeData& data, QPoint at) {
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &drop);
     answer.dropped = drop.isAccepted();
+    // The pointer goes on out of the window before the drop's work runs: the files still go
+    // to the label they were dropped on.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window, &leave);
     return answer;
 }
 
