@@ -40,6 +40,7 @@ using plat::p2p::Result;
 using wire::Frame;
 
 constexpr size_t kMaxLog = 100000;
+constexpr std::chrono::milliseconds kSenderCleanupWait{200};
 
 struct Message {
     uint32_t window = 0;
@@ -120,6 +121,7 @@ private:
     std::map<int32_t, Transfer> transfers_;
     std::deque<int32_t> started_;
     std::condition_variable startedReady_;
+    std::condition_variable transferEnded_;
     std::map<int, FaultRule> slotFaults_;
     int failTransfers_ = 0;
     uint32_t failCode_ = plat::p2p::kTransferAborted;
@@ -176,6 +178,7 @@ void StandIn::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         startedReady_.notify_all();
+        transferEnded_.notify_all();
         for (auto& [id, s] : sessions_) {
             std::lock_guard q(s->queueMutex);
             s->ended = true;
@@ -328,6 +331,7 @@ void StandIn::dropTransfer(int32_t id) {
     std::error_code ignored;
     std::filesystem::remove(it->second.local, ignored);
     transfers_.erase(it);
+    transferEnded_.notify_all();
 }
 
 // The binding of the instance that a full instance path names.
@@ -615,10 +619,14 @@ void StandIn::deliver(int32_t id) {
     }
     log_.push_back("transfer=" + std::to_string(id) + " delivered as=" + std::to_string(incoming));
     post(in->second.session, in->second.window, kMessageFileTransfer, static_cast<uint32_t>(incoming), kTransferArrived);
-    // The receiver takes its file while the sender's copy is removed: a large file's removal
-    // holds no other call of the component. The sender hears of the delivery once its copy
-    // is gone.
+    // Both machines share one kernel here, and the removal of a large file holds its core
+    // without a break: a receiver's calls queued behind it wait. On two PCs the sender's
+    // spool is on the other machine, so its copy is removed once the receiver has ended its
+    // transfer (or kept it for longer than kSenderCleanupWait). The sender hears of the
+    // delivery once its copy is gone.
+    transferEnded_.wait_for(lock, kSenderCleanupWait, [&] { return stopping_ || !transfers_.contains(incoming); });
     std::filesystem::path senderCopy;
+    it = transfers_.find(id);
     if (it != transfers_.end()) {
         senderCopy = it->second.local;
         transfers_.erase(it);

@@ -2,6 +2,8 @@
 // folder (the sender's copy into the component, the component's delivery, the receiver's
 // move into its folder), and a plain copy of the same file on the same disk, then prints
 // how many times slower the transfer is than the copy: two copies are the design's floor.
+// The two take turns in random order, and the ratio is that of their medians, so both see
+// the same load on the machine.
 // The file lives in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "panel/share/vendelo.h"
+#include "platform/clock.h"
 #include "bench/ratio_reporter.h"
 #include "tests/support/lab_machine.h"
 #include "ui/messages.h"
@@ -64,9 +67,11 @@ struct Panel {
 std::filesystem::path g_folder;
 std::unique_ptr<Panel> g_a, g_b;
 
+// Takes each panel's messages as they come, as each panel's event loop would.
 void pump(const std::function<bool()>& done) {
+    ulvo::plat::ClockWaiter waiter;
     while (!done()) {
-        g_a->core->window().waitMessage(std::chrono::milliseconds(1));
+        waiter.wait({g_a->core->window().descriptor(), g_b->core->window().descriptor()}, std::chrono::milliseconds(1));
         g_a->core->dispatchMessages();
         g_b->core->dispatchMessages();
     }
@@ -101,15 +106,26 @@ void BM_PlainCopy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSentBytes));
 }
 
-BENCHMARK(BM_PanelToPanel)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+constexpr int kRepetitions = 11;
+BENCHMARK(BM_PanelToPanel)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlainCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->UseRealTime()
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 using ulvo::bench::RatioReporter;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    ulvo::bench::initializeInterleaved(argc, argv);
     ulvo::test::LabMachine lab;
     ::setenv("ULVO_DISK_FREE", "1000000000000", 1);
     g_folder = lab.folder() / "share-bench";
@@ -136,11 +152,11 @@ int main(int argc, char** argv) {
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto t = reporter.seconds.find("BM_PanelToPanel/min_time:2.000/real_time");
-    const auto c = reporter.seconds.find("BM_PlainCopy/min_time:2.000/real_time");
-    if (t != reporter.seconds.end() && c != reporter.seconds.end() && c->second > 0) {
-        std::printf("100 MB panel to panel: %.1f ms, plain copy: %.1f ms, ratio %.2f\n", t->second * 1e3,
-                    c->second * 1e3, t->second / c->second);
+    const auto t = reporter.medians.find("BM_PanelToPanel");
+    const auto c = reporter.medians.find("BM_PlainCopy");
+    if (t != reporter.medians.end() && c != reporter.medians.end() && c->second > 0) {
+        std::printf("100 MB panel to panel: %.1f ms, plain copy: %.1f ms, ratio %.2f (medians of %d)\n",
+                    t->second * 1e3, c->second * 1e3, t->second / c->second, kRepetitions);
     }
     g_a.reset();
     g_b.reset();
