@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -193,6 +194,35 @@ void Desktop::waitInFront(const std::string& step, Window window, std::chrono::m
             if (!isActive) what += " the active window is " + (active.empty() ? "none" : hex(active.front())) + ";";
             if (!onTop) what += " the topmost is " + (stacking.empty() ? "none" : hex(stacking.back())) + ";";
             fail(step, what);
+        }
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+void Desktop::setLayer(Window window, const std::string& layer) {
+    tool({"icesh", "-window", hex(window), "setLayer", layer, "raise"}, true);
+}
+
+Window Desktop::startOver(const std::string& step, Window window) {
+    const auto [x, y, width, height] = geometry(std::to_string(window));
+    startBeside({"xmessage", "-geometry", width + "x" + height + "+" + x + "+" + y, "another program"});
+    const Window other = waitClassWindow(step, "^Xmessage$", over_);
+    over_.insert(other);
+    return other;
+}
+
+void Desktop::waitAbove(const std::string& step, Window upper, Window lower, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const std::vector<Window> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");  // bottom to top
+        const auto up = std::find(stacking.begin(), stacking.end(), upper);
+        const auto low = std::find(stacking.begin(), stacking.end(), lower);
+        if (up != stacking.end() && low != stacking.end() && up > low && shown(upper) && shown(lower)) return;
+        if (std::chrono::steady_clock::now() > deadline) {
+            std::string order;
+            for (const Window w : stacking) order += " " + hex(w);
+            fail(step, "window " + hex(upper) + " not above " + hex(lower) + " after " + ms(timeout) +
+                           "; the stacking order, bottom to top:" + order);
         }
         std::this_thread::sleep_for(kPoll);
     }

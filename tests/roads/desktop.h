@@ -62,6 +62,18 @@ public:
     void waitInFront(const std::string& step, Window window,
                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+    // Moves the window into one of the window manager's layers, as its window menu's Layer
+    // entry does, and raises it there: a window lies above every window of a lower layer,
+    // whatever was raised last.
+    void setLayer(Window window, const std::string& layer);
+    // Another program's window (xmessage) over the window, of its size and at its place,
+    // living until the test ends; returns it once it shows.
+    Window startOver(const std::string& step, Window window);
+    // Waits until both windows are shown and upper lies above lower in the window
+    // manager's stacking order.
+    void waitAbove(const std::string& step, Window upper, Window lower,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
     // The first visible window whose title matches the pattern (extended regular
     // expression) and that is none of those given, once it shows.
     Window waitWindow(const std::string& step, const std::string& title, const std::set<Window>& besides = {},
@@ -108,6 +120,7 @@ private:
     pid_t server_ = -1;
     pid_t windowManager_ = -1;
     std::vector<pid_t> beside_;
+    std::set<Window> over_;  // the windows of startOver
     std::string display_;
     pid_t program_ = -1;
     int exitStatus_ = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -314,6 +315,44 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
 
     menu(wlumora::kMainIcon, "a right click on the main icon opens its menu", {"Up", "Return"});
     EXPECT_EQ(desktop_.waitExit("Exit, the menu's last item, ends WLumora"), 0);
+}
+
+// A profile dialog opened from the wireless menu, once it ends, brings the panel and its Tool
+// Box back over other programs' windows. The window manager raises a window's dialogs with it
+// when they share its layer, so the Tool Box gets a layer of its own (above the panel's, which
+// stays on top): each of the two must raise itself. Each layer holds another program's window
+// over its part; the tray's stand-in lies apart.
+TEST_F(Road, WLumoraRaisesThePanelAndToolBoxOverOtherWindowsWhenAMenuProfileDialogEnds) {
+    startLab({.windows = "2000"});
+    AccessPointProfile office{};
+    std::strcpy(office.configName, "Office");
+    std::strcpy(office.desiredSsid, "OfficeNet");
+    ASSERT_EQ(AddAccessPointList(&office, 1), 0);
+    desktop_.startWindowManager(lab().folder());
+    run(WLUMORA_PROGRAM);
+    const Window tray = desktop_.waitWindow("WLumora shows its icons", kTrayStandIn, {}, 30s);
+    const Window panel = desktop_.waitClassWindow("the panel opens", kPanelClass, {tray}, 30s);
+    click(panel, wlumora::kToolBoxButton);
+    const Window toolBox = desktop_.waitClassWindow("the Tool Box opens", kPanelClass, {tray, panel});
+    desktop_.setLayer(toolBox, "Dock");
+
+    const Window overPanel = desktop_.startOver("another program's window over the panel", panel);
+    desktop_.setLayer(overPanel, "OnTop");
+    desktop_.waitAbove("the other window lies over the panel", overPanel, panel);
+    const Window overToolBox = desktop_.startOver("another program's window over the Tool Box", toolBox);
+    desktop_.setLayer(overToolBox, "Dock");
+    desktop_.waitAbove("the other window lies over the Tool Box", overToolBox, toolBox);
+
+    // The menu's first item is the first stored profile.
+    desktop_.click(tray, wlumora::kMainIcon.x, wlumora::kMainIcon.y, 3);
+    desktop_.waitClassWindow("a right click on the main icon opens its menu", kPanelClass, {tray, panel, toolBox}, 5s);
+    desktop_.keyToFocus({"Down", "Return"});
+    const Window profile = desktop_.waitWindow("the menu's profile item opens the profile dialog", kProfileDialog);
+    desktop_.key(profile, "Escape");
+    desktop_.waitGone("Escape ends the profile dialog", profile);
+
+    desktop_.waitAbove("the ended dialog brings the panel back", panel, overPanel);
+    desktop_.waitAbove("the ended dialog brings the Tool Box back", toolBox, overToolBox);
 }
 
 }  // namespace
