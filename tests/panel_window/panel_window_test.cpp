@@ -19,6 +19,7 @@
 #include "panel/window/tool_frame.h"
 #include "tests/panel_core/panel_fixture.h"
 #include "ui/dialog_support.h"
+#include "tests/panel_window/paint_checks.h"
 #include "tests/panel_window/window_fixture.h"
 
 namespace wlumora_test {
@@ -63,25 +64,9 @@ protected:
         state_.stationCount = count;
         for (int i = 0; i < count; ++i) state_.stationNames[i] = i == 0 ? "ULVOPC" : "PC" + std::to_string(i);
     }
-    // Every pixel of layer rectangle number shows bitmap b from its top left corner, as far
-    // as the bitmap reaches and no later layer covers it.
     static ::testing::AssertionResult shows(const QImage& paint, int number, int b,
                                             const std::vector<Rect>& coveredBy = {}) {
-        const Rect& r = kPanelRects[number];
-        const QImage& source = bitmap(b);
-        for (int y = 0; y < std::min(r.height(), source.height()); ++y) {
-            for (int x = 0; x < std::min(r.width(), source.width()); ++x) {
-                const Point p{r.left + x, r.top + y};
-                if (std::any_of(coveredBy.begin(), coveredBy.end(), [&](const Rect& c) { return c.contains(p); })) {
-                    continue;
-                }
-                if (paint.pixel(p.x, p.y) != source.pixel(x, y)) {
-                    return ::testing::AssertionFailure() << "layer " << number << " differs from bitmap " << b
-                                                         << " at " << x << "," << y;
-                }
-            }
-        }
-        return ::testing::AssertionSuccess();
+        return showsBitmap(paint, kPanelRects[number], b, coveredBy) << " (layer " << number << ")";
     }
     void checkLayers(bool collapsed) {
         const QImage paint = window().render();
@@ -187,6 +172,37 @@ TEST_F(PanelWindowTest, ANameWiderThanItsLabelIsCut) {
     state_.stationNames[2] = fits;
     window().render();
     EXPECT_EQ(window().stationTexts()[2], QString::fromStdString(fits));
+}
+
+// The expanded panel's details in white: each row's label at (x, y + 2) and, for a row
+// with a value, ":" at (half the width + 2, y + 2) and the value at (half the width + 9,
+// y + 2); the rows' places from the table of the details.
+TEST_F(PanelWindowTest, TheDetailsStandInTheirColumns) {
+    state_.collapsed = false;
+    state_.encryptionState = 1;
+    state_.wanAddressText = "192.0.2.7";
+    state_.ownAddressText = "127.1.1.100";
+    const QImage paint = window().render();
+    const QFont font = panelFont(false);
+    struct Row {
+        int y, text;
+        const char* value;  // nullptr: a heading without a value
+    };
+    const Row rows[] = {
+        {117, text::kWirelessStatus, nullptr},
+        {130, text::kEncryption, "ON"},
+        {264, text::kWanAddress, "192.0.2.7"},
+        {307, text::kIpAddress, "127.1.1.100"},
+    };
+    const int height = QFontMetrics(font).height();
+    const auto at = [&](int x, int y) { return QRect(x, y, 231 - x, height); };  // to the window's right edge
+    for (const Row& row : rows) {
+        const QString label = ulvo::ui::qtext(strings_, row.text);
+        EXPECT_TRUE(inkStandsAt(paint, font, label, at(26, row.y + 2), kDetailColour));
+        if (row.value == nullptr) continue;
+        EXPECT_TRUE(inkStandsAt(paint, font, QStringLiteral(":"), at(231 / 2 + 2, row.y + 2), kDetailColour));
+        EXPECT_TRUE(inkStandsAt(paint, font, QString::fromLatin1(row.value), at(231 / 2 + 9, row.y + 2), kDetailColour));
+    }
 }
 
 TEST_F(PanelWindowTest, AnAnimationTickRepaintsOnlyTheStationMap) {

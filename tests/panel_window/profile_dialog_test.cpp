@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -103,6 +104,47 @@ TEST_F(ProfileDialogTest, ButtonsFollowTheFields) {
         EXPECT_EQ(saveButton()->isEnabled(), step.enabled) << step.text;
     }
     EXPECT_TRUE(dialog.editor().keyEdited());
+}
+
+// The fields read from the top: nickname, network name and key, each under its label and
+// starting where it does, and ending where the channel list ends; below them on one line
+// the peer-to-peer box and its label, then the channel's label and list; no control
+// covers another and every label shows its whole text.
+TEST_F(ProfileDialogTest, EachFieldStandsUnderItsLabel) {
+    ProfileDialog& dialog = open(0);
+    const auto box = [&](int id) {
+        const QWidget* w = control<QWidget>(id);
+        return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+    };
+    using namespace profilectl;
+    int below = 0;
+    for (const auto& [label, field] : {std::pair{kNicknameLabel, kNickname}, {kNetworkNameLabel, kNetworkName},
+                                       {kKeyLabel, kKey}}) {
+        EXPECT_GE(box(label).top(), below) << label;
+        EXPECT_LT(box(label).bottom(), box(field).top()) << label;
+        EXPECT_EQ(box(label).left(), box(field).left()) << label;
+        EXPECT_EQ(box(field).right(), box(kChannel).right()) << field << " ends where the channel list ends";
+        below = box(field).bottom() + 1;
+    }
+    const int row[] = {kPeerToPeer, kPeerToPeerLabel, kChannelLabel, kChannel};
+    for (size_t i = 0; i < std::size(row); ++i) {
+        EXPECT_GE(box(row[i]).top(), below) << row[i];
+        const int middle = box(row[i]).center().y(), peerMiddle = box(kPeerToPeer).center().y();
+        EXPECT_TRUE(box(kPeerToPeer).top() <= middle && middle <= box(kPeerToPeer).bottom() &&
+                    box(row[i]).top() <= peerMiddle && peerMiddle <= box(row[i]).bottom())
+            << row[i] << " shares the peer-to-peer line";
+        if (i > 0) EXPECT_GT(box(row[i]).left(), box(row[i - 1]).right()) << row[i];
+    }
+    const int all[] = {kNicknameLabel, kNickname,        kNetworkNameLabel, kNetworkName, kKeyLabel,
+                       kKey,           kPeerToPeerLabel, kPeerToPeer,       kChannelLabel, kChannel};
+    for (size_t i = 0; i < std::size(all); ++i) {
+        for (size_t j = i + 1; j < std::size(all); ++j) {
+            EXPECT_FALSE(box(all[i]).intersects(box(all[j]))) << all[i] << " and " << all[j];
+        }
+    }
+    for (const int label : {kNicknameLabel, kNetworkNameLabel, kKeyLabel, kPeerToPeerLabel, kChannelLabel}) {
+        EXPECT_GE(box(label).width(), control<QLabel>(label)->sizeHint().width()) << label;
+    }
 }
 
 TEST_F(ProfileDialogTest, RefusedCharactersPutTheLastGoodTextBack) {

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "panel/core/panel_state.h"
 #include "panel/window/bitmap_numbers.h"
+#include "panel/window/images.h"
 #include "panel/window/profile_dialog.h"
+#include "panel/window/qt_geometry.h"
 #include "panel/window/texts.h"
 #include "panel/window/tool_frame.h"
+#include "tests/panel_window/paint_checks.h"
 #include "tests/panel_window/window_fixture.h"
 #include "ui/dialog_support.h"
 
@@ -75,6 +79,66 @@ TEST_F(ToolBoxTest, SlotsShowTheirStateHoverAndSelection) {
     std::vector<std::string> names;
     for (const ToolBox::SlotText& t : box.textsToDraw()) names.push_back(t.nickname);
     EXPECT_EQ(names, (std::vector<std::string>{"Office", "Cafe", "Home"}));
+}
+
+// The frame's paint: the background bitmap stretched over the whole window, the title in
+// the panel's font and text colour at (15, 23), and each stored slot's nickname in its
+// text rectangle, with an end ellipsis when it is wider than 60 pixels.
+TEST_F(ToolBoxTest, TheFramePaintsItsBackgroundTitleAndNicknames) {
+    ToolFrame frame(owner(), *messages_, true, {});
+    const QImage paint = frame.render();
+    const QImage background = bitmap(bmp::kToolBoxBackground).scaled(paint.size());
+    for (const QPoint p : {QPoint(0, 0), QPoint(179, 180), QPoint(3, 178), QPoint(176, 100)}) {
+        EXPECT_EQ(paint.pixel(p), background.pixel(p)) << p.x() << "," << p.y();
+    }
+    // Every later layer's bitmap in its rectangle, where no later layer and no text lies
+    // over it.
+    const std::vector<Layer> layers = frame.box().layers();
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].number == 0) continue;
+        std::vector<Rect> later{{15, 20, 180, 40}};  // the title
+        for (int slot = 0; slot < kProfileCount; ++slot) later.push_back(toolBoxSlotTextRect(slot));
+        for (size_t j = i + 1; j < layers.size(); ++j) later.push_back(kToolBoxRects[layers[j].number]);
+        EXPECT_TRUE(showsBitmap(paint, kToolBoxRects[layers[i].number], layers[i].bitmap, later))
+            << "layer " << layers[i].number;
+    }
+    const QFont font = panelFont(owner().japaneseUi());
+    const QFontMetrics metrics(font);
+    EXPECT_TRUE(inkStandsAt(paint, font, QStringLiteral("Access Point List"),
+                            QRect(15, 23, 180 - 15, metrics.height()), kTextColour));
+    // Names 60 and 61 pixels wide: the first is drawn whole, the second cut to 60.
+    const auto ofWidth = [&](int width) {
+        for (int wide = width / metrics.horizontalAdvance(QLatin1Char('m')); wide >= 0; --wide) {
+            for (const QChar narrow : QStringLiteral("nail.")) {
+                QString name(wide, QLatin1Char('m'));
+                while (metrics.horizontalAdvance(name + narrow) <= width) name += narrow;
+                if (metrics.horizontalAdvance(name) == width) return name;
+            }
+        }
+        return QString();
+    };
+    const QString whole = ofWidth(60), cut = ofWidth(61);
+    ASSERT_EQ(metrics.horizontalAdvance(whole), 60);
+    ASSERT_EQ(metrics.horizontalAdvance(cut), 61);
+    store(2, makeProfile(whole.toStdString(), "sixty-net"));
+    store(4, makeProfile(cut.toStdString(), "sixty-one-net"));
+    owner().reread();
+    ToolFrame frameWithNames(owner(), *messages_, true, {});
+    const QImage withNames = frameWithNames.render();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+    const struct {
+        int slot;
+        QString shown;
+    } rows[] = {
+        {0, QStringLiteral("Office")},
+        {1, whole},
+        {3, metrics.elidedText(cut, Qt::ElideRight, 60)},
+        {5, QStringLiteral("Home")},
+    };
+    for (const auto& row : rows) {
+        EXPECT_TRUE(inkStandsAt(withNames, font, row.shown, qrect(toolBoxSlotTextRect(row.slot)), kTextColour, flags))
+            << "slot " << row.slot;
+    }
 }
 
 TEST_F(ToolBoxTest, WithoutRightsOnlySelectionHelpAndCloseWork) {
