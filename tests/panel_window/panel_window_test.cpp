@@ -365,6 +365,18 @@ TEST_F(PanelToolBoxTest, AMenuDialogEndingWhileThePanelIsHiddenFreesItsSlot) {
     EXPECT_TRUE(switchingWhileOpen) << "the menu greys its profiles while the dialog is up";
     EXPECT_EQ(window.toolBox()->box().menuSlot(), -1);
     EXPECT_FALSE(state.switchingProfile);
+
+    // Over the shown panel the keys go back to the panel when the dialog ends, though the
+    // Tool Box came forward with it.
+    window.layout(LayoutMode::kShow);
+    state.panelShown = true;
+    window.toolBox()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.toolBox()));
+    QTimer::singleShot(0, [&] {
+        if (window.menuDialog() != nullptr) window.menuDialog()->reject();
+    });
+    window.openProfileFromMenu(113);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 }  // namespace
