@@ -325,6 +325,10 @@ void Panel::linkGone(Pass& pass) {
     PanelState& s = pass.s;
     s.wanAddressText.clear();
     s.apAddressText.clear();
+    // The access point is searched for again: a full refresh earlier in this tick may have
+    // found it, and kept as found without its address the modem could not be asked for
+    // until the next full refresh, minutes later.
+    s.apFound = false;
     if (s.portStatus != 3) s.stationCount = 0;
     s.modemPresent = false;
     if (s.portStatus == 1 || s.portStatus == 2 || s.wirelessState == WirelessState::kNoCard) {

@@ -264,13 +264,16 @@ TEST_F(PollRulesTest, TheCentreLabelNamesTheProfileOrTheNetwork) {
 
 // What the details lose with the link: the access point's values always, the station list
 // unless the card went peer to peer, the rate and channel when the card is not linked, the
-// encryption and the own address only with the card.
+// encryption and the own address only with the card. The access point is searched for
+// again, also when the tick that lost the link was a full refresh's and found it first.
 TEST_F(PollRulesTest, ALostLinkClearsWhatNoLongerHolds) {
     const struct {
         const char* world;
         bool stations, rate, encryption;
+        bool onARefreshTick = false;
     } cases[] = {
         {"card.port 4 card.quality 1", false, true, true},  // no quality: out of range, still linked
+        {"card.port 4 card.quality 1", false, true, true, true},
         {"card.port 1", false, false, true},
         {"card.port 2", false, false, true},
         {"card.port 3", true, true, true},
@@ -291,7 +294,9 @@ TEST_F(PollRulesTest, ALostLinkClearsWhatNoLongerHolds) {
         ASSERT_NE(encryption, -1);
         ASSERT_FALSE(own.empty());
         lab().ctl(std::string("world set ") + c.world);
+        if (c.onARefreshTick) state().tickCounter = 0;
         tick();
+        EXPECT_FALSE(state().apFound) << c.world;
         EXPECT_EQ(state().apAddressText, "") << c.world;
         EXPECT_EQ(state().wanAddressText, "") << c.world;
         EXPECT_FALSE(state().modemPresent) << c.world;
