@@ -92,16 +92,17 @@ void ProfileEditor::droppingDown(std::function<void(const std::vector<std::strin
     if (scanning_) return;  // the names of the scan under way come to the list
     scanning_ = true;
     // The scan takes seconds on the card: it runs where it does not hold the window.
-    auto names = std::make_shared<std::vector<std::string>>();
-    owner_.useLibraries([names] {
-        ScanSsidEntry entries[ulvo::ui::kMaxScanEntries] = {};
-        *names = ulvo::ui::distinctNetworkNames(entries, ScanSSID(entries));
-    }, [this, names, scanned = std::move(scanned), alive = std::weak_ptr<bool>(alive_)] {
-        if (alive.expired()) return;
-        scanning_ = false;
-        names_ = *names;
-        scanned(names_);
-    });
+    useLibraryValue(
+        owner_, alive_,
+        [] {
+            ScanSsidEntry entries[ulvo::ui::kMaxScanEntries] = {};
+            return ulvo::ui::distinctNetworkNames(entries, ScanSSID(entries));
+        },
+        [this, scanned = std::move(scanned)](const std::vector<std::string>& names) {
+            scanning_ = false;
+            names_ = names;
+            scanned(names_);
+        });
 }
 
 void ProfileEditor::selectionChanged() {
@@ -173,20 +174,18 @@ void ProfileEditor::store(std::function<void(bool)> stored) {
     // which a refresh may hold: the store runs where it does not hold the window.
     const int32_t number = request_.slot + 1;
     storing_ = true;
-    auto result = std::make_shared<int32_t>(-1);
-    owner_.useLibraries([result, profile, number]() mutable { *result = AddAccessPointList(&profile, number); },
-                        [this, result, profile, number, nickname, stored = std::move(stored),
-                         alive = std::weak_ptr<bool>(alive_)] {
-                            if (alive.expired()) return;
-                            storing_ = false;
-                            if (*result != 0) {
-                                messages_.show(text::kSaveFailed, text::kProgramTitle, Icon::kError);
-                                return stored(false);
-                            }
-                            owner_.profiles()[request_.slot] = profile;
-                            if (number == owner_.currentProfile()) owner_.setNetworkLabel(nickname);
-                            stored(true);
-                        });
+    useLibraryValue(
+        owner_, alive_, [profile, number]() mutable { return AddAccessPointList(&profile, number); },
+        [this, profile, number, nickname, stored = std::move(stored)](int32_t result) {
+            storing_ = false;
+            if (result != 0) {
+                messages_.show(text::kSaveFailed, text::kProgramTitle, Icon::kError);
+                return stored(false);
+            }
+            owner_.profiles()[request_.slot] = profile;
+            if (number == owner_.currentProfile()) owner_.setNetworkLabel(nickname);
+            stored(true);
+        });
 }
 
 }  // namespace wlumora

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "src/kavrel/kavrel.h"
 
@@ -36,5 +38,16 @@ public:
         done();
     }
 };
+
+// Library work that gives a value: read runs through the owner's useLibraries, and use takes
+// its value on the window's thread, unless alive has expired meanwhile (the window went).
+template <typename Read, typename Use>
+void useLibraryValue(ProfileOwner& owner, const std::weak_ptr<bool>& alive, Read read, Use use) {
+    auto value = std::make_shared<std::invoke_result_t<Read&>>();
+    owner.useLibraries([value, read]() mutable { *value = read(); },
+                       [value, alive, use = std::move(use)]() mutable {
+                           if (!alive.expired()) use(*value);
+                       });
+}
 
 }  // namespace wlumora

@@ -134,13 +134,10 @@ ToolBox::Action ToolBox::deleteSelected() {
     // The profiles are stored through the card, which a refresh may hold: the slot empties
     // once the library has deleted it.
     deleting_ = true;
-    auto result = std::make_shared<int32_t>(-1);
-    owner_.useLibraries([result, k] { *result = DelAccessPointLIst(k + 1); },
-                        [this, result, k, alive = std::weak_ptr<bool>(alive_)] {
-                            if (alive.expired()) return;
-                            deleting_ = false;
-                            deleted(k, *result == 0);
-                        });
+    useLibraryValue(owner_, alive_, [k] { return DelAccessPointLIst(k + 1); }, [this, k](int32_t result) {
+        deleting_ = false;
+        deleted(k, result == 0);
+    });
     return Action::kRepaint;
 }
 

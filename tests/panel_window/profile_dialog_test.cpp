@@ -133,7 +133,9 @@ TEST_F(ProfileDialogTest, EachFieldStandsUnderItsLabel) {
         EXPECT_TRUE(box(kPeerToPeer).top() <= middle && middle <= box(kPeerToPeer).bottom() &&
                     box(row[i]).top() <= peerMiddle && peerMiddle <= box(row[i]).bottom())
             << row[i] << " shares the peer-to-peer line";
-        if (i > 0) EXPECT_GT(box(row[i]).left(), box(row[i - 1]).right()) << row[i];
+        if (i > 0) {
+            EXPECT_GT(box(row[i]).left(), box(row[i - 1]).right()) << row[i];
+        }
     }
     const int all[] = {kNicknameLabel, kNickname,        kNetworkNameLabel, kNetworkName, kKeyLabel,
                        kKey,           kPeerToPeerLabel, kPeerToPeer,       kChannelLabel, kChannel};
