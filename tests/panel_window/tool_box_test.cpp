@@ -54,10 +54,17 @@ protected:
 };
 
 TEST_F(ToolBoxTest, SlotsShowTheirStateHoverAndSelection) {
+    store(8, makeProfile("Short", "x"));  // a network name of one character is stored all the same
+    owner().reread();
     ToolBox box(owner(), *messages_, true);
     EXPECT_EQ(box.slotState(0), SlotState::kInUse);
     EXPECT_EQ(box.slotState(1), SlotState::kEmpty);
     EXPECT_EQ(box.slotState(2), SlotState::kStored);
+    EXPECT_EQ(box.slotState(7), SlotState::kStored);
+    // The pointer coming onto a slot and leaving it repaints; moving within it does not.
+    EXPECT_TRUE(box.mouseMove(centre(slotCode(2))));
+    EXPECT_FALSE(box.mouseMove(centre(slotCode(2))));
+    EXPECT_TRUE(box.mouseMove({0, 0}));
     struct Case {
         int slot;
         bool hovered, selected;
@@ -78,7 +85,7 @@ TEST_F(ToolBoxTest, SlotsShowTheirStateHoverAndSelection) {
     }
     std::vector<std::string> names;
     for (const ToolBox::SlotText& t : box.textsToDraw()) names.push_back(t.nickname);
-    EXPECT_EQ(names, (std::vector<std::string>{"Office", "Cafe", "Home"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Office", "Cafe", "Home", "Short"}));
 }
 
 // The frame's paint: the background bitmap stretched over the whole window, the title in
