@@ -154,9 +154,16 @@ bool setApValue(AccessPoint& ap, const std::string& name, const std::string& key
         ap.address = value;
     } else if (name == "mac") {
         if (!parseMac(value, &ap.mac)) bad(key, value);
-    } else if (name == "ssid") ap.ssid = value;
-    else if (name == "channel") ap.channel = toInt(key, value);
-    else if (name == "key") ap.key = value;
+    } else if (name == "ssid") {
+        // The image holds what the access point runs with; a value it has no room for
+        // would be served cut.
+        if (value.size() > dorvex::img::kSsidSize) bad(key, value);
+        ap.ssid = value;
+    } else if (name == "channel") ap.channel = toInt(key, value);
+    else if (name == "key") {
+        if (value.size() > dorvex::img::kKeyBytesMax) bad(key, value);
+        ap.key = value;
+    }
     else if (name == "firmware") ap.firmware = value;
     else if (name == "mode") ap.mode = toInt(key, value);
     else if (name == "inRange") ap.inRange = toBool(key, value);

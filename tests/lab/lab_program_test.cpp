@@ -1,13 +1,19 @@
 // The lab program: what init leaves on the machine, and its control interface.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/machine.h"
 #include "platform/registry.h"
 #include "platform/winerror.h"
+#include "tests/support/child_process.h"
+#include "tests/support/env_var.h"
 #include "tests/support/lab_test.h"
 
 namespace {
@@ -89,6 +95,55 @@ TEST(LabInit, WritesTheMachineAndAFactoryFreshAccessPoint) {
 TEST(LabInit, RefusesBadFacts) {
     for (const char* set : {"card.model=3", "ap.1.address=10.0.0.1", "card.nosuchkey=1", "subnet=192.168.1"}) {
         EXPECT_THROW(LabMachine({.set = {set}, .serve = false}), std::runtime_error) << set;
+    }
+}
+
+// `ulvo-lab init --join` for the machine folder pc; world.conf's keys afterwards.
+std::map<std::string, std::string> joinLab(const std::filesystem::path& pc, const std::string& computer,
+                                           const std::filesystem::path& first) {
+    std::filesystem::create_directories(pc);
+    ulvo::test::EnvVar machine("ULVO_MACHINE", pc.c_str());
+    const int status = ulvo::test::waitChild(
+        ulvo::test::spawnChild({ULVO_LAB_PROGRAM, "init", "--computer", computer, "--join", first.string()}));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << computer;
+    std::map<std::string, std::string> keys;
+    std::ifstream in(pc / "world.conf");
+    for (std::string line; std::getline(in, line);) {
+        if (const size_t eq = line.find('='); eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return keys;
+}
+
+// Each PC that joins takes the next addresses that no PC of the lab holds: the first lab's
+// own card holds the second joiner's MAC address and one of its access points the third
+// joiner's host, a PC that joins again keeps its own, and a PC whose folder is gone leaves
+// its addresses free. A PC that joins a joining PC joins the first lab.
+TEST(LabJoin, EachJoiningPcTakesTheNextFreeMacAddressAndHost) {
+    LabMachine first({.computer = "ALPHA", .set = {"card.mac=00:5a:3c:11:22:35", "ap.103.ssid=far-end"},
+                      .serve = false});
+    const std::filesystem::path home = first.folder();
+    struct Join {
+        const char* computer;
+        const char* joins;  // the machine folder it names
+        const char* mac;
+        int host;
+        const char* gone;  // the PC whose folder is removed before it joins
+    } joins[] = {
+        {"BRAVO", "", "00:5a:3c:11:22:34", 101, ""},
+        {"CHARLIE", "", "00:5a:3c:11:22:37", 104, ""},
+        {"DELTA", "", "00:5a:3c:11:22:38", 105, ""},
+        {"CHARLIE", "", "00:5a:3c:11:22:37", 104, ""},
+        {"ECHO", "", "00:5a:3c:11:22:34", 101, "BRAVO"},
+        {"FOXTROT", "DELTA", "00:5a:3c:11:22:39", 106, ""},
+    };
+    for (const Join& j : joins) {
+        SCOPED_TRACE(j.computer);
+        if (*j.gone) std::filesystem::remove_all(home / "pcs" / j.gone);
+        const std::filesystem::path pc = home / "pcs" / j.computer;
+        const std::map<std::string, std::string> keys = joinLab(pc, j.computer, *j.joins ? home / "pcs" / j.joins : home);
+        EXPECT_EQ(keys.count("card.mac") ? keys.at("card.mac") : "", j.mac);
+        EXPECT_EQ(keys.count("dhcp.first") ? keys.at("dhcp.first") : "", std::to_string(j.host));
+        EXPECT_EQ(keys.count("joins") ? keys.at("joins") : "", home.string());
     }
 }
 

@@ -102,6 +102,9 @@ TEST_F(ApLabTest, AKeySetInTheLabIsInTheImageInTheFormTheRecordReads) {
         {"abcde", 5, {'a', 'b', 'c', 'd', 'e'}},
         {"abcdefghijkl", 12, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l'}},  // twelve, not hex
         {"0x01020304ff", 5, {0x01, 0x02, 0x03, 0x04, 0xff}},
+        {"mnopqrstuvwxy", 13, {'m', 'n', 'o', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y'}},
+        // As many as the slot holds: all of them, with no room left for a NUL.
+        {"NOPQRSTUVWXYZ[", 14, {'N', 'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', '['}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -110,6 +113,27 @@ TEST_F(ApLabTest, AKeySetInTheLabIsInTheImageInTheFormTheRecordReads) {
         ASSERT_FALSE(image.empty());
         EXPECT_EQ(dorvex::getWord(image, img::kKeyLength), c.length);
         EXPECT_EQ(Image(image.begin() + img::kKeyBytes, image.begin() + img::kKeyBytes + c.length), c.bytes);
+    }
+}
+
+// What the lab cannot hold as given it refuses, and the access point keeps what it had.
+TEST_F(ApLabTest, ANameOrKeyLongerThanTheImageHoldsIsRefused) {
+    startTwoAps();
+    const std::string name32 = "0123456789abcdefghijklmnopqrstuv";
+    lab().ctl("ap set 1 ssid=" + name32 + " key=fghij");
+    const Image before = readImage(*peer(1));
+    ASSERT_FALSE(before.empty());
+    std::string stored;
+    for (size_t i = 0; i < img::kSsidSize; ++i) {
+        stored += static_cast<char>(before[img::kSsidColumn + img::kRowSize * (i / 2) + i % 2]);
+    }
+    EXPECT_EQ(stored, name32);
+    for (const std::string& item : {"ssid=" + name32 + "w", std::string("key=ABCDEFGHIJKLMNO")}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(lab().command({"ap", "set", "1", item}).ok);
+        const size_t eq = item.find('=');
+        EXPECT_FALSE(lab().command({"world", "set", "ap.1." + item.substr(0, eq), item.substr(eq + 1)}).ok);
+        EXPECT_TRUE(readImage(*peer(1)) == before) << "the image changed";
     }
 }
 
