@@ -123,6 +123,11 @@ TEST_F(AdapterTest, TheLastAddressOfSeveralCountsWithItsMask) {
         EXPECT_STREQ(address, "127.9.8.7");
         EXPECT_STREQ(mask, "255.255.255.0");
         EXPECT_EQ(localAddress(kavrel), "127.9.8.7");
+        // Without a buffer for the address, the mask or the list there is nothing to give.
+        EXPECT_EQ(ULVO_EXPORT(kavrel, LocalIPAddress)(nullptr), -1);
+        EXPECT_EQ(ULVO_EXPORT(kavrel, LocalIPAddressWithNetmask)(nullptr, mask), -1);
+        EXPECT_EQ(ULVO_EXPORT(kavrel, LocalIPAddressWithNetmask)(address, nullptr), -1);
+        EXPECT_EQ(ULVO_EXPORT(kavrel, GetAdapterList)(nullptr), -1);
     }));
 }
 

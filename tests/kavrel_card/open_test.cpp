@@ -258,6 +258,51 @@ TEST_F(CardTest, XpFindsTheCorvaneCardThatOpensFirst) {
     withKavrel([](Kavrel& k) { EXPECT_EQ(quality(k).result, 0); });
 }
 
+// Several registered cards whose devices open: the probe takes them in the library's own
+// order (the 911F card, the 364C card, the suite's card), not in the order the registry
+// lists them, and the open that follows goes to the device of the card it found. The lab
+// registers the stale models in the order given, each with an instance id of its own slot
+// ("...5F02}", "...5F03}"); an unusable name is a device that opens but refuses requests,
+// as another card's adapter does.
+struct Probe {
+    const char* name;
+    std::vector<std::string> set;
+    std::vector<std::string> opening;  // devices that open beside the card's own
+    const char* found;                 // the device the probe and the open connect to first
+    int32_t result;
+};
+
+const Probe kProbes[] = {
+    {"TheFirstCardOfTheOrderWins", {"card.model=1", "card.staleModels=4,2"},
+     {"{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F02}", "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F03}"},
+     "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F03}", -1},
+    {"ACardWhoseDeviceIsMissingIsPassed", {"card.model=1", "card.staleModels=4,2"},
+     {"{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F02}"}, "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F02}", -1},
+    {"TheSuitesCardComesAfterBothOthers", {"card.model=4", "card.staleModels=1,2"},
+     {"{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F02}"}, "{6D7A3E10-4C2B-4F51-9E0A-2B1C3D4E5F60}", 0},
+};
+
+class ProbeOrderTest : public CardTest, public ::testing::WithParamInterface<Probe> {};
+
+TEST_P(ProbeOrderTest, XpProbesTheRegisteredCardsInItsOwnOrder) {
+    const Probe& p = GetParam();
+    startLab({.windows = "xp", .set = p.set});
+    for (const std::string& device : p.opening) {
+        // A second card's adapter, with the DOS name its framework defines.
+        lab().ctl({"card", "unusable", device});
+        ASSERT_EQ(ulvo::plat::dev::defineDosDevice(device, ulvo::card::kRawDevicePrefix + device), 0);
+    }
+    lab().clearCardLog();
+    withKavrel([&](Kavrel& k) { EXPECT_EQ(quality(k).result, p.result); });
+    std::vector<std::string> connected;
+    for (const auto& line : log("event", "connect")) connected.push_back(line.at("dev"));
+    ASSERT_GE(connected.size(), 2u);
+    EXPECT_EQ(connected[0], p.found) << "the probe";
+    EXPECT_EQ(connected[1], p.found) << "the open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, ProbeOrderTest, ::testing::ValuesIn(kProbes), ulvo::test::CaseNamed());
+
 // A probe that found neither card is not repeated within 2 seconds: the library assumes
 // its own card meanwhile, whose stale entry leads nowhere.
 TEST_F(CardTest, XpProbesTheCandidatesAtMostEveryTwoSeconds) {

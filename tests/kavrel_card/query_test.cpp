@@ -1,6 +1,7 @@
 // The card queries' results as the status panel and the wizards read them.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "tests/kavrel_card/kavrel_card.h"
 
@@ -125,6 +126,36 @@ TEST_F(QueryTest, PortStatusIsSetToMinusOneFirst) {
         EXPECT_EQ(k.getPortStatus(&status), -1);
         EXPECT_EQ(status, -1);
     });
+}
+
+// A caller that gives no buffer gets the failure value, on a linked card that would have
+// answered each query, and the card is not opened for it.
+TEST_F(QueryTest, EveryQueryWithoutItsBufferFails) {
+    withKavrel([&](Kavrel& k) {
+        int32_t a = 71, b = 72;
+        ScanSsidEntry entries[32];
+        const struct {
+            const char* call;
+            std::function<int32_t()> run;
+        } calls[] = {
+            {"CommunicationQuality(quality)", [&] { return k.communicationQuality(nullptr, &a, &b); }},
+            {"CommunicationQuality(rate)", [&] { return k.communicationQuality(&a, nullptr, &b); }},
+            {"CommunicationQuality(channel)", [&] { return k.communicationQuality(&a, &b, nullptr); }},
+            {"GetEncryption", [&] { return k.getEncryption(nullptr); }},
+            {"GetCurChannel", [&] { return k.getCurChannel(nullptr); }},
+            {"GetPortStatus", [&] { return k.getPortStatus(nullptr); }},
+            {"GetCurrentBSSID", [&] { return k.getCurrentBssid(nullptr); }},
+            {"GetCurrentSSID", [&] { return k.getCurrentSsid(nullptr); }},
+            {"GetCurSSID", [&] { return k.getCurSsid(nullptr); }},
+            {"ScanSSID", [&] { return k.scanSsid(nullptr); }},
+        };
+        ASSERT_EQ(k.scanSsid(entries), 1) << "the card hears the access point";
+        lab().clearCardLog();
+        for (const auto& c : calls) EXPECT_EQ(c.run(), -1) << c.call;
+        EXPECT_EQ(a, 71);
+        EXPECT_EQ(b, 72);
+    });
+    EXPECT_TRUE(log("event", "connect").empty());
 }
 
 TEST_F(QueryTest, BssidNetworkNameAndStationId) {

@@ -82,6 +82,7 @@ TEST_F(ModemLoggerTest, TheWorkerFollowsTheAccessPointOfTheLastModemQuery) {
     // A start with a text that is no address is refused before it stops the running one.
     for (const char* bad : {"not an address", "127.0.0", ""}) EXPECT_EQ(ModemLoggingThread(bad), -1) << bad;
     EXPECT_EQ(ModemLoggingThread(nullptr), -1);
+    EXPECT_EQ(ModemLoggingStatus(nullptr), -1);
     ModemLogStatus kept{};
     ASSERT_EQ(ModemLoggingStatus(&kept), 0);
     EXPECT_EQ(text(kept.peerAddress), second) << "the running logger keeps its record";

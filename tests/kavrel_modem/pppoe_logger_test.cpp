@@ -65,6 +65,7 @@ TEST_F(PppoeLoggerTest, ARefusedLoginIsNotHiddenByTheDisconnectAfterIt) {
     syslog("1", "<30>1f 601 PPPoE down");
     std::this_thread::sleep_for(300ms);  // no later line may follow: it would change the state
     char address[16] = {};
+    EXPECT_EQ(PPPoELoggingStatus(nullptr), -1) << "without room for an address the state waits";
     EXPECT_EQ(PPPoELoggingStatus(address), 6);
     EXPECT_EQ(PPPoELoggingStatus(address), -1);
 

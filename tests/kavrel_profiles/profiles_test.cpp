@@ -2,6 +2,7 @@
 // what a listing shows, what the card receives when a profile is selected.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -360,6 +361,45 @@ TEST_F(ProfilesTest, ProfileNumbersOutsideTheRangeAndMissingProfilesFail) {
         EXPECT_EQ(kavrel.getList(nullptr), -1);
     });
     EXPECT_FALSE(classKey().exists("Config00"));
+}
+
+// A caller that gives no buffer, key or name gets the failure value, and neither the
+// registry nor the card changes: the selected profile is as it was stored.
+TEST_F(ProfilesTest, EveryCallWithoutItsBufferFailsAndChangesNothing) {
+    ulvo::test::LabMachine& lab = startMachine();
+    storeAndSelect(makeProfile("Attic", "fghij", "attic-net"), 4);
+    const std::vector<std::pair<std::string, Value>> root = classKey().values("");
+    const std::vector<std::pair<std::string, Value>> profile = classKey().values("Config04");
+    lab.clearCardLog();
+    withKavrel([&](Kavrel& kavrel) {
+        char key[] = "klmno";
+        char name[] = "cellar-net";
+        const struct {
+            const char* call;
+            std::function<int32_t()> run;
+        } calls[] = {
+            {"GetCurrentAP", [&] { return kavrel.current(nullptr); }},
+            {"GetAccessPointList", [&] { return kavrel.getList(nullptr); }},
+            {"AddAccessPointList", [&] { return kavrel.add(nullptr, 5); }},
+            {"SetCardEncryptionKey", [&] { return kavrel.setKey(nullptr); }},
+            {"SetCardWepAndEssid(key)", [&] { return kavrel.setKeyAndName(1, nullptr, name); }},
+            {"SetCardWepAndEssid(name)", [&] { return kavrel.setKeyAndName(1, key, nullptr); }},
+        };
+        for (const auto& c : calls) EXPECT_EQ(c.run(), -1) << c.call;
+        int32_t current = 61;
+        EXPECT_EQ(kavrel.current(&current), 0);
+        EXPECT_EQ(current, 4);
+    });
+    EXPECT_TRUE(cardWrites(lab).empty());
+    EXPECT_FALSE(classKey().exists("Config05"));
+    const auto same = [](const std::vector<std::pair<std::string, Value>>& a,
+                         const std::vector<std::pair<std::string, Value>>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+            return x.first == y.first && x.second.type == y.second.type && x.second.data == y.second.data;
+        });
+    };
+    EXPECT_TRUE(same(classKey().values(""), root));
+    EXPECT_TRUE(same(classKey().values("Config04"), profile));
 }
 
 TEST_F(ProfilesTest, UpdateOwnNameFollowsTheComputerName) {
