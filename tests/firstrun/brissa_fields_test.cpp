@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "tests/firstrun/brissa_fixture.h"
+#include "tests/support/form_rows.h"
 
 namespace brissa_test {
 namespace {
@@ -203,6 +204,33 @@ TEST_F(BrissaTest, TheHelpTextFollowsTheFocus) {
         widget->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(help()->text().toStdString(), text(number));
+    }
+}
+
+// Dialog 102 from the top: the introduction, the three fields in their order, each after
+// its own label on its row, the help text, then the version, OK and SKIP from left to
+// right; in either language.
+TEST_F(BrissaTest, EachFieldStandsAfterItsLabelOnARowOfItsOwn) {
+    namespace id = brissa::control;
+    for (const int locale : {1033, 1041}) {
+        SCOPED_TRACE(locale);
+        dialog_.reset();
+        startMachine(locale);
+        ASSERT_EQ(openDialog(), Registration::Start::kShow);
+        const auto at = [this](int number) { return control<QWidget>(number)->geometry(); };
+        const auto widget = [this](int number) -> const QWidget* { return control<QWidget>(number); };
+        const int above = ulvo::test::expectFormRows({{widget(id::kNicknameLabel), widget(id::kNickname)},
+                                                      {widget(id::kNetworkNameLabel), widget(id::kNetworkName)},
+                                                      {widget(id::kKeyLabel), widget(id::kKey)}},
+                                                     at(id::kIntroduction).bottom());
+        const QRect help = at(id::kHelp), ok = at(id::kOk), skip = at(id::kSkip);
+        const QRect version = at(id::kVersion);
+        EXPECT_GT(help.top(), above);
+        for (const QRect& bottom : std::initializer_list<QRect>{version, ok, skip}) {
+            EXPECT_GT(bottom.top(), help.bottom());
+        }
+        EXPECT_LT(version.right(), ok.left());
+        EXPECT_LT(ok.right(), skip.left());
     }
 }
 

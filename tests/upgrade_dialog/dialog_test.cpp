@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/support/dialog_fixture.h"
+#include "tests/support/form_rows.h"
 #include "tests/support/qt_typing.h"
 #include "ui/qt_messages.h"
 #include "upgrade/fennick_dialog.h"
@@ -98,10 +99,18 @@ TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassw
     EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(upgrade()->isEnabled());
     EXPECT_EQ(dialog_->windowTitle().toStdString(), strings_->text(text::kDialogTitle));
-    // Each box right of its label, the password's under the ID's; a bare bar of 0 to 1100.
-    EXPECT_GT(id()->x(), control<QLabel>(control::kIdLabel)->geometry().right());
-    EXPECT_GT(password()->x(), control<QLabel>(control::kPasswordLabel)->geometry().right());
-    EXPECT_GT(password()->y(), id()->geometry().bottom());
+    // Under the introduction each box after its label, the password's under the ID's; then
+    // the bar and HELP, UPGRADE and CANCEL from left to right. A bare bar of 0 to 1100.
+    const int fields = ulvo::test::expectFormRows(
+        {{control<QLabel>(control::kIdLabel), id()}, {control<QLabel>(control::kPasswordLabel), password()}},
+        control<QLabel>(control::kIntroduction)->geometry().bottom());
+    EXPECT_GT(bar()->y(), fields);
+    const QRect help = control<QPushButton>(control::kHelp)->geometry();
+    for (const QRect& button : std::initializer_list<QRect>{help, upgrade()->geometry(), cancel()->geometry()}) {
+        EXPECT_GT(button.top(), bar()->geometry().bottom());
+    }
+    EXPECT_LT(help.right(), upgrade()->x());
+    EXPECT_LT(upgrade()->geometry().right(), cancel()->x());
     EXPECT_EQ(bar()->maximum(), 1100);
     EXPECT_FALSE(bar()->isTextVisible());
     retype(password(), QString(32, QLatin1Char('p')));  // at most 31 characters
