@@ -111,8 +111,10 @@ void CISPListFrm::openIspDialog(bool isNew) {
     }
     dialogOpen_ = 1;
     hotRegion = kNoRegion;
+    releaseCapture();
     view_.repaint();
     if (runIspDialog(isNew, position, texts) == kResultEnded) return;
+    view_.takeFocus();
     dialogOpen_ = 0;
     loadIspList();
     view_.repaint();
@@ -136,6 +138,18 @@ void CISPListFrm::mouseMove(int x, int y) {
     }
 }
 
+void CISPListFrm::pointerGone() {
+    if (hotRange(hotRegion)) view_.repaint();
+    hotRegion = kNoRegion;
+    releaseCapture();
+}
+
+void CISPListFrm::releaseCapture() {
+    if (!capture_) return;
+    capture_ = false;
+    view_.setCapture(false);
+}
+
 void CISPListFrm::leftButtonDown(int x, int y) {
     if (const int region = regionAt(x, y); region != kNoRegion) pressedRegion = region;
 }
@@ -154,9 +168,11 @@ void CISPListFrm::leftButtonUp(int x, int y) {
     const bool dialogAllowed = !panel_.ispDialogOpen && dialogOpen_ == 0;
     switch (region) {
         case kRegionHelp:
+            releaseCapture();
             view_.openHelp(kHelpTopic);
             break;
         case kRegionClose:
+            releaseCapture();
             panel_.ispListOpen = false;
             view_.focusPanel();
             view_.close();
@@ -195,6 +211,7 @@ bool CISPListFrm::leftDoubleClick(int x, int y) {
 void CISPListFrm::deleteSelected() {
     const int i = selectedPosition();
     if (selectedRegion == 0 || i == menuEditIndex) return;
+    releaseCapture();
     if (i == inUseIndex) {
         messages_.show(text::kEntryInUse, text::kCaption, ulvo::ui::Icon::kError);
         return;

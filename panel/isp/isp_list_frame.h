@@ -102,6 +102,7 @@ public:
     virtual void repaint() {}
     virtual void setCapture(bool /*held*/) {}
     virtual void redisplay() {}  // hide, show, update and focus the window
+    virtual void takeFocus() {}  // the window becomes the active one again
     virtual void close() {}      // closes the window after the running event
     virtual void focusPanel() {}
     virtual void openHelp(const std::string& /*topic*/) {}
@@ -142,6 +143,9 @@ public:
     // Whether a press at the point drags the window (the caption's hit-test answer).
     bool dragsWindow(int x, int y) const { return titleDragRect.contains(x, y); }
     bool holdsCapture() const { return capture_; }
+    // The pointer left the window, or the window lost the focus or was hidden: no button
+    // stays lit and the mouse is let go.
+    void pointerGone();
 
     // Painting, in order: the pictures, then the texts.
     // pictures() also places titleDragRect, as painting the title does.
@@ -184,6 +188,9 @@ public:
 
 private:
     int regionAt(int x, int y) const;
+    // Lets go of the mouse. Held, it would take every click of a dialog, a box or a menu
+    // that opens meanwhile, so it is let go before any of them opens.
+    void releaseCapture();
     int selectedPosition() const { return selectedRegion - kRegionFirstRow; }
     int runIspDialog(bool isNew, int position, const IspTexts& texts);
     void deleteSelected();

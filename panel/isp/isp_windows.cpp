@@ -59,7 +59,8 @@ public:
     explicit View(IspListWindow& window) : w_(window) {}
     void repaint() override { w_.update(); }
     void setCapture(bool held) override {
-        if (held && w_.isVisible()) {
+        // A window without the focus takes no clicks from the one that has it.
+        if (held && w_.isVisible() && w_.isActiveWindow()) {
             w_.grabMouse();
         } else if (!held && QWidget::mouseGrabber() == &w_) {
             w_.releaseMouse();
@@ -71,6 +72,7 @@ public:
         w_.update();
         w_.activateWindow();
     }
+    void takeFocus() override { w_.activateWindow(); }
     void close() override { QMetaObject::invokeMethod(&w_, &QWidget::close, Qt::QueuedConnection); }
     void focusPanel() override {
         if (w_.hooks_.focusPanel) w_.hooks_.focusPanel();
@@ -171,6 +173,21 @@ void IspListWindow::mouseDoubleClickEvent(QMouseEvent* event) {
         !list_->leftDoubleClick(at.x(), at.y())) {
         QWidget::mouseDoubleClickEvent(event);
     }
+}
+
+void IspListWindow::leaveEvent(QEvent* event) {
+    if (list_) list_->pointerGone();
+    QWidget::leaveEvent(event);
+}
+
+void IspListWindow::changeEvent(QEvent* event) {
+    if (list_ && event->type() == QEvent::ActivationChange && !isActiveWindow()) list_->pointerGone();
+    QWidget::changeEvent(event);
+}
+
+void IspListWindow::hideEvent(QHideEvent* event) {
+    if (list_) list_->pointerGone();
+    QWidget::hideEvent(event);
 }
 
 IspWindows::IspWindows(PanelState& panel, const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages,

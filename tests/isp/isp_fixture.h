@@ -74,13 +74,21 @@ inline std::string openedFile(const std::string& bytes) {
 class RecordingView : public IspListView {
 public:
     void repaint() override { ++repaints; }
-    void setCapture(bool held) override { captures.push_back(held); }
+    void setCapture(bool held) override {
+        captures.push_back(held);
+        holding = held;
+    }
     void redisplay() override { ++redisplays; }
+    void takeFocus() override { ++focused; }
     void close() override { ++closes; }
     void focusPanel() override { ++panelFocused; }
-    void openHelp(const std::string& topic) override { helpPages.push_back(topic); }
+    void openHelp(const std::string& topic) override {
+        helpPages.push_back(topic);
+        holdingWhenOpened.push_back(holding);
+    }
     int runDialog(IspDialog& dialog) override {
         dialogs.push_back({dialog.isNew(), dialog.position()});
+        holdingWhenOpened.push_back(holding);
         if (!dialogBody) return kResultCancel;
         dialog.initialize();
         return dialogBody(dialog);
@@ -91,8 +99,10 @@ public:
         int position;
         bool operator==(const Opened&) const = default;
     };
-    int repaints = 0, redisplays = 0, closes = 0, panelFocused = 0;
+    int repaints = 0, redisplays = 0, focused = 0, closes = 0, panelFocused = 0;
     std::vector<bool> captures;
+    bool holding = false;                 // the mouse, as the list last asked
+    std::vector<bool> holdingWhenOpened;  // at each dialog and help page
     std::vector<std::string> helpPages;
     std::vector<Opened> dialogs;
     std::function<int(IspDialog&)> dialogBody;  // none: the dialog is cancelled at once

@@ -18,6 +18,7 @@ Point in(int region) {
     return {r.left + 1, r.top + 1};
 }
 constexpr Point kNowhere{120, 50};  // between the rows and the buttons
+constexpr Point kGone{-100, -100};  // the pointer off the window
 
 class IspListFrameTest : public IspTest {
 protected:
@@ -149,6 +150,7 @@ TEST_F(IspListFrameTest, TheDialogsResultDecidesWhetherTheListIsReadAgain) {
     EXPECT_TRUE(window->dialogOpen()) << "ended from outside: the window goes next";
     EXPECT_EQ(window->list.count, 1);
     EXPECT_EQ(view.repaints, repaintsDuring);
+    EXPECT_EQ(view.focused, 0);
 
     window->clearDialogOpen();
     view.dialogBody = [&](IspDialog&) {
@@ -159,6 +161,7 @@ TEST_F(IspListFrameTest, TheDialogsResultDecidesWhetherTheListIsReadAgain) {
     EXPECT_FALSE(window->dialogOpen());
     EXPECT_EQ(window->list.count, 3);
     EXPECT_GT(view.repaints, repaintsDuring) << "the list read again is shown";
+    EXPECT_EQ(view.focused, 1) << "the window takes the focus back from its dialog";
 
     // A double click opens the row's dialog; elsewhere it is the window's default.
     view.dialogs.clear();
@@ -252,15 +255,76 @@ TEST_F(IspListFrameTest, TheHotRegionRepaintsAndHoldsTheMouse) {
         {in(kRegionDelete), kRegionDelete, true, true},
         {in(kRegionTitle), kNoRegion, true, false},
         {kNowhere, kNoRegion, false, false},
+        {in(kRegionSelect), kRegionSelect, true, true},
+        {kGone, kNoRegion, true, false},  // the pointer left the window, or its focus went
+        {kGone, kNoRegion, false, false},
     };
     for (const Step& s : steps) {
         const int before = view.repaints;
-        window->mouseMove(s.at.x, s.at.y);
+        if (s.at.x == kGone.x && s.at.y == kGone.y) {
+            window->pointerGone();
+        } else {
+            window->mouseMove(s.at.x, s.at.y);
+        }
         EXPECT_EQ(window->hotRegion, s.hot) << s.at.x << "," << s.at.y;
         EXPECT_EQ(view.repaints - before, s.repaints ? 1 : 0) << s.at.x << "," << s.at.y;
         EXPECT_EQ(window->holdsCapture(), s.capture) << s.at.x << "," << s.at.y;
     }
-    EXPECT_EQ(view.captures, (std::vector<bool>{true, false, true, false})) << "taken and released with each entry";
+    EXPECT_EQ(view.captures, (std::vector<bool>{true, false, true, false, true, false}))
+        << "taken and released with each entry";
+}
+
+// A lit button holds the mouse. Whatever a button opens (a dialog, a box, a page of help)
+// opens with the mouse let go: held, it would take the dialog's clicks.
+TEST_F(IspListFrameTest, WhatAButtonOpensOpensWithTheMouseLetGo) {
+    const struct Case {
+        const char* name;
+        int region;  // the pointer rests on it; pressed and released there
+        bool doubleClick;
+        int selected;
+        int inUse;  // the panel's entry in use
+        size_t dialogs, helps;
+        std::vector<int> boxes;
+    } cases[] = {
+        {"Add", kRegionAdd, false, 0, -1, 1, 0, {}},
+        {"Select", kRegionSelect, false, 8, -1, 1, 0, {}},
+        {"a double click on a row", 8, true, 0, -1, 1, 0, {}},
+        {"Delete", kRegionDelete, false, 8, -1, 0, 0, {61281}},
+        {"Delete of the entry in use", kRegionDelete, false, 7, 0, 0, 0, {61282}},
+        {"help", kRegionHelp, false, 0, -1, 0, 1, {}},
+    };
+    writeEntries(2);
+    std::vector<int> boxTexts;
+    std::vector<bool> holdingAtBox;
+    messages.setResponder([&](const ulvo::ui::MessageRequest& request) {
+        boxTexts.push_back(request.textNumber);
+        holdingAtBox.push_back(view.holding);
+        return Answer::kNo;
+    });
+    for (const Case& c : cases) {
+        view = RecordingView{};
+        boxTexts.clear();
+        holdingAtBox.clear();
+        panel.currentIsp = c.inUse;
+        auto window = openWindow();
+        window->selectedRegion = c.selected;
+        window->mouseMove(in(c.region).x, in(c.region).y);
+        ASSERT_TRUE(view.holding) << c.name;
+        if (c.doubleClick) {
+            EXPECT_TRUE(window->leftDoubleClick(in(c.region).x, in(c.region).y)) << c.name;
+        } else {
+            click(*window, c.region);
+        }
+        EXPECT_EQ(view.dialogs.size(), c.dialogs) << c.name;
+        EXPECT_EQ(view.helpPages.size(), c.helps) << c.name;
+        EXPECT_EQ(boxTexts, c.boxes) << c.name;
+        EXPECT_EQ(view.holdingWhenOpened, std::vector<bool>(c.dialogs + c.helps, false)) << c.name;
+        EXPECT_EQ(holdingAtBox, std::vector<bool>(c.boxes.size(), false)) << c.name;
+        EXPECT_FALSE(window->holdsCapture()) << c.name;
+        // The pointer moving on over the button afterwards takes the mouse again.
+        window->mouseMove(in(c.region).x + 1, in(c.region).y);
+        EXPECT_TRUE(view.holding) << c.name;
+    }
 }
 
 TEST_F(IspListFrameTest, EachRegionShowsThePictureOfItsState) {

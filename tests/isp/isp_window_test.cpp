@@ -15,12 +15,14 @@
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_windows.h"
 #include "tests/isp/isp_fixture.h"
+#include "tests/support/qt_mouse.h"
 #include "ui/dialog_support.h"
 #include "ui/program_images.h"
 
 namespace {
 
 using namespace isptest;
+using ulvo::test::doubleClick;
 
 template <typename W>
 W* control(QWidget* dialog, int id) {
@@ -45,6 +47,9 @@ protected:
             if (dialog->isVisible()) dialog->done(kResultCancel);
         });
     }
+
+    // The pointer onto a point of the window, as the display reports a move there.
+    static void pointTo(IspListWindow* window, QPoint at) { QTest::mouseMove(window->windowHandle(), at); }
 
     void SetUp() override {
         IspTest::SetUp();
@@ -199,7 +204,7 @@ TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_EQ(dialog.result(), kResultCancel);
     });
-    QTest::mouseDClick(window, Qt::LeftButton, {}, centre(8));
+    doubleClick(window, centre(8));
     EXPECT_EQ(window->list().selectedRegion, 8);
     EXPECT_EQ(view.dialogs.size(), 0u) << "the window's own view ran it";
 }
@@ -230,6 +235,89 @@ TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
     EXPECT_FALSE(panel.ispListOpen);
     EXPECT_EQ(panel.ispList, nullptr);
     EXPECT_EQ(windows->listWindow(), nullptr);
+}
+
+// The window holds the mouse while the pointer lies on one of its buttons. It lets go before
+// a dialog or a box opens over it, or their clicks would come to the list; and when it loses
+// the pointer, the focus or its place on the screen, or the tray's clicks would.
+TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesThePointer) {
+    writeEntries(2);
+    IspListWindow* window = windows->openListWindow(10, 10);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const auto hover = [&](int region) {
+        pointTo(window, centre(region) + QPoint(1, 0));
+        pointTo(window, centre(region));
+        return QWidget::mouseGrabber();
+    };
+
+    std::vector<QWidget*> grabberAtBox;
+    messages.setResponder([&](const ulvo::ui::MessageRequest&) {
+        grabberAtBox.push_back(QWidget::mouseGrabber());
+        return ulvo::ui::Answer::kNo;
+    });
+    const struct Opens {
+        const char* name;
+        int region;
+        int selected;
+        bool dialog;
+    } opens[] = {
+        {"Add", kRegionAdd, 0, true},
+        {"Select", kRegionSelect, 7, true},
+        {"Delete's question", kRegionDelete, 8, false},
+    };
+    for (const Opens& c : opens) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.name;
+        window->list().selectedRegion = c.selected;
+        ASSERT_EQ(hover(c.region), window) << c.name;
+        QWidget* grabberAtDialog = window;
+        if (c.dialog) {
+            whenDialogShows(window, [&](IspDialogView&) { grabberAtDialog = QWidget::mouseGrabber(); });
+        }
+        grabberAtBox.clear();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(c.region));
+        if (c.dialog) {
+            EXPECT_EQ(grabberAtDialog, nullptr) << c.name;
+        }
+        EXPECT_EQ(grabberAtBox, std::vector<QWidget*>(c.dialog ? 0 : 1, nullptr)) << c.name;
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.name << ": let go after it, too";
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    doubleClick(window, centre(9));  // onto the empty row: nothing opens
+    ASSERT_EQ(hover(8), window);
+    QWidget* grabberAtDialog = window;
+    whenDialogShows(window, [&](IspDialogView&) { grabberAtDialog = QWidget::mouseGrabber(); });
+    doubleClick(window, centre(8));
+    EXPECT_EQ(grabberAtDialog, nullptr) << "a double click on a row";
+
+    QWidget other;
+    other.resize(40, 30);
+    other.move(400, 300);
+    const struct Loses {
+        const char* name;
+        std::function<void()> take;
+    } losses[] = {
+        {"the pointer leaves it",
+         [&] {
+             QEvent leave(QEvent::Leave);
+             QApplication::sendEvent(window, &leave);
+         }},
+        {"another window takes the focus",
+         [&] {
+             other.show();
+             other.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"the panel hides it", [&] { windows->hideWindow(); }},
+    };
+    for (const Loses& c : losses) {
+        windows->showWindow();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.name;
+        ASSERT_EQ(hover(kRegionAdd), window) << c.name;
+        c.take();
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.name;
+        EXPECT_EQ(window->list().hotRegion, kNoRegion) << c.name << ": no button stays lit";
+    }
 }
 
 TEST_F(IspWindowTest, TheTitleDragsTheWindowAndPressesNothing) {

@@ -8,11 +8,15 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "src/kavrel/kavrel.h"
 #include "tests/roads/desktop.h"
@@ -70,6 +74,8 @@ constexpr Spot kPanelClose{211, 6}, kToolBoxButton{190, 100};
 constexpr Spot kToolBoxNew{145, 147};
 constexpr Spot kProfileSave{136, 193};
 constexpr Spot kIspConnect{93, 187}, kIspSave{179, 187};
+constexpr Spot kIspListButton{140, 100};  // in the panel
+constexpr Spot kIspAdd{145, 65};          // in the ISP list window
 }  // namespace wlumora
 
 class Road : public ::testing::Test {
@@ -85,6 +91,14 @@ protected:
     void run(const char* program) { desktop_.start(program, lab().folder()); }
 
     void click(Window window, Spot spot) { desktop_.click(window, spot.x, spot.y); }
+    // Types into a dialog's fields from the one with the focus on, Tab between them; an
+    // empty text passes a control by.
+    void typeFields(Window dialog, const std::vector<std::string>& texts) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) desktop_.key(dialog, "Tab");
+            if (!texts[i].empty()) desktop_.type(dialog, texts[i]);
+        }
+    }
     void fill(Window window, Spot spot, const std::string& text) { desktop_.fill(window, spot.x, spot.y, text); }
 
     // The ID page of either wizard, prefilled from the card, through the scan to the
@@ -273,9 +287,7 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
     const Window toolBox = desktop_.waitClassWindow("the Tool Box opens", kPanelClass, {tray, panel});
     click(toolBox, wlumora::kToolBoxNew);
     const Window profile = desktop_.waitWindow("NEW opens the profile dialog", kProfileDialog);
-    desktop_.type(profile, "Office");
-    desktop_.key(profile, "Tab");
-    desktop_.type(profile, "OfficeNet");
+    typeFields(profile, {"Office", "OfficeNet"});
     click(profile, wlumora::kProfileSave);
     desktop_.waitGone("SAVE closes the profile dialog", profile);
     AccessPointProfile profiles[KAVREL_PROFILE_COUNT] = {};
@@ -295,13 +307,8 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
     };
     menu(wlumora::kModemIcon, "a right click on the modem icon opens its menu", {"Down", "Return"});
     const Window newIsp = desktop_.waitWindow("the menu's first entry opens the ISP dialog", kNewIspDialog);
-    desktop_.type(newIsp, "LabISP");
-    desktop_.key(newIsp, "Tab");
-    desktop_.type(newIsp, "lab@isp");
-    desktop_.key(newIsp, "Tab");
-    desktop_.type(newIsp, "lab-pw");
-    desktop_.keys(newIsp, {"Tab", "Tab"});
-    desktop_.type(newIsp, "5550199");
+    // The name, the user, the password, "Save Password" left as it is, the first number.
+    typeFields(newIsp, {"LabISP", "lab@isp", "lab-pw", "", "5550199"});
     click(newIsp, wlumora::kIspSave);
     desktop_.waitGone("SAVE closes the ISP dialog", newIsp);
 
@@ -315,6 +322,36 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
 
     menu(wlumora::kMainIcon, "a right click on the main icon opens its menu", {"Up", "Return"});
     EXPECT_EQ(desktop_.waitExit("Exit, the menu's last item, ends WLumora"), 0);
+}
+
+// The ISP list window lights a button under the pointer; the dialog its Add opens takes its
+// own clicks (SAVE stores the entry), and the modem icon's menu opens afterwards.
+TEST_F(Road, WLumorasIspListAddsAnEntryThatSaveStores) {
+    startLab({.windows = "2000"});
+    run(WLUMORA_PROGRAM);
+    const Window tray = desktop_.waitWindow("WLumora shows its icons", kTrayStandIn, {}, 30s);
+    const Window panel = desktop_.waitClassWindow("the panel opens", kPanelClass, {tray}, 30s);
+    desktop_.waitWidth("the modem icon shows", tray, wlumora::kModemIcon.x + 20);
+    click(panel, wlumora::kIspListButton);
+    const Window list = desktop_.waitClassWindow("the ISP list button opens the list", kPanelClass, {tray, panel});
+
+    click(list, wlumora::kIspAdd);
+    const Window newIsp = desktop_.waitWindow("Add opens the ISP dialog", kNewIspDialog);
+    typeFields(newIsp, {"HomeISP", "home@isp", "", "", "5550123"});
+    click(newIsp, wlumora::kIspSave);
+    desktop_.waitGone("SAVE closes the ISP dialog", newIsp);
+    const std::filesystem::path file = lab().folder() / "user" / "XDG_DATA_HOME" / "ulvo" / "spInfo";
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The format, one entry, and its fields, each ended by 0x00: no password saved, no second
+    // number.
+    std::string expected;
+    for (const char* field : {"5", "1", "HomeISP", "home@isp", "", "5550123", ""}) expected += std::string(field) + '\0';
+    EXPECT_EQ(bytes, expected);
+
+    desktop_.click(tray, wlumora::kModemIcon.x, wlumora::kModemIcon.y, 3);
+    desktop_.waitClassWindow("a right click on the modem icon opens its menu", kPanelClass, {tray, panel, list}, 5s);
+    desktop_.keyToFocus({"Escape"});
 }
 
 // A profile dialog opened from the wireless menu, once it ends, brings the panel and its Tool

@@ -22,6 +22,7 @@
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "tests/share/share_fixture.h"
+#include "tests/support/qt_mouse.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
 
@@ -280,9 +281,9 @@ TEST_F(ShareProgramTest, TheWindowTakesLocalFilesWhileSharingAndOpensTheFolder) 
     // feature is off; on another label it does not.
     FolderOpener opener;
     bravo->panel->trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
-    QTest::mouseDClick(alpha->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[0]));
-    QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[1]));
-    QTest::mouseDClick(bravo->window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(kStationLabelRects[0]));
+    ulvo::test::doubleClick(alpha->window.get(), centreOf(kStationLabelRects[0]));
+    ulvo::test::doubleClick(bravo->window.get(), centreOf(kStationLabelRects[1]));
+    ulvo::test::doubleClick(bravo->window.get(), centreOf(kStationLabelRects[0]));
     EXPECT_EQ(opener.opened, (std::vector<std::string>{alpha->state().sharedFolder, bravo->state().sharedFolder}));
 }
 
