@@ -32,7 +32,10 @@ void IspDialog::initialize() {
     // and a stored text it would refuse must neither be lost nor replaced by another field's.
     const std::string password = fields_[index(IspField::kPassword)];
     fields_[index(IspField::kPassword)].clear();
-    if (!password.empty()) {
+    const int at = position();
+    if (!isNew_ && at >= 0 && at < kIspCount) keptPasswordField_ = list_.keptPasswordFields[static_cast<size_t>(at)];
+    // A password that did not open is still stored: it stands masked as any stored one.
+    if (!password.empty() || !keptPasswordField_.empty()) {
         savePassword_ = true;
         if (!isNew_) {
             fields_[index(IspField::kPassword)] = list_.messages().strings().text(text::kStoredPassword);
@@ -95,6 +98,7 @@ IspDialog::Outcome IspDialog::save() {
         entries[p] = entryOf({text(IspField::kName), text(IspField::kUser),
                               savePassword_ ? typedOrStoredPassword() : std::string(), text(IspField::kPhone1),
                               text(IspField::kPhone2)});
+        if (savePassword_ && !passwordChanged_) kept[static_cast<size_t>(p)] = keptPasswordField_;
     }
     const std::optional<bool> written = list_.writeList(entries, count, kept);
     if (!written.value_or(false)) return Outcome::kStayOpen;

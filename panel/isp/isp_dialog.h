@@ -91,6 +91,9 @@ private:
     const int entryIndex_;
     std::array<std::string, kFieldCount> fields_;
     std::string storedPassword_;
+    // The entry's password field as the file held it when it did not open for this user:
+    // SAVE writes it back as it was read while the password box stands untouched.
+    std::string keptPasswordField_;
     std::string lastGoodText_;
     bool passwordChanged_ = true;
     bool savePassword_ = false;

@@ -236,7 +236,9 @@ std::vector<std::string> passwordFields(const std::string& bytes) {
 }
 
 // Passwords that do not open for the user running the panel are not theirs to lose: a save or
-// a delete writes them back as they were read, and their owner opens them again afterwards.
+// a delete writes them back as they were read, also the edited entry's own while its password
+// box stands untouched, and their owner opens them again afterwards. Only unticking "Save
+// Password" gives one up.
 TEST_F(IspDialogTest, PasswordsThatDoNotOpenAreWrittenBackAsTheyWereRead) {
     const std::filesystem::path key = folder / "protect" / "user.key";
     const struct Case {
@@ -263,22 +265,30 @@ TEST_F(IspDialogTest, PasswordsThatDoNotOpenAreWrittenBackAsTheyWereRead) {
             const std::shared_ptr<void> lost = c.lose();
             auto window = openWindow();
             auto dialog = dialogFor(*window, false, 1);
-            EXPECT_EQ(dialog->text(IspField::kPassword), "") << c.name;
+            EXPECT_EQ(dialog->text(IspField::kPassword), "**********") << c.name << ": a password is stored";
+            EXPECT_TRUE(dialog->savePassword()) << c.name;
+            EXPECT_FALSE(dialog->passwordChanged()) << c.name;
             dialog->edited(IspField::kPhone2, "22");
             ASSERT_EQ(dialog->save(), Outcome::kClose) << c.name;
-            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{sealed[0], "", sealed[2]}))
+            EXPECT_EQ(passwordFields(readBytes(listFile())), sealed) << c.name;
+
+            auto unticked = dialogFor(*window, false, 2);
+            unticked->setSavePassword(false);
+            ASSERT_EQ(unticked->save(), Outcome::kClose) << c.name;
+            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{sealed[0], sealed[1], ""}))
                 << c.name;
 
             // Delete moves the entries behind up, and their fields with them.
             window->selectedRegion = kRegionFirstRow;
             window->leftButtonDown(130, 80);
             window->leftButtonUp(130, 80);
-            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{"", sealed[2]})) << c.name;
+            EXPECT_EQ(passwordFields(readBytes(listFile())), (std::vector<std::string>{sealed[1], ""})) << c.name;
         }
         const IspList back = parseIspFile(readBytes(listFile()));
         ASSERT_EQ(back.count, 2) << c.name;
         EXPECT_EQ(textsOf(back.entries[0]).phone2, "22") << c.name;
-        EXPECT_EQ(textsOf(back.entries[1]).password, "pc") << c.name << ": its owner opens it again";
+        EXPECT_EQ(textsOf(back.entries[0]).password, "pb") << c.name << ": its owner opens it again";
+        EXPECT_EQ(textsOf(back.entries[1]).password, "") << c.name;
     }
 }
 
