@@ -52,30 +52,12 @@ struct RightsCase {
     bool profiles;
 };
 
-// The user's rights are asked once per process, so each case runs in a process of its own:
-// the test starts this program again for itself alone.
-class WirelessMenuTest : public ulvo::test::LabTest, public ::testing::WithParamInterface<RightsCase> {
-protected:
-    static bool inOwnProcess() { return std::getenv("WLUMORA_OWN_PROCESS") != nullptr; }
-
-    static bool runInOwnProcess() {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-        const pid_t child = fork();
-        if (child == 0) {
-            setenv("WLUMORA_OWN_PROCESS", "1", 1);
-            execl("/proc/self/exe", "panel_core_tests", filter.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-};
+// The user's rights are asked once per process, so each case runs in a process of its own.
+class WirelessMenuTest : public ulvo::test::LabTest, public ::testing::WithParamInterface<RightsCase> {};
 
 TEST_P(WirelessMenuTest, ProfilesAreOfferedOnlyToAnAdministratorBeforeXp) {
-    if (!inOwnProcess()) {
-        EXPECT_TRUE(runInOwnProcess());
+    if (!ulvo::test::inOwnProcess()) {
+        EXPECT_TRUE(ulvo::test::runInOwnProcess());
         return;
     }
     const RightsCase& c = GetParam();

@@ -266,8 +266,13 @@ TEST_F(ToolBoxTest, ANewProfileSavedInTheDialogShowsStored) {
 }
 
 // Whether editing is offered comes from the library's rights check, answered once per
-// process: each answer is asked for in a child of its own.
+// process: the test runs in a process that has not asked it yet, and each answer is asked
+// for in a child of its own.
 TEST_F(ToolBoxTest, EditingIsOfferedToAnAdministratorOnly) {
+    if (!ulvo::test::inOwnProcess()) {
+        EXPECT_TRUE(ulvo::test::runInOwnProcess());
+        return;
+    }
     for (const bool administrator : {true, false}) {
         EXPECT_TRUE(ulvo::test::runInChild([&] {
             setLocalMachineWritable(administrator);

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -83,6 +84,27 @@ std::optional<std::string> cardShows(const LabMachine& lab, const std::string& k
         if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
     }
     return std::nullopt;
+}
+
+namespace {
+constexpr char kOwnProcessVariable[] = "ULVO_TEST_OWN_PROCESS";
+}  // namespace
+
+bool inOwnProcess() { return std::getenv(kOwnProcessVariable) != nullptr; }
+
+bool runInOwnProcess() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv(kOwnProcessVariable, "1", 1);
+        execl("/proc/self/exe", "own-process", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool runInChild(const std::function<void()>& body, std::chrono::seconds timeout) {

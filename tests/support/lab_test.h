@@ -56,4 +56,17 @@ bool awaitUdpListening(uint16_t port);
 bool runInChild(const std::function<void()>& body,
                 std::chrono::seconds timeout = std::chrono::seconds(120));
 
+// A test that needs a process of its own, as when a library answers a question once per
+// process and an earlier test of the same program may have asked it:
+//
+//   if (!ulvo::test::inOwnProcess()) {
+//       EXPECT_TRUE(ulvo::test::runInOwnProcess());
+//       return;
+//   }
+//
+// runInOwnProcess starts this test program again for the running test alone and tells
+// whether it passed there; inOwnProcess is true in that process.
+bool inOwnProcess();
+bool runInOwnProcess();
+
 }  // namespace ulvo::test
