@@ -12,6 +12,7 @@
 
 #include "platform/machine.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace ulvo::plat {
 namespace {
@@ -69,10 +70,10 @@ bool writeAll(int fd, const unsigned char* in, size_t size) {
 // Only a key that is the user's own and that nobody else can read or replace is used: a
 // key others could read would seal nothing.
 KeyRead readKey(Key* key) {
-    const int fd = ::open(keyFile().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openRegularFile(keyFile(), O_RDONLY);
     if (fd < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kUnusable;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+    bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
               (st.st_mode & 077) == 0 && st.st_size == static_cast<off_t>(Key::size());
     ok = ok && readAll(fd, key->data(), Key::size());
     ::close(fd);

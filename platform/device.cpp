@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "platform/card_wire.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 #include "platform/winerror.h"
 
 namespace ulvo::plat::dev {
@@ -85,6 +87,9 @@ struct TableRead {
     }
 };
 
+// A name's definitions are a few paths; a file this long is none of ours, and only its
+// start is read.
+constexpr size_t kTableFileBound = 64 * 1024;
 constexpr size_t kMaxTableReads = 64;  // names this process looked up; forgotten all at once
 std::mutex g_tableReadsLock;
 std::map<std::string, TableRead> g_tableReads;  // by the file's path
@@ -93,20 +98,20 @@ std::map<std::string, TableRead> g_tableReads;  // by the file's path
 // one until it is removed.
 std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
     struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return {};
+    if (::lstat(file.c_str(), &st) != 0) return {};
     {
         std::lock_guard lock(g_tableReadsLock);
         const auto known = g_tableReads.find(file.string());
         if (known != g_tableReads.end() && known->second.sameFile(st)) return known->second.targets;
     }
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::ulvo::plat::openRegularFile(file, O_RDONLY);
     if (fd < 0) return {};
     // The identity of what is read, which may be newer than what was looked at above.
     TableRead read;
     std::string content;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
     if (ok) {
-        content.resize(static_cast<size_t>(st.st_size));
+        content.resize(std::min(static_cast<size_t>(st.st_size), kTableFileBound));
         size_t got = 0;
         while (got < content.size()) {
             const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
@@ -148,9 +153,9 @@ private:
     static int openLockFile() {
         const std::filesystem::path folder = dosFolder();
         const std::filesystem::path file = folder / ".lock";
-        int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        int fd = ::ulvo::plat::openRegularFile(file, O_RDWR | O_CREAT);
         if (fd < 0 && errno == ENOENT && ::ulvo::plat::detail::makeFolders(folder, kPrivateFolderMode)) {
-            fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            fd = ::ulvo::plat::openRegularFile(file, O_RDWR | O_CREAT);
         }
         return fd;
     }

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 namespace ulvo::plat::reg::detail {
 namespace {
@@ -60,13 +63,23 @@ bool Store::ready() {
 }
 
 void Store::open(const std::filesystem::path& file) {
-    // Created here first so that the file is private to the user from its first byte.
-    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Created here first so that the file is private to the user from its first byte. SQLite
+    // opens whatever it is given, and the files it keeps beside the database too: a FIFO or a
+    // link in any of their places is checked for here, since SQLite would wait on it or write
+    // through it.
+    int fd = openRegularFile(file, O_RDWR | O_CREAT);
     if (fd < 0) return;
     ::close(fd);
+    for (const char* companion : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path beside = file;
+        beside += companion;
+        fd = openRegularFile(beside, O_RDONLY);
+        if (fd < 0 && errno != ENOENT) return;
+        if (fd >= 0) ::close(fd);
+    }
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 
 namespace ulvo::plat {
 namespace {
@@ -39,7 +40,7 @@ SingleInstance::SingleInstance(const std::string& name) {
     const std::filesystem::path folder = machineFolder();
     lockFile_ = folder / (base + ".instance.lock");
     socketFile_ = folder / (base + ".instance");
-    lock_ = ::open(lockFile_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    lock_ = openRegularFile(lockFile_, O_RDWR | O_CREAT);
     if (lock_ < 0) return;
     // flock belongs to the open file: it goes when the process goes, also on a crash.
     if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
+#include <optional>
+
+#include "platform/whole_file.h"
 
 namespace ulvo::plat::detail {
 
@@ -26,52 +27,24 @@ static std::string_view trim(std::string_view s) {
 
 std::map<std::string, std::string> readKeyValues(const std::filesystem::path& file) {
     std::map<std::string, std::string> values;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string_view view = trim(line);
+    const std::optional<std::string> content = readRegularFile(file, kKeyValueFileBound);
+    if (!content) return values;
+    for (size_t start = 0; start < content->size();) {
+        size_t end = content->find('\n', start);
+        if (end == std::string::npos) end = content->size();
+        const std::string_view view = trim(std::string_view(*content).substr(start, end - start));
+        start = end + 1;
         if (view.empty() || view.front() == '#') continue;
-        size_t eq = view.find('=');
+        const size_t eq = view.find('=');
         if (eq == std::string_view::npos) continue;
         values[std::string(trim(view.substr(0, eq)))] = std::string(trim(view.substr(eq + 1)));
     }
     return values;
 }
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode, const struct timespec* modified) {
-    std::filesystem::path temp = file;
-    temp += ".tmp" + std::to_string(getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return false;
-    const char* p = content.data();
-    size_t left = content.size();
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (ok && modified != nullptr) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
-        ok = ::futimens(fd, times) == 0;
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && ::rename(temp.c_str(), file.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode,
+                 const struct timespec* modified) {
+    return writeWholeFile(file, content, static_cast<mode_t>(mode), {}, modified) == WholeWrite::kWritten;
 }
 
 bool makeFolders(const std::filesystem::path& folder, int mode) {

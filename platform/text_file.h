@@ -1,11 +1,11 @@
-// Small text files of the machine folder: key=value lines, ASCII case folding and whole-file
-// replacement that readers in other processes never see half written.
+// Small text files of the machine folder: key=value lines and ASCII case folding. They are
+// read and written through whole_file.h.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,13 +13,16 @@ namespace ulvo::plat::detail {
 
 std::string asciiLower(std::string_view text);
 
+// The most a key=value file of the machine folder holds: a few dozen short lines. What lies
+// past it is not read.
+constexpr size_t kKeyValueFileBound = 64 * 1024;
+
 // The key=value lines of a file; blank lines and lines starting with '#' are skipped, and
-// spaces around keys and values are dropped. A missing file gives an empty map.
+// spaces around keys and values are dropped. A missing file, or anything but a regular file
+// in its place, gives an empty map.
 std::map<std::string, std::string> readKeyValues(const std::filesystem::path& file);
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& file);
-// Writes a temporary file beside it and renames it over the old one; with `modified`, the
-// new file carries that modification time.
+// Replaces the file whole (whole_file.h); false when it could not.
 bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode,
                  const struct timespec* modified = nullptr);
 

@@ -1,11 +1,12 @@
 #include "platform/whole_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 #include <random>
 
 namespace ulvo::plat {
@@ -14,40 +15,156 @@ namespace {
 constexpr int kNameTries = 100;
 constexpr mode_t kOrdinaryMode = 0644;
 constexpr mode_t kUsualUmask = 022;
+constexpr size_t kStatusBound = 16384;  // /proc/self/status is a few hundred bytes
 
-// A new file beside file, opened for writing; -1 when none could be made.
-int createTemporary(const std::filesystem::path& file, const std::string& prefix, mode_t mode,
-                    std::string* name) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int tries = 0; tries < kNameTries; ++tries) {
-        // The process id keeps apart the names of a forked child, which inherits the sequence.
-        *name = (file.parent_path() /
-                 (prefix + "." + std::to_string(::getpid()) + "." + std::to_string(random() % 1'000'000)))
-                    .string();
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+int kindError(mode_t mode) {
+    if (S_ISREG(mode)) return 0;
+    if (S_ISDIR(mode)) return EISDIR;
+    if (S_ISLNK(mode)) return ELOOP;
+    return EINVAL;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
     for (size_t at = 0; at < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
         at += static_cast<size_t>(n);
     }
     return true;
 }
 
+std::string temporaryName(const std::string& prefix, pid_t pid, uint64_t number) {
+    return prefix + "." + std::to_string(pid) + "." + std::to_string(number);
+}
+
+// A new file beside file, opened for writing; -1 when none could be made.
+int createTemporary(const std::filesystem::path& file, const std::string& prefix, mode_t mode,
+                    std::string* name) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int tries = 0; tries < kNameTries; ++tries) {
+        // The process id keeps apart the names of a forked child, which inherits the sequence,
+        // and tells a later save whose temporary a leftover was.
+        *name = (file.parent_path() / temporaryName(prefix, ::getpid(), random() % 1'000'000)).string();
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The process id of name when it is prefix.<digits>.<digits>, the form of our temporaries.
+std::optional<pid_t> temporaryOwner(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() + 1 || name.substr(0, prefix.size()) != prefix || name[prefix.size()] != '.') {
+        return std::nullopt;
+    }
+    name.remove_prefix(prefix.size() + 1);
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == name.size() || dot > 9) return std::nullopt;
+    pid_t pid = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i == dot) continue;
+        if (name[i] < '0' || name[i] > '9') return std::nullopt;
+        if (i < dot) pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+// A save killed between creating its temporary and the rename leaves the temporary; the next
+// save of the same file clears them. One whose process still runs may be a save under way.
+void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix) {
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (dir == nullptr) {
+        ::close(dirFd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::optional<pid_t> owner = temporaryOwner(entry->d_name, prefix);
+        if (!owner || *owner == self || *owner <= 0) continue;
+        if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
+int openRegularFile(const std::filesystem::path& file, int flags, Links links, mode_t mode) {
+    // Looked at before it is opened, so that a device is not even opened; and once opened,
+    // since the place may have changed meanwhile.
+    struct stat st {};
+    const int looked = links == Links::kFollowed ? ::stat(file.c_str(), &st) : ::lstat(file.c_str(), &st);
+    if (looked == 0) {
+        if (const int e = kindError(st.st_mode)) {
+            errno = e;
+            return -1;
+        }
+    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+        return -1;
+    }
+    int opening = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (links == Links::kRefused) opening |= O_NOFOLLOW;
+    const int fd = ::open(file.c_str(), opening, mode);
+    if (fd < 0) return -1;
+    int e = ::fstat(fd, &st) == 0 ? kindError(st.st_mode) : errno;
+    if (e == 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        e = errno;
+    }
+    if (e != 0) {
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound, Links links,
+                                           int* error) {
+    int failure = 0;
+    std::optional<std::string> bytes;
+    const int fd = openRegularFile(file, O_RDONLY, links);
+    if (fd < 0) {
+        failure = errno;
+    } else {
+        // Read in steps, so that a small file of a large bound costs only its own size.
+        std::string got;
+        constexpr size_t kStep = 65536;
+        while (got.size() < bound) {
+            const size_t at = got.size();
+            got.resize(at + std::min(kStep, bound - at));
+            const ssize_t n = ::read(fd, got.data() + at, got.size() - at);
+            if (n < 0 && errno == EINTR) {
+                got.resize(at);
+                continue;
+            }
+            got.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+            if (n < 0) failure = errno;
+            if (n <= 0) break;
+        }
+        ::close(fd);
+        if (failure == 0) bytes = std::move(got);
+    }
+    if (error != nullptr) *error = failure;
+    return bytes;
+}
+
 WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
-                          const std::string& temporaryPrefix) {
+                          const std::string& temporaryPrefix, const struct timespec* modified) {
+    const std::string prefix = temporaryPrefix.empty() ? file.filename().string() : temporaryPrefix;
+    removeLeftovers(file.parent_path(), prefix);
     std::string temporary;
-    const int fd = createTemporary(file, temporaryPrefix, mode, &temporary);
+    const int fd = createTemporary(file, prefix, mode, &temporary);
     if (fd < 0) return WholeWrite::kNoTemporary;
     bool written = writeAll(fd, bytes);
+    if (written && modified != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
+        written = ::futimens(fd, times) == 0;
+    }
     written = ::fsync(fd) == 0 && written;
     written = ::close(fd) == 0 && written;
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
@@ -63,15 +180,39 @@ WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view by
     return WholeWrite::kWritten;
 }
 
+int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    bool created = false;
+    int fd = openRegularFile(file, O_WRONLY | O_APPEND);
+    if (fd < 0 && errno == ENOENT) {
+        fd = openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, Links::kRefused, mode);
+        created = fd >= 0;
+    }
+    if (fd < 0) return errno;
+    struct stat st {};
+    int e = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (e == 0 && !(writeAll(fd, bytes) && ::fsync(fd) == 0)) {
+        e = errno;
+        // A disk that filled half way through leaves no half record behind.
+        if (created) {
+            ::unlink(file.c_str());
+        } else {
+            [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
+        }
+    }
+    ::close(fd);
+    return e;
+}
+
 // The umask is read where the kernel states it, since setting it to learn it would change
 // it for every thread meanwhile.
 mode_t ordinaryFileMode() {
-    std::ifstream status("/proc/self/status");
+    const std::optional<std::string> status = readRegularFile("/proc/self/status", kStatusBound);
     mode_t umask = kUsualUmask;
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("Umask:", 0) != 0) continue;
-        umask = static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-        break;
+    if (status) {
+        const size_t at = status->find("\nUmask:");
+        if (at != std::string::npos) {
+            umask = static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8));
+        }
     }
     return kOrdinaryMode & ~umask & 0777;
 }

@@ -1,17 +1,48 @@
-// Files that readers, and a process killed half way, never see half written: the new
-// contents go to a temporary file beside the old one, reach the disk, and are renamed over
-// it. And the mode the user's own new files get.
+// The one way every program of the suite opens, reads, rewrites and appends to a file.
+//
+// What lies at a file's place may be anything a file system holds: a FIFO that would stop
+// the reader for good, a link to /dev/zero or to another user's file, a folder, a file of
+// gigabytes. So:
+// - only a regular file is opened; anything else is refused at once, without waiting;
+// - a link in the file's place is refused, unless the user picked this very file
+//   (Links::kFollowed), and then only its target's kind counts;
+// - a read takes at most the bound its caller names, the most the file's format can hold;
+// - a rewrite never touches the old file until the new one is whole on the disk: readers,
+//   and a kill at any moment, see the old contents or the new, never a mix, and never
+//   write through a link in its place.
+//
+// Errors are errno values, for the log and for the callers that tell missing from unusable.
 #pragma once
 
 #include "platform/plat_api.h"
 
 #include <sys/types.h>
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace ulvo::plat {
+
+enum class Links {
+    kRefused,   // the suite's own files: a link in their place is not theirs
+    kFollowed,  // a file the user picked (LOAD, SAVE CONFIG, a file to send)
+};
+
+// Opens file with flags (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT, O_EXCL, O_APPEND as
+// needed; O_CLOEXEC is always added) when it is, or O_CREAT makes, a regular file. The
+// descriptor returned blocks as usual. -1 with errno: ELOOP for a refused link, EISDIR for a
+// folder, EINVAL for a FIFO, a device or a socket, or open's own error.
+ULVO_PLAT_API int openRegularFile(const std::filesystem::path& file, int flags, Links links = Links::kRefused,
+                                  mode_t mode = 0600);
+
+// At most bound bytes from the start of the regular file; nullopt with *error (when given)
+// set as openRegularFile sets errno, or to read's error. Pass the most the format holds, plus
+// one where a longer file must be told from a full one.
+ULVO_PLAT_API std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound,
+                                                         Links links = Links::kRefused, int* error = nullptr);
 
 enum class WholeWrite {
     kWritten,
@@ -19,10 +50,20 @@ enum class WholeWrite {
     kFailed,       // it could not be written whole or take the file's place: nothing changed
 };
 
-// Writes bytes to file through a temporary named temporaryPrefix + a unique ending in the
-// same folder, created with mode (less the umask). On failure the temporary is removed.
+// Replaces file with bytes: a temporary beside it, named temporaryPrefix (the file's own name
+// when empty) + "." + process id + "." + a number, created with mode (less the umask), written,
+// synced and renamed over it; then the folder is synced. A link or FIFO in the file's place is
+// replaced, never written through. With modified, the new file carries that modification
+// time. Temporaries of this name left by a process that was killed are removed first; those of
+// a process still running are left alone.
 ULVO_PLAT_API WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
-                                        const std::string& temporaryPrefix);
+                                        const std::string& temporaryPrefix = {},
+                                        const struct timespec* modified = nullptr);
+
+// Adds bytes at the end of the regular file, creating it with mode (less the umask) when
+// missing; never through a link, never waiting on a FIFO. 0, or an errno value: then the file
+// is as it was (a file this call created is removed again).
+ULVO_PLAT_API int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
 
 // 0644 less the process's umask: what an ordinary file the user makes gets.
 ULVO_PLAT_API mode_t ordinaryFileMode();

@@ -180,23 +180,7 @@ size_t listFileReadLimit() {
 }
 
 std::optional<std::string> readListFile(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.emplace(listFileReadLimit(), '\0');
-        size_t at = 0;
-        while (at < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + at, bytes->size() - at);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            at += static_cast<size_t>(n);
-        }
-        bytes->resize(at);
-    }
-    ::close(fd);
-    return bytes;
+    return ulvo::plat::readRegularFile(file, listFileReadLimit());
 }
 
 std::filesystem::path defaultListFolder() { return ulvo::plat::userDataFolder(); }
