@@ -114,11 +114,18 @@ std::string utf8ToAnsi(std::string_view utf8, CodePage page, bool* complete) {
     if (complete != nullptr) *complete = true;
     std::string ansi;
     Converter converter(iconvName(page), "UTF-8");
+    {
+        std::string_view rest = utf8;
+        if (converter.valid() && converter.run(&rest, &ansi) && ansiToUtf8(ansi, page) == utf8) return ansi;
+    }
+    // Some character has no code of its own: iconv gives a few a code that reads back as
+    // another character (in Windows-31J the yen sign becomes the backslash, the wave dash
+    // the full-width tilde), which would store a different text. Character by character,
+    // each one that does not come back as itself becomes one byte of its own.
+    ansi.clear();
     while (!utf8.empty()) {
-        if (converter.valid() && converter.run(&utf8, &ansi)) break;
-        // A character the page lacks: one byte stands for it and the rest goes on.
         const size_t length = std::min(utf8Length(static_cast<unsigned char>(utf8[0])), utf8.size());
-        const std::string_view character = utf8.substr(0, length);
+        std::string_view character = utf8.substr(0, length);
         utf8.remove_prefix(length);
         if (static_cast<unsigned char>(character[0]) < 0x80) {  // every page holds ASCII
             ansi += character[0];
@@ -131,6 +138,12 @@ std::string utf8ToAnsi(std::string_view utf8, CodePage page, bool* complete) {
                 ansi += static_cast<char>(code);
                 continue;
             }
+        }
+        std::string code;
+        const std::string_view original = character;
+        if (converter.valid() && converter.run(&character, &code) && ansiToUtf8(code, page) == original) {
+            ansi += code;
+            continue;
         }
         ansi += kUnrepresentable;
         if (complete != nullptr) *complete = false;

@@ -25,7 +25,9 @@ void forgetMachineCodePage();
 constexpr char kUnrepresentable = 0x7F;
 
 // The UTF-8 text in the code page; a character the code page cannot hold (or a malformed
-// sequence) becomes kUnrepresentable and clears *complete.
+// sequence) becomes kUnrepresentable and clears *complete. A character holds only when its
+// code reads back as that character: the yen sign, which iconv gives the backslash's code
+// in Windows-31J, does not.
 std::string utf8ToAnsi(std::string_view utf8, CodePage page, bool* complete = nullptr);
 // Nothing when a character of the text has no code in the page.
 std::optional<std::string> utf8ToAnsiExactly(std::string_view utf8, CodePage page);

@@ -38,6 +38,18 @@ TEST(CodePage, TextsGoToTheCodePageAndBack) {
         {CodePage::kWindows1252, "a\x80" "b", "a\x7F" "b", false},      // a byte that starts no character
         {CodePage::kWindows1252, "\xE0\xA0\x80!", "\x7F!", false},       // the first and the last lead
         {CodePage::kWindows1252, "\xEF\xBF\xBD!", "\x7F!", false},       // of three bytes
+        // Characters iconv gives a code that reads back as another one: each is refused,
+        // and the characters of those codes are kept.
+        {CodePage::kWindows31J, "a\xC2\xA5" "b", "a\x7F" "b", false},  // yen sign, not the backslash 5C
+        {CodePage::kWindows31J, "\xE2\x80\xBE", "\x7F", false},        // overline, not the tilde 7E
+        {CodePage::kWindows31J, "\xE3\x80\x9C", "\x7F", false},        // wave dash, not 8160
+        {CodePage::kWindows31J, "\xE2\x80\x96", "\x7F", false},        // double vertical line, not 8161
+        {CodePage::kWindows31J, "\xE2\x88\x92", "\x7F", false},        // minus sign, not 817C
+        {CodePage::kWindows31J, "\xC2\xAC", "\x7F", false},             // not sign, not 81CA
+        {CodePage::kWindows31J, "\xEF\xBD\x9E\xE2\x88\xA5\xEF\xBC\x8D\xEF\xBF\xA2",
+         "\x81\x60\x81\x61\x81\x7C\x81\xCA", true},                   // ～∥－￢, what those codes read as
+        {CodePage::kWindows31J, "\xE2\x89\x92\xE2\x85\xB0", "\x81\xE0\xFA\x40", true},  // ≒ⅰ
+        {CodePage::kWindows31J, "\xE8\xA8\xAD\xC2\xA5\xE5\xAE\x9A", "\x90\xDD\x7F\x92\xE8", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -104,6 +116,16 @@ TEST_F(MachineCodePage, TheSystemLocaleChoosesThePageOfEveryBoxAndKey) {
     EXPECT_EQ(ulvo::ui::typedCharacterCode(tokyo), 0x938C);
     EXPECT_EQ(ulvo::ui::characterOfCode(0x938C), tokyo.left(1));
     EXPECT_EQ(ulvo::ui::typedCharacterCode(QString::fromUtf8("\xC3\xA9")), ulvo::ui::kNotInCodePage);
+    // A character whose code would read back as another one is none a box or key takes.
+    for (const char16_t c : {u'\u00A5', u'\u203E', u'\u301C', u'\u2016', u'\u2212', u'\u00AC'}) {
+        const QString character(QChar{c});
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_FALSE(ulvo::ui::representable(QStringLiteral("a") + character));
+        EXPECT_EQ(ulvo::ui::typedCharacterCode(character), ulvo::ui::kNotInCodePage);
+        EXPECT_EQ(ulvo::ui::toAnsi(character), "\x7F");
+    }
+    EXPECT_TRUE(ulvo::ui::representable(QString::fromUtf8("\xEF\xBD\x9E\xE2\x89\x92")));  // ～≒
+    EXPECT_EQ(ulvo::ui::typedCharacterCode(QString::fromUtf8("\xEF\xBD\x9E")), 0x8160);
 
     locale(1033);
     EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
