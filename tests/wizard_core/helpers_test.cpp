@@ -176,6 +176,9 @@ TEST(ConfigurationFile, RecordLengthProbeReadsRecord27) {
     EXPECT_EQ(IsLongRecordCfg(write("long.cfg", longFile)), true);
     EXPECT_EQ(IsLongRecordCfg(write("short.cfg", shortFile)), false);
     EXPECT_EQ(IsLongRecordCfg(write("tiny.cfg", "x")), false);
+    // A file that ends between the two bytes: the missing one reads as zero.
+    EXPECT_EQ(IsLongRecordCfg(write("cut.cfg", longFile.substr(0, 26 * 130 + 1))), true);
+    EXPECT_EQ(IsLongRecordCfg(write("cut-empty.cfg", shortFile.substr(0, 26 * 130 + 1))), false);
     EXPECT_EQ(IsLongRecordCfg(folder / "missing.cfg"), std::nullopt);
     std::filesystem::remove_all(folder);
 }

@@ -280,6 +280,24 @@ std::string file(size_t length, size_t count) {
     return out;
 }
 
+// The values of records 30 to 37 the wizard held before a load; a file whose records 29
+// and on read empty leaves them, but for the client ID: its empty record is an empty text.
+void current(AP_data& d) {
+    d.NetworkName = "current";
+    d.DhcpClientId = "current id";
+    d.PppoeAccountId = "current pppoe";
+    d.PppoePassword = d.PppoePasswordConfirm = "current pw";
+    d.PppoeConnectMode = 2;
+    d.PppoeHangupSeconds = 300;
+    d.PppoeServiceName = "current svc";
+    d.EthernetDhcpServer = false;
+}
+AP_data currentWithEmptyRecordsFrom29(AP_data d) {
+    current(d);
+    d.DhcpClientId = "";
+    return d;
+}
+
 AP_data values(size_t length) {
     AP_data d = filled(4);
     d.SystemLocation = std::string(length - 2, 'L');
@@ -322,29 +340,63 @@ TEST_F(ConfigFile, TheRecordTableLoadsInEitherRecordLength) {
         write(path("renamed.cfg"), content);
 
         AP_data loaded = filled(0);
-        loaded.NetworkName = "current";
-        loaded.DhcpClientId = "current id";
-        loaded.PppoeAccountId = "current pppoe";
-        loaded.PppoePassword = loaded.PppoePasswordConfirm = "current pw";
-        loaded.PppoeConnectMode = 2;
-        loaded.PppoeHangupSeconds = 300;
-        loaded.PppoeServiceName = "current svc";
-        loaded.EthernetDhcpServer = false;
+        layout::current(loaded);
         loaded.WepKeyEdited = false;
         AP_data expected = layout::values(c.length);
-        if (!c.pppoeAndNameTaken) {
-            expected.NetworkName = "current";  // an empty record 30
-            expected.DhcpClientId = "";        // an empty record 31 is an empty text
-            expected.PppoeAccountId = "current pppoe";
-            expected.PppoePassword = expected.PppoePasswordConfirm = "current pw";
-            expected.PppoeConnectMode = 2;
-            expected.PppoeHangupSeconds = 300;
-            expected.PppoeServiceName = "current svc";
-            expected.EthernetDhcpServer = false;
-        }
+        if (!c.pppoeAndNameTaken) expected = layout::currentWithEmptyRecordsFrom29(expected);
         ASSERT_TRUE(LoadConfigFile(loaded, path("renamed.cfg")));
         EXPECT_SAME_VALUES(loaded, expected);
         EXPECT_TRUE(loaded.WepKeyEdited);
+    }
+}
+
+// A file that ends inside a value reads as if zeros followed it: the value keeps the bytes
+// before the end, every record after it reads empty, and the load goes on.
+TEST_F(ConfigFile, AFileCutInsideAValueReadsZerosPastItsEnd) {
+    const std::string whole = layout::file(128, 37);
+    auto at = [](int record, size_t offset) { return static_cast<size_t>(record - 1) * 128 + offset; };
+    // What records n and later read as when they lie past the end, for a wizard that held
+    // the "current" values before.
+    auto emptyFrom = [](int n, AP_data& e) {
+        const auto past = [n](int record) { return record >= n; };
+        if (past(18)) e.LocalIpAddress = {0, 0, 0, 0, 0};
+        if (past(19)) e.LocalSubnetMask = {0, 0, 0, 0, 0};
+        if (past(20)) e.DialingMode = 0;
+        if (past(21)) e.DialHangupSeconds = 0;
+        if (past(22)) e.AutoConnect = false;
+        if (past(23)) e.StaticWanIp = false;
+        if (past(24)) e.StaticLanIp = false;
+        if (past(25)) e.DhcpPoolSize = 0;
+        if (past(26)) e.DhcpLeaseSeconds = 0;
+        e.SetupPassword = ostrel::defaultSetupPassword();  // record 27 empty
+        e.DialToneDetect = 0;
+        e = layout::currentWithEmptyRecordsFrom29(e);
+    };
+    struct Case {
+        const char* what;
+        size_t end;
+        void (*cut)(AP_data&);
+        int emptyFrom;
+    };
+    const Case cases[] = {
+        {"inside the router's octets, after one and a half elements", at(17, 3),
+         [](AP_data& e) { e.DefaultRouter = {198, 51, 0, 0, 0}; }, 18},
+        {"inside the dial hang-up, after its low byte 0xF6 of 2550", at(21, 1),
+         [](AP_data& e) { e.DialHangupSeconds = 0xF6; }, 22},
+        {"inside the lease, after its low half 0x2345 of 0x12345", at(26, 2),
+         [](AP_data& e) { e.DhcpLeaseSeconds = 0x2345; }, 27},
+        {"just after the pool size", at(26, 0), [](AP_data&) {}, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(path("cut.cfg"), whole.substr(0, c.end));
+        AP_data loaded = filled(0);
+        layout::current(loaded);
+        AP_data expected = layout::values(128);
+        emptyFrom(c.emptyFrom, expected);
+        c.cut(expected);
+        ASSERT_TRUE(LoadConfigFile(loaded, path("cut.cfg")));
+        EXPECT_SAME_VALUES(loaded, expected);
     }
 }
 
@@ -479,7 +531,7 @@ TEST_F(ConfigFile, ABadFileLeavesTheValuesAsTheyWere) {
         {"channel 0", patched(5, 0, {0, 0})},
         {"a text as the format version", patched(29, 0, {8, 0, 1, 0, '3'})},
         {"an unknown variant", patched(30, 0, {9, 0})},
-        {"a value cut off by the end", good.substr(0, 8 * 130 + 3)},
+        {"a scrambled text cut off by the end: zeros below their shifts", good.substr(0, 8 * 130 + 3)},
         {"a scrambled code below its shift", patched(7, 2, {0, 0, 0})},
     };
     for (const auto& [what, content] : cases) {

@@ -172,8 +172,10 @@ std::optional<bool> IsLongRecordCfg(const std::filesystem::path& file) {
 }
 
 bool IsLongRecordHead(std::string_view head) {
-    if (head.size() < kProbeAt + 2) return false;
-    return (static_cast<unsigned char>(head[kProbeAt]) | static_cast<unsigned char>(head[kProbeAt + 1]) << 8) != 0;
+    // The file reads as if zeros followed its end: one that ends between the two bytes
+    // has its first.
+    auto at = [head](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0u; };
+    return (at(kProbeAt) | at(kProbeAt + 1)) != 0;
 }
 
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, size_t limit) {

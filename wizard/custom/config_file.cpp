@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -119,8 +120,8 @@ struct Variant {
 };
 
 // The records of a file as read with records of one length. Bytes past the end of the
-// file read as zeros, so the records a shorter, older file lacks read empty; a value cut
-// off by the end of the file fails.
+// file read as zeros, so the records a shorter, older file lacks read empty and a value
+// the end cuts off ends in zeros.
 class RecordReader {
 public:
     RecordReader(std::vector<char> bytes, int length) : bytes_(std::move(bytes)), length_(length) {}
@@ -162,15 +163,14 @@ public:
 
 private:
     size_t at(int record) const { return static_cast<size_t>(record - 1) * static_cast<size_t>(length_); }
-    std::string raw(int record, size_t offset, size_t count) {
+    std::string raw(int record, size_t offset, size_t count) const {
+        std::string value(count, '\0');
         const size_t from = at(record) + offset;
-        if (from >= bytes_.size()) return std::string(count, '\0');
-        if (from + count > bytes_.size()) return fail();
-        return std::string(bytes_.data() + from, count);
+        if (from < bytes_.size()) std::memcpy(value.data(), bytes_.data() + from, std::min(count, bytes_.size() - from));
+        return value;
     }
-    uint16_t u16(int record, size_t offset) {
+    uint16_t u16(int record, size_t offset) const {
         const std::string two = raw(record, offset, 2);
-        if (two.size() != 2) return 0;
         return static_cast<uint16_t>(static_cast<unsigned char>(two[0]) | static_cast<unsigned char>(two[1]) << 8);
     }
 
