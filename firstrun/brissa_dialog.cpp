@@ -20,7 +20,6 @@ namespace {
 
 using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
-using ulvo::ui::toAnsi;
 
 // Dialog 102 is 271 dialog units wide; the help text below the fields has room for the
 // longest help (five lines at that width).
@@ -101,7 +100,7 @@ void BrissaDialog::build() {
     ulvo::ui::bindInputRule(networkName_->lineEdit(), rule(Field::kNetworkName),
                             {.userEditsOnly = true, .keepCaret = true});
     connect(networkName_, &QComboBox::editTextChanged, this,
-            [this] { registration_.networkNameShown(toAnsi(networkName_->currentText())); });
+            [this] { registration_.networkNameShown(ulvo::ui::ansiText(networkName_->lineEdit())); });
     connect(networkName_, &ulvo::ui::DropDownComboBox::droppingDown, this, [this] {
         QStringList items;
         for (const std::string& name : registration_.droppingDown()) items << fromAnsi(name);
@@ -136,9 +135,9 @@ Registration::Start BrissaDialog::initialize() {
 }
 
 void BrissaDialog::showFieldTexts() {
-    nickname_->setText(fromAnsi(registration_.text(Field::kNickname)));
-    networkName_->setEditText(fromAnsi(registration_.text(Field::kNetworkName)));
-    key_->setText(fromAnsi(registration_.text(Field::kKey)));
+    ulvo::ui::setAnsiText(nickname_, registration_.text(Field::kNickname));
+    ulvo::ui::setAnsiText(networkName_->lineEdit(), registration_.text(Field::kNetworkName));
+    ulvo::ui::setAnsiText(key_, registration_.text(Field::kKey));
 }
 
 void BrissaDialog::refreshOk() { ok_->setEnabled(registration_.okEnabled()); }

@@ -74,16 +74,15 @@ void addSystemMenuItem(QWidget* window, int command, const QString& text, std::f
 
 void bindInputRule(QLineEdit* edit, InputRule rule, InputRuleBinding binding) {
     auto apply = [edit, rule = std::move(rule), binding] {
-        const std::optional<std::string> restore = rule(toAnsi(edit->text()));
+        const std::optional<std::string> restore = rule(ansiText(edit));
         if (!restore) return;
         int caret = edit->cursorPosition();
         if (!binding.keepCaret && caret > 0) {
             // A character outside the basic plane takes two positions.
             caret -= caret >= 2 && edit->text().at(caret - 1).isLowSurrogate() ? 2 : 1;
         }
-        const QString text = fromAnsi(*restore);
-        edit->setText(text);
-        edit->setCursorPosition(std::clamp(caret, 0, static_cast<int>(text.size())));
+        setAnsiText(edit, *restore);
+        edit->setCursorPosition(std::clamp(caret, 0, static_cast<int>(edit->text().size())));
     };
     if (binding.userEditsOnly) {
         QObject::connect(edit, &QLineEdit::textEdited, edit, apply);

@@ -1,6 +1,8 @@
 #include "ui/qt_text.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QVariant>
 #include <QtGlobal>
 
 #include "ui/code_page.h"
@@ -33,6 +35,31 @@ bool representable(const QString& text) {
     bool complete = true;
     utf8ToAnsi(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), machineCodePage(), &complete);
     return complete;
+}
+
+namespace {
+
+constexpr char kAnsiBytes[] = "ulvoAnsiBytes";
+constexpr char kAnsiShown[] = "ulvoAnsiShown";
+
+}  // namespace
+
+void setAnsiText(QLineEdit* edit, std::string_view ansi) {
+    const QString shown = fromAnsi(ansi);
+    // Kept before the edit changes: its change handlers already read the bytes.
+    edit->setProperty(kAnsiBytes, QByteArray(ansi.data(), static_cast<qsizetype>(ansi.size())));
+    edit->setProperty(kAnsiShown, shown);
+    edit->setText(shown);
+}
+
+bool showsAnsiText(const QLineEdit* edit) {
+    const QVariant shown = edit->property(kAnsiShown);
+    return shown.isValid() && shown.toString() == edit->text();
+}
+
+std::string ansiText(const QLineEdit* edit) {
+    if (showsAnsiText(edit)) return edit->property(kAnsiBytes).toByteArray().toStdString();
+    return toAnsi(edit->text());
 }
 
 int typedCharacterCode(const QString& typed) {

@@ -9,6 +9,8 @@
 
 #include "ui/string_table.h"
 
+class QLineEdit;
+
 namespace ulvo::ui {
 
 // The table of a program (":/strings/<program>.tsv", embedded by ulvo_add_string_table in
@@ -23,8 +25,19 @@ QString qtext(const StringTable& strings, int number);
 // character the code page cannot hold becomes 0x7F, which no field accepts.
 std::string toAnsi(const QString& text);
 QString fromAnsi(std::string_view text);
-// Whether the code page holds every character of the text.
+// Whether the code page holds every character of the text, each one coming back as itself.
 bool representable(const QString& text);
+
+// An edit's text in ANSI bytes. setAnsiText shows the bytes and keeps them: while the edit
+// still shows what they read as, nobody changed it, and ansiText gives those very bytes.
+// So a text from the access point, a file or the registry goes back as it came, though
+// Windows-31J reads some characters from two codes (the NEC and the IBM rows) and writes
+// them with one. A changed text is encoded again, and so is one the edit's maximum length
+// cut.
+void setAnsiText(QLineEdit* edit, std::string_view ansi);
+std::string ansiText(const QLineEdit* edit);
+// Whether the edit shows what setAnsiText last put there.
+bool showsAnsiText(const QLineEdit* edit);
 
 // The code of a typed character as a box's key press gets it: its byte in the machine's
 // code page, lead byte times 256 plus trail byte for a character of two bytes, and

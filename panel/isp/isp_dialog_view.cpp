@@ -18,7 +18,6 @@ namespace {
 
 using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
-using ulvo::ui::toAnsi;
 
 struct FieldControl {
     IspField field;
@@ -99,7 +98,7 @@ void IspDialogView::showFields() {
     for (const FieldControl& c : kFieldControls) {
         QLineEdit* edit = edits_[static_cast<size_t>(c.field)];
         const QSignalBlocker quiet(edit);
-        edit->setText(fromAnsi(dialog_.text(c.field)));
+        ulvo::ui::setAnsiText(edit, dialog_.text(c.field));
     }
     const QSignalBlocker quiet(savePassword_);
     savePassword_->setChecked(dialog_.savePassword());

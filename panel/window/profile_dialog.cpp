@@ -23,7 +23,6 @@ namespace {
 
 using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
-using ulvo::ui::toAnsi;
 
 constexpr int kDialogWidthUnits = 147;
 constexpr int kWaitWidthUnits = 158;
@@ -50,9 +49,9 @@ ProfileDialog::ProfileDialog(ProfileOwner& owner, ulvo::ui::Messages& messages, 
     build();
     editor_.start();
     showing_ = true;
-    nickname_->setText(fromAnsi(editor_.text(ProfileField::kNickname)));
-    networkName_->setEditText(fromAnsi(editor_.text(ProfileField::kNetworkName)));
-    key_->setText(fromAnsi(editor_.text(ProfileField::kKey)));
+    ulvo::ui::setAnsiText(nickname_, editor_.text(ProfileField::kNickname));
+    ulvo::ui::setAnsiText(networkName_->lineEdit(), editor_.text(ProfileField::kNetworkName));
+    ulvo::ui::setAnsiText(key_, editor_.text(ProfileField::kKey));
     peerToPeer_->setChecked(editor_.peerToPeer());
     showing_ = false;
     refresh();
@@ -125,7 +124,7 @@ void ProfileDialog::build() {
                             {.userEditsOnly = true, .keepCaret = true});
     QObject::connect(networkName_, &QComboBox::editTextChanged, this, [this] {
         if (showing_) return;
-        editor_.networkNameShown(toAnsi(networkName_->currentText()));
+        editor_.networkNameShown(ulvo::ui::ansiText(networkName_->lineEdit()));
         refresh();
     });
     QObject::connect(networkName_, &ulvo::ui::DropDownComboBox::droppingDown, this, [this] {

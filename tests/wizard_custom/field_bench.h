@@ -72,7 +72,7 @@ public:
         wire();
         addModelBoxes(focus_, fields, boxes_);
         fields.bind();
-        add(mode.key, 0, ostrel::mode_box::kKeyLimit);
+        add(mode.key, 0, ostrel::mode_box::kKeyBoxLimit);
         add(mode.system, 0, ostrel::mode_box::kAdministratorLimit);
         add(mode.system, 1, ostrel::mode_box::kLocationLimit);
         add(mode.password, 0, ostrel::mode_box::kPasswordLimit);
@@ -120,7 +120,7 @@ public:
         for (int i = 0; i < 6; ++i) add(layout, fields.text3, i, ostrel::box::kDialLimits[i]);
         add(layout, fields.text4, 0, ostrel::box::kClientIdLimit);
         for (int i = 0; i < 5; ++i) add(layout, fields.text5, i, ostrel::box::kPppoeLimits[i]);
-        add(layout, mode.key, 0, ostrel::mode_box::kKeyLimit);
+        add(layout, mode.key, 0, ostrel::mode_box::kKeyBoxLimit);
         add(layout, mode.system, 0, ostrel::mode_box::kAdministratorLimit);
         add(layout, mode.system, 1, ostrel::mode_box::kLocationLimit);
         add(layout, mode.password, 0, ostrel::mode_box::kPasswordLimit);

@@ -50,7 +50,7 @@ protected:
         boxes_.clear();
         page_ = std::make_unique<ModePage>(services);
         ModeFields& f = page_->fields();
-        add(f.key, 0, mode_box::kKeyLimit);
+        add(f.key, 0, mode_box::kKeyBoxLimit);
         add(f.system, 0, mode_box::kAdministratorLimit);
         add(f.system, 1, mode_box::kLocationLimit);
         add(f.password, 0, mode_box::kPasswordLimit);
@@ -144,6 +144,38 @@ TEST_F(ModePageTest, TheBoxesShowTheValues) {
         box->type("a");
         EXPECT_TRUE(page.controls().nextEnabled);
     }
+}
+
+// The key box holds the whole downloaded key, so NEXT follows its real length; the user
+// types 12 characters at most.
+TEST_F(ModePageTest, ADownloadedKeyLongerThanTwelveKeepsNextDisabled) {
+    const struct {
+        const char* downloaded;
+        bool next;
+    } cases[] = {
+        {"0x123456789ab", false},   // 13
+        {"0x123456789abc", false},  // 14, the key slot's whole width
+        {"0x123456789a", true},     // 12
+        {"-----", true},            // the mark of a key the access point keeps
+        {"0x1234567", false},       // 9
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.downloaded);
+        data.WepKey = c.downloaded;
+        data.WepKeyEdited = false;
+        ModePage& page = open();
+        EXPECT_EQ(key().text(), c.downloaded);
+        EXPECT_EQ(page.controls().nextEnabled, c.next);
+    }
+    ModePage& page = open();
+    key().focus();
+    key().pressKey(key::kDelete);
+    key().type("0x123456789abcd");
+    EXPECT_EQ(key().text(), "0x123456789a") << "typing stops at 12";
+    EXPECT_TRUE(page.controls().nextEnabled);
+    key().backspace();
+    key().type("b");
+    EXPECT_EQ(key().text(), "0x123456789b");
 }
 
 TEST_F(ModePageTest, NextStoresTheChannelShownOrChosenAtEitherEndOfTheList) {

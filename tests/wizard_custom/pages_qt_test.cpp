@@ -241,14 +241,21 @@ private:
 TEST_F(QtPages, APastedLocationTakesTheMachinesCodePageOrIsRefused) {
     OwnMachine machine;
     const QString tokyo = QString::fromUtf8("\xE6\x9D\xB1\xE4\xBA\xAC");
+    const QString yen = QString(QChar(0x00A5));
+    const QString waveDash = QString(QChar(0x301C));
     const struct {
         uint32_t locale;
+        QString pasted;
         QString shown;
         std::string value;
         int beeps;
     } cases[] = {
-        {1041, QStringLiteral("Kobe ") + tokyo, "Kobe \x93\x8c\x8b\x9e", 0},  // Windows-31J
-        {1033, QStringLiteral("Kobe "), "Kobe ", 1},  // Windows-1252 has no kanji: refused
+        {1041, tokyo, QStringLiteral("Kobe ") + tokyo, "Kobe \x93\x8c\x8b\x9e", 0},  // Windows-31J
+        {1033, tokyo, QStringLiteral("Kobe "), "Kobe ", 1},  // Windows-1252 has no kanji: refused
+        // Codes that would read back as a backslash and a full-width tilde: refused.
+        {1041, tokyo + yen, QStringLiteral("Kobe "), "Kobe ", 1},
+        {1041, waveDash, QStringLiteral("Kobe "), "Kobe ", 1},
+        {1033, yen, QStringLiteral("Kobe ") + yen, "Kobe \xa5", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -261,12 +268,94 @@ TEST_F(QtPages, APastedLocationTakesTheMachinesCodePageOrIsRefused) {
         auto* location = find<QLineEdit>(&page, "Text2(1)");
         location->setFocus(Qt::TabFocusReason);
         location->end(false);
-        QApplication::clipboard()->setText(tokyo);
+        QApplication::clipboard()->setText(c.pasted);
         QTest::keyClick(location, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(location->text(), c.shown);
         EXPECT_EQ(page.core().fields().system.box(1).text(), c.value);
         EXPECT_EQ(recorder.beeps, c.beeps);
     }
+}
+
+// Windows-31J reads some characters from two codes and writes them with one: ≒ from 87 90
+// (the NEC row) is written 81 E0, ⅰ from EE EF (the NEC-selected IBM row) FA 40, Ⅰ from
+// FA 4A (the IBM row) 87 54. A text nobody edited goes on with the bytes it came with.
+TEST_F(QtPages, TextsNobodyEditedKeepTheirBytes) {
+    OwnMachine machine;
+    machine.locale(1041);
+    data.NetworkName = "\x87\x90net\xee\xef";
+    data.SystemAdministrator = "\xfa\x4a admin";
+    data.SystemLocation = "\xee\xef\x87\x90 floor";
+    data.SetupPassword = "setup7";
+    data.PppoeAccountId = "\xee\xef\x87\x90@isp";
+    data.PppoePassword = data.PppoePasswordConfirm = "pppoe8";
+    data.PppoeServiceName = "\x87\x90svc";
+    data.DialAccountId = "\xfa\x4adial";
+    data.DialPassword = data.DialPasswordConfirm = "dial9";
+    data.DhcpClientId = "\xee\xefid";
+    data.ChannelList = {3, 9};
+    data.Channel = 9;
+    data.WepKey = "k3y!5";
+    const ulvo::wizard::AP_data downloaded = data;
+    {
+        SelectModePage page(PageContext{strings, data}, services);
+        page.show();
+        page.core().load();
+        ASSERT_TRUE(page.core().next());
+        EXPECT_EQ(data.NetworkName, downloaded.NetworkName);
+        EXPECT_EQ(data.SystemAdministrator, downloaded.SystemAdministrator);
+        EXPECT_EQ(data.SystemLocation, downloaded.SystemLocation);
+    }
+    for (int16_t mode : {0, 1, 4}) {
+        SCOPED_TRACE(mode);
+        auto page = open(mode);
+        ASSERT_TRUE(page->core().next());
+        EXPECT_EQ(data.PppoeAccountId, downloaded.PppoeAccountId);
+        EXPECT_EQ(data.PppoeServiceName, downloaded.PppoeServiceName);
+        EXPECT_EQ(data.DialAccountId, downloaded.DialAccountId);
+        EXPECT_EQ(data.DhcpClientId, downloaded.DhcpClientId);
+    }
+
+    // A text the user changed is written anew, each character with its one code.
+    SelectModePage page(PageContext{strings, data}, services);
+    page.show();
+    page.core().load();
+    auto* name = find<QLineEdit>(&page, "Text4");
+    name->setFocus(Qt::TabFocusReason);
+    name->end(false);
+    QTest::keyClicks(name, QStringLiteral("2"));
+    EXPECT_EQ(page.core().fields().networkName.box(0).text(), "\x81\xe0net\xfa\x40" "2");
+    EXPECT_EQ(page.core().fields().system.box(0).text(), downloaded.SystemAdministrator);
+}
+
+TEST_F(QtPages, TheKeyBoxHoldsALongDownloadedKeyAndTakesTwelveFromTheUser) {
+    data.WepKey = "0x123456789ab";  // 13 characters
+    data.WepKeyEdited = false;
+    data.NetworkName = "office";
+    data.SetupPassword = "ravelk";
+    data.ChannelList = {2, 8};
+    data.Channel = 8;
+    SelectModePage page(PageContext{strings, data}, services);
+    page.show();
+    page.core().load();
+    auto* next = find<QPushButton>(&page, "NextButton");
+    auto* key = find<QLineEdit>(&page, "Text1");
+    EXPECT_EQ(page.core().fields().key.box(0).text(), "0x123456789ab");
+    EXPECT_FALSE(next->isEnabled());
+
+    key->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(key, Qt::Key_Delete);
+    EXPECT_EQ(key->text(), "");
+    QApplication::clipboard()->setText(QStringLiteral("0x0123456789"));
+    QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(key->text(), "0x0123456789");
+    key->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("0x0123456789a"));
+    QTest::keyClick(key, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(key->text(), "0x0123456789") << "a pasted key of 13 characters is refused";
+    key->clear();
+    QTest::keyClicks(key, QStringLiteral("0x98765432101"));
+    EXPECT_EQ(key->text(), "0x9876543210");
+    EXPECT_TRUE(next->isEnabled());
 }
 
 TEST_F(QtPages, ThePanelsArePaintedInTheWizardsColours) {

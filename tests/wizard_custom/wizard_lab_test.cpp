@@ -59,7 +59,7 @@ TEST_F(CustomWizardLab, EditEachModeUploadAndTheAccessPointRunsWithIt) {
             // The mode page: a mode, a channel, a key typed anew, a network name.
             ModePage modePage(run.services);
             ModeFields& f = modePage.fields();
-            run.add(f.key, 0, mode_box::kKeyLimit);
+            run.add(f.key, 0, mode_box::kKeyBoxLimit);
             run.add(f.system, 0, mode_box::kAdministratorLimit);
             run.add(f.system, 1, mode_box::kLocationLimit);
             run.add(f.password, 0, mode_box::kPasswordLimit);

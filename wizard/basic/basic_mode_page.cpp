@@ -25,12 +25,6 @@ private:
 
 }  // namespace
 
-void TypedLengthRule::keyPress(ostrel::FieldGroup& group, int index, int& code) {
-    if (code == 0 || code == ostrel::key::kBackspace) return;
-    const ostrel::TextBox& box = group.box(index);
-    if (static_cast<int>(box.text().size()) - box.selLength() >= limit_) code = 0;
-}
-
 bool basicModeNextEnabled(const std::string& key) {
     const size_t k = ulvo::wizard::TrimBlanks(key).size();
     return k == 0 || k >= static_cast<size_t>(kTypedKeyLimit);
@@ -57,7 +51,7 @@ BasicModePage::BasicModePage(ostrel::WizardServices& services)
 
 void BasicModePage::bindFields() {
     key_.bindNew<ostrel::KeyBoxRule>({0}, data_.WepKeyEdited);
-    key_.bindNew<TypedLengthRule>({0}, kTypedKeyLimit);
+    key_.bindNew<ostrel::TypedLengthRule>({0}, kTypedKeyLimit);
     key_.bindNew<KeyChangedRule>({0}, [this](const std::string& key) {
         controls_.nextEnabled = basicModeNextEnabled(key);
         controlsChanged();

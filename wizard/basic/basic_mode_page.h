@@ -13,23 +13,12 @@
 
 namespace quenby {
 
-// The key box holds what a download brings (up to the 14 characters of the access point's
-// key slot, or "-----" for a key it would not give away) but takes only 5 typed ones.
-constexpr int kKeyBoxLimit = 14;
+// The key box holds what a download brings but takes only 5 typed characters.
+constexpr int kKeyBoxLimit = ostrel::mode_box::kKeyBoxLimit;
 constexpr int kTypedKeyLimit = 5;
 
 // The channels this wizard offers, whatever the access point reports.
 inline const std::vector<int> kBasicChannels = {1, 4, 7, 10};
-
-// Typing stops at limit characters; a longer text set by the program stays as it is.
-class TypedLengthRule : public ostrel::FieldRule {
-public:
-    explicit TypedLengthRule(int limit) : limit_(limit) {}
-    void keyPress(ostrel::FieldGroup& group, int index, int& code) override;
-
-private:
-    int limit_;
-};
 
 // NEXT is enabled for no key or a key of at least 5 characters, blanks at the ends aside.
 bool basicModeNextEnabled(const std::string& key);

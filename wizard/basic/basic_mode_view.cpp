@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "ui/qt_text.h"
 #include "wizard/custom/mode_view.h"
 #include "wizard/custom/qt_field_binding.h"
 
@@ -21,29 +21,6 @@ namespace {
 
 using ostrel::namedLabel;
 using ostrel::rgb;
-
-// The key box takes five characters from the user, pasted ones too, but keeps the longer
-// key the program shows: a pasted key of 6 to 12 characters would pass NEXT and upload a
-// key of a length the card cannot use. Texts the program sets are not edits of the user
-// (the edit is not modified then) and pass; the user may always shorten a text.
-class TypedKeyValidator : public QValidator {
-public:
-    explicit TypedKeyValidator(QLineEdit* edit) : QValidator(edit), edit_(edit) {}
-    State validate(QString& input, int&) const override {
-        if (!edit_->isModified()) {
-            shown_ = input.size();
-            return Acceptable;
-        }
-        const qsizetype allowed = std::max<qsizetype>(kTypedKeyLimit, shown_);
-        if (input.size() > allowed) return Invalid;
-        shown_ = input.size();
-        return Acceptable;
-    }
-
-private:
-    QLineEdit* edit_;
-    mutable qsizetype shown_ = 0;
-};
 
 QLineEdit* lockedBox(const QString& text, const QString& name, int limit, uint32_t fill) {
     auto* box = new QLineEdit(text);
@@ -96,17 +73,19 @@ void BasicModeView::build() {
     key_ = new QLineEdit;
     key_->setObjectName(QStringLiteral("Text1"));
     key_->setMaxLength(kKeyBoxLimit);
-    key_->setValidator(new TypedKeyValidator(key_));
+    // A pasted key of 6 to 12 characters would pass NEXT and upload a key of a length the
+    // card cannot use.
+    ostrel::limitTypedLength(key_, kTypedKeyLimit);
     ostrel::bindTextBox(core_.keyField(), 0, key_);
     grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
     grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);
     grid->addWidget(key_, row++, 2);
     grid->setRowMinimumHeight(row++, key_->sizeHint().height());
     grid->addWidget(namedLabel(context_.text(1032), QStringLiteral("Label8(0)")), row++, 0, 1, 3);
-    grid->addWidget(lockedBox(QString::fromStdString(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor),
+    grid->addWidget(lockedBox(ulvo::ui::fromAnsi(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor),
                     row++, 0, 1, 3);
     grid->addWidget(namedLabel(context_.text(1003), QStringLiteral("Label8(1)")), row++, 0, 1, 3);
-    auto* password = lockedBox(QString::fromStdString(data.SetupPassword), QStringLiteral("Text2(1)"), 31, data.PanelFillColor);
+    auto* password = lockedBox(ulvo::ui::fromAnsi(data.SetupPassword), QStringLiteral("Text2(1)"), 31, data.PanelFillColor);
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(password, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);

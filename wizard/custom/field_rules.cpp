@@ -199,6 +199,12 @@ void StoredPasswordRule::keyPress(FieldGroup& group, int index, int& code) {
 
 // ---- focus, range and required boxes ----
 
+void TypedLengthRule::keyPress(FieldGroup& group, int index, int& code) {
+    if (code == 0 || code == key::kBackspace) return;
+    const TextBox& box = group.box(index);
+    if (static_cast<int>(box.text().size()) - box.selLength() >= limit_) code = 0;
+}
+
 void SelectAllOnFocusRule::gotFocus(FieldGroup& group, int index) {
     TextBox& box = group.box(index);
     if (!box.empty()) box.selectAll();

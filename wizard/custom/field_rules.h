@@ -160,6 +160,17 @@ public:
     void gotFocus(FieldGroup& group, int index) override;
 };
 
+// Typing stops at limit characters; a longer text set by the program stays as it is, as
+// the key a download brings does in a key box.
+class TypedLengthRule : public FieldRule {
+public:
+    explicit TypedLengthRule(int limit) : limit_(limit) {}
+    void keyPress(FieldGroup& group, int index, int& code) override;
+
+private:
+    int limit_;
+};
+
 // On leaving the box, a value outside low..high shows the kind's input error box and
 // gives the focus back; the text stays as typed. BACK being pressed silences it.
 class RangeOnLeaveRule : public FieldRule {

@@ -77,6 +77,7 @@ void ModeFields::bind() {
     auto selectAll = std::make_shared<SelectAllOnFocusRule>();
     key.bind(0, selectAll);
     key.bind(0, std::make_shared<KeyBoxRule>(keyEdited));
+    key.bind(0, std::make_shared<TypedLengthRule>(mode_box::kKeyLimit));
     auto printable = std::make_shared<AsciiFilterRule>(true);
     auto both = std::make_shared<SelectGroupOnFocusRule>(std::vector<int>{0, 1});
     for (int i : {0, 1}) {

@@ -15,7 +15,11 @@ namespace ostrel {
 
 // The boxes of `SelectMode`, each a group of its own but `Text2` (administrator, location).
 namespace mode_box {
-constexpr int kKeyLimit = 12;           // Text1
+constexpr int kKeyLimit = 12;           // Text1, as typed
+// What the key box holds of a download: the 14 characters of the access point's key slot
+// (or "-----" for a key it would not give away). A longer key than the user may type
+// stays whole, so NEXT stays disabled for it rather than taking a key cut to 12.
+constexpr int kKeyBoxLimit = 14;
 constexpr int kAdministratorLimit = 63;  // Text2(0)
 constexpr int kLocationLimit = 127;      // Text2(1)
 constexpr int kPasswordLimit = 31;       // Text3

@@ -75,7 +75,9 @@ void SelectModePage::build() {
     grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
     grid->addWidget(channel_, row++, 1, Qt::AlignRight);
     grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
-    grid->addWidget(edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyLimit), row++, 1);
+    QLineEdit* key = edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyBoxLimit);
+    limitTypedLength(key, mode_box::kKeyLimit);
+    grid->addWidget(key, row++, 1);
     closed_ = new QCheckBox(context_.text(4009));
     closed_->setObjectName(QStringLiteral("Check1"));
     closed_->setLayoutDirection(Qt::RightToLeft);

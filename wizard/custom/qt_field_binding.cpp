@@ -4,6 +4,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
 
 #include "ui/qt_text.h"
 
@@ -71,7 +74,7 @@ QtTextBox::QtTextBox(FieldGroup& group, int index, QLineEdit* edit)
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
         // Pasted or composed text passes no key press: a character the machine's code page
         // cannot hold is refused here, and the box keeps what it held.
-        if (!ulvo::ui::representable(text)) {
+        if (!ulvo::ui::showsAnsiText(edit_) && !ulvo::ui::representable(text)) {
             group_.page().beep();
             edit_->setText(accepted_);
             return;
@@ -83,9 +86,35 @@ QtTextBox::QtTextBox(FieldGroup& group, int index, QLineEdit* edit)
 
 QtTextBox* bindTextBox(FieldGroup& group, int index, QLineEdit* edit) { return new QtTextBox(group, index, edit); }
 
-std::string QtTextBox::text() const { return ulvo::ui::toAnsi(edit_->text()); }
+namespace {
 
-void QtTextBox::setText(const std::string& text) { edit_->setText(ulvo::ui::fromAnsi(text)); }
+// Texts the program sets are no edits of the user (the edit is not modified then) and pass.
+class TypedLengthValidator : public QValidator {
+public:
+    TypedLengthValidator(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
+    State validate(QString& input, int&) const override {
+        if (!edit_->isModified()) {
+            shown_ = input.size();
+            return Acceptable;
+        }
+        if (input.size() > std::max<qsizetype>(limit_, shown_)) return Invalid;
+        shown_ = input.size();
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* edit_;
+    int limit_;
+    mutable qsizetype shown_ = 0;
+};
+
+}  // namespace
+
+void limitTypedLength(QLineEdit* edit, int limit) { edit->setValidator(new TypedLengthValidator(edit, limit)); }
+
+std::string QtTextBox::text() const { return ulvo::ui::ansiText(edit_); }
+
+void QtTextBox::setText(const std::string& text) { ulvo::ui::setAnsiText(edit_, text); }
 
 int QtTextBox::selStart() const { return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition(); }
 
