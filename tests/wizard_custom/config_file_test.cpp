@@ -30,44 +30,58 @@ AP_data started(int16_t firmware = 383) {
     return d;
 }
 
-// A value in every field, none equal to another or to its start value.
-AP_data filled(int16_t mode) {
+// The fields of few values (flags, the dial and PPPoE modes) cannot all differ in one
+// fixture: across these three each pair of them differs at least once, so two such
+// records that changed places show in one of them.
+struct FewValued {
+    bool closedSystem, autoConnect, staticWan, staticLan, ethernetDhcp;
+    int16_t dialingMode, toneDetect, connectMode;
+};
+constexpr FewValued kFewValued[] = {
+    {true, true, false, true, false, 1, 0, 2},
+    {true, false, true, false, false, 0, 1, 1},
+    {false, true, true, false, true, 1, 1, 0},
+};
+
+// A value in every field, none equal to another or to its start value, every element of
+// an address its own.
+AP_data filled(int16_t mode, const FewValued& few = kFewValued[0]) {
     AP_data d = started();
     d.ApId = "a0b1c2";
     d.ConnectionMode = mode;
     d.WepKey = "0x12ab34CD56";
     d.Channel = 11;
-    d.ClosedSystem = true;
+    d.ClosedSystem = few.closedSystem;
     d.SystemAdministrator = "Ann Lee";
     d.SystemLocation = std::string(127, 'L');
     d.DialAccountId = "dial-user";
     d.DialPassword = d.DialPasswordConfirm = "dial pw";
     d.PhoneNumber1 = "D03E1234";
     d.PhoneNumber2 = "9C5678";
-    d.Dns1 = {10, 0, 0, 53, 0};
-    d.Dns2 = {10, 0, 1, 53, 7};
-    d.WanIpAddress = {198, 51, 100, 7, 0};
-    d.WanSubnetMask = {255, 255, 255, 0, 0};
-    d.DefaultRouter = {198, 51, 100, 1, 0};
-    d.LocalIpAddress = {192, 168, 5, 1, 0};
-    d.LocalSubnetMask = {255, 255, 254, 0, 0};
-    d.DialingMode = 1;
+    d.Dns1 = {10, 20, 30, 53, 1};
+    d.Dns2 = {11, 21, 31, 54, 7};
+    d.WanIpAddress = {198, 51, 100, 8, 2};
+    d.WanSubnetMask = {255, 254, 248, 192, 3};
+    d.DefaultRouter = {197, 50, 99, 6, 4};
+    d.LocalIpAddress = {192, 168, 5, 9, 5};
+    d.LocalSubnetMask = {252, 240, 224, 128, 6};
+    d.DialingMode = few.dialingMode;
     d.DialHangupSeconds = 2550;
-    d.AutoConnect = true;
-    d.StaticWanIp = true;
-    d.StaticLanIp = true;
+    d.AutoConnect = few.autoConnect;
+    d.StaticWanIp = few.staticWan;
+    d.StaticLanIp = few.staticLan;
     d.DhcpPoolSize = 49;
     d.DhcpLeaseSeconds = 43200;
     d.SetupPassword = "setup!";
-    d.DialToneDetect = 1;
+    d.DialToneDetect = few.toneDetect;
     d.NetworkName = "Office net";
     d.DhcpClientId = " client id ";
     d.PppoeAccountId = "pppoe@isp";
     d.PppoePassword = d.PppoePasswordConfirm = "p p p";
-    d.PppoeConnectMode = 1;
+    d.PppoeConnectMode = few.connectMode;
     d.PppoeHangupSeconds = 600;
     d.PppoeServiceName = "svc";
-    d.EthernetDhcpServer = true;
+    d.EthernetDhcpServer = few.ethernetDhcp;
     return d;
 }
 
@@ -224,53 +238,55 @@ std::string shifted(int field, const std::string& plain) {
     return text(out);
 }
 
-// The values of filled(4), with a lease past 16 bits, one flag false and a location that
-// fills its record to the last byte, record by record.
-std::vector<std::string> records(size_t length) {
+std::string flag(bool value) { return le16(value ? -1 : 0); }
+
+// The values of filled(4, few), with a lease past 16 bits and a location that fills its
+// record to the last byte, record by record.
+std::vector<std::string> records(size_t length, const FewValued& few) {
     return {
         text(kKey),                                       // 1 the key text
         "a0b1c2",                                         // 2 the ID, six bytes
         le16(4),                                          // 3 the connection mode
         shifted(0, "0x12ab34CD56"),                       // 4 the key
         le16(11),                                         // 5 channel
-        le16(-1),                                         // 6 closed system
+        flag(few.closedSystem),                           // 6 closed system
         shifted(1, "Ann Lee"),                            // 7
         shifted(2, std::string(length - 2, 'L')),         // 8 the location
         shifted(3, "dial-user"),                          // 9
         shifted(4, "dial pw"),                            // 10
         shifted(5, "D03E1234"),                           // 11
         shifted(6, "9C5678"),                             // 12
-        octets({10, 0, 0, 53, 0}),                        // 13 DNS 1
-        octets({10, 0, 1, 53, 7}),                        // 14 DNS 2, its fifth element kept
-        octets({198, 51, 100, 7, 0}),                     // 15 WAN address
-        octets({255, 255, 255, 0, 0}),                    // 16 WAN mask
-        octets({198, 51, 100, 1, 0}),                     // 17 router
-        octets({192, 168, 5, 1, 0}),                      // 18 LAN address
-        octets({255, 255, 254, 0, 0}),                    // 19 LAN mask
-        le16(1),                                          // 20 dialing mode
+        octets({10, 20, 30, 53, 1}),                      // 13 DNS 1, first octet first
+        octets({11, 21, 31, 54, 7}),                      // 14 DNS 2, its fifth element kept
+        octets({198, 51, 100, 8, 2}),                     // 15 WAN address
+        octets({255, 254, 248, 192, 3}),                  // 16 WAN mask
+        octets({197, 50, 99, 6, 4}),                      // 17 router
+        octets({192, 168, 5, 9, 5}),                      // 18 LAN address
+        octets({252, 240, 224, 128, 6}),                  // 19 LAN mask
+        le16(few.dialingMode),                            // 20 dialing mode
         le16(2550),                                       // 21 dial hang-up
-        le16(-1),                                         // 22 auto connect
-        le16(-1),                                         // 23 static WAN
-        le16(0),                                          // 24 static LAN
+        flag(few.autoConnect),                            // 22 auto connect
+        flag(few.staticWan),                              // 23 static WAN
+        flag(few.staticLan),                              // 24 static LAN
         le16(49),                                         // 25 pool
         le16(0x2345) + le16(0x0001),                      // 26 lease, 32 bits
         shifted(7, "setup!"),                             // 27
-        le16(1),                                          // 28 tone detect
+        le16(few.toneDetect),                             // 28 tone detect
         le16(2) + le16(383),                              // 29 the format version
         le16(8) + text("Office net"),                     // 30 the network name
         shifted(8, " client id "),                        // 31
         shifted(9, "pppoe@isp"),                          // 32
         shifted(10, "p p p"),                             // 33 index 10: row 0 as the key's
-        le16(1),                                          // 34 connect mode
+        le16(few.connectMode),                            // 34 connect mode
         le16(600),                                        // 35 PPPoE hang-up
         text("svc"),                                      // 36 the service name, plain
-        le16(-1),                                         // 37 the Ethernet DHCP server
+        flag(few.ethernetDhcp),                           // 37 the Ethernet DHCP server
     };
 }
 
 // The first count records, each in a record of length bytes.
-std::string file(size_t length, size_t count) {
-    const std::vector<std::string> all = records(length);
+std::string file(size_t length, size_t count, const FewValued& few = kFewValued[0]) {
+    const std::vector<std::string> all = records(length, few);
     std::string out;
     for (size_t n = 0; n < count; ++n) {
         std::string record = all[n];
@@ -280,43 +296,46 @@ std::string file(size_t length, size_t count) {
     return out;
 }
 
-// The values of records 30 to 37 the wizard held before a load; a file whose records 29
-// and on read empty leaves them, but for the client ID: its empty record is an empty text.
-void current(AP_data& d) {
+// The values of records 30 to 37 the wizard held before a load, each unlike the file's
+// (few as there); a file whose records 29 and on read empty leaves them, but for the
+// client ID: its empty record is an empty text.
+void current(AP_data& d, const FewValued& few = kFewValued[0]) {
     d.NetworkName = "current";
     d.DhcpClientId = "current id";
     d.PppoeAccountId = "current pppoe";
     d.PppoePassword = d.PppoePasswordConfirm = "current pw";
-    d.PppoeConnectMode = 2;
+    d.PppoeConnectMode = static_cast<int16_t>((few.connectMode + 1) % 3);
     d.PppoeHangupSeconds = 300;
     d.PppoeServiceName = "current svc";
-    d.EthernetDhcpServer = false;
+    d.EthernetDhcpServer = !few.ethernetDhcp;
 }
-AP_data currentWithEmptyRecordsFrom29(AP_data d) {
-    current(d);
+AP_data currentWithEmptyRecordsFrom29(AP_data d, const FewValued& few = kFewValued[0]) {
+    current(d, few);
     d.DhcpClientId = "";
     return d;
 }
 
-AP_data values(size_t length) {
-    AP_data d = filled(4);
+AP_data values(size_t length, const FewValued& few = kFewValued[0]) {
+    AP_data d = filled(4, few);
     d.SystemLocation = std::string(length - 2, 'L');
     d.DhcpLeaseSeconds = 0x12345;
-    d.StaticLanIp = false;
     return d;
 }
 
 }  // namespace layout
 
 TEST_F(ConfigFile, TheSaveWritesTheRecordTableByteForByte) {
-    ASSERT_EQ(layout::records(130).size(), 37u);
     const fs::path file = path(layout::kKey);
-    ASSERT_TRUE(SaveConfigFile(layout::values(130), file, layout::kKey));
-    const std::string saved = bytes(file);
-    const std::string expected = layout::file(130, 37);
-    ASSERT_EQ(saved.size(), 4810u);
-    for (size_t n = 0; n < 37; ++n) {
-        EXPECT_EQ(saved.substr(n * 130, 130), expected.substr(n * 130, 130)) << "record " << n + 1;
+    for (const FewValued& few : kFewValued) {
+        SCOPED_TRACE(&few - kFewValued);
+        ASSERT_EQ(layout::records(130, few).size(), 37u);
+        ASSERT_TRUE(SaveConfigFile(layout::values(130, few), file, layout::kKey));
+        const std::string saved = bytes(file);
+        const std::string expected = layout::file(130, 37, few);
+        ASSERT_EQ(saved.size(), 4810u);
+        for (size_t n = 0; n < 37; ++n) {
+            EXPECT_EQ(saved.substr(n * 130, 130), expected.substr(n * 130, 130)) << "record " << n + 1;
+        }
     }
 
     // The format version is the current one whatever the access point runs.
@@ -333,20 +352,27 @@ TEST_F(ConfigFile, TheRecordTableLoadsInEitherRecordLength) {
         size_t length, records;
         bool pppoeAndNameTaken;
     };
-    for (const Case c : {Case{130, 37, true}, Case{128, 37, true}, Case{128, 28, false}}) {
-        SCOPED_TRACE(std::to_string(c.length) + " x " + std::to_string(c.records));
-        const std::string content = layout::file(c.length, c.records);
-        ASSERT_EQ(content.substr(3380, 2) == std::string(2, '\0'), c.length == 128) << "the record length test";
-        write(path("renamed.cfg"), content);
+    for (const FewValued& few : kFewValued) {
+        for (const Case c : {Case{130, 37, true}, Case{128, 37, true}, Case{128, 28, false}}) {
+            SCOPED_TRACE(std::to_string(c.length) + " x " + std::to_string(c.records) + " / " +
+                         std::to_string(&few - kFewValued));
+            const std::string content = layout::file(c.length, c.records, few);
+            ASSERT_EQ(content.substr(3380, 2) == std::string(2, '\0'), c.length == 128) << "the record length test";
+            write(path("renamed.cfg"), content);
 
-        AP_data loaded = filled(0);
-        layout::current(loaded);
-        loaded.WepKeyEdited = false;
-        AP_data expected = layout::values(c.length);
-        if (!c.pppoeAndNameTaken) expected = layout::currentWithEmptyRecordsFrom29(expected);
-        ASSERT_TRUE(LoadConfigFile(loaded, path("renamed.cfg")));
-        EXPECT_SAME_VALUES(loaded, expected);
-        EXPECT_TRUE(loaded.WepKeyEdited);
+            // The wizard held other values in every field before.
+            AP_data loaded = filled(0, kFewValued[(&few - kFewValued + 1) % 3]);
+            loaded.Dns1 = loaded.Dns2;
+            loaded.LocalIpAddress = loaded.WanIpAddress;
+            loaded.DhcpLeaseSeconds = 77;
+            layout::current(loaded, few);
+            loaded.WepKeyEdited = false;
+            AP_data expected = layout::values(c.length, few);
+            if (!c.pppoeAndNameTaken) expected = layout::currentWithEmptyRecordsFrom29(expected, few);
+            ASSERT_TRUE(LoadConfigFile(loaded, path("renamed.cfg")));
+            EXPECT_SAME_VALUES(loaded, expected);
+            EXPECT_TRUE(loaded.WepKeyEdited);
+        }
     }
 }
 
@@ -380,7 +406,7 @@ TEST_F(ConfigFile, AFileCutInsideAValueReadsZerosPastItsEnd) {
     };
     const Case cases[] = {
         {"inside the router's octets, after one and a half elements", at(17, 3),
-         [](AP_data& e) { e.DefaultRouter = {198, 51, 0, 0, 0}; }, 18},
+         [](AP_data& e) { e.DefaultRouter = {197, 50, 0, 0, 0}; }, 18},
         {"inside the dial hang-up, after its low byte 0xF6 of 2550", at(21, 1),
          [](AP_data& e) { e.DialHangupSeconds = 0xF6; }, 22},
         {"inside the lease, after its low half 0x2345 of 0x12345", at(26, 2),
