@@ -45,14 +45,26 @@ INSTANTIATE_TEST_SUITE_P(Plans, AddressPlan,
                              return name;
                          }));
 
+// The fields of few values cannot all differ in one fixture: across these two each pair
+// that a mode's layout keeps side by side differs at least once.
+struct FewValued {
+    bool closedSystem;
+    int16_t dialingMode;
+    bool autoConnect;
+    int16_t toneDetect;
+    int16_t connectMode;
+    bool ethernetDhcp;
+};
+constexpr FewValued kFewValued[] = {{true, 1, false, 1, 2, true}, {false, 0, true, 1, 1, false}};
+
 // Every value in a distinct, valid form.
-AP_data everyValue(uint16_t mode) {
+AP_data everyValue(uint16_t mode, const FewValued& few = kFewValued[0]) {
     AP_data d;
     d.LanguageBase = kJapaneseBase;
     d.ApConfigMode = mode;
     d.ConnectionMode = static_cast<int16_t>(mode - 1);
     d.Channel = 6;
-    d.ClosedSystem = true;
+    d.ClosedSystem = few.closedSystem;
     d.WepKey = "abcde";
     d.SystemAdministrator = "Ann";
     d.SystemLocation = "Hall";
@@ -64,26 +76,26 @@ AP_data everyValue(uint16_t mode) {
     d.WanIpAddress = {198, 51, 100, 7, 0};
     d.WanSubnetMask = {255, 255, 254, 0, 0};
     d.DefaultRouter = {198, 51, 100, 1, 0};
-    d.Dns1 = {10, 0, 0, 53, 0};
-    d.Dns2 = {10, 0, 1, 53, 0};
+    d.Dns1 = {10, 20, 30, 53, 0};
+    d.Dns2 = {11, 21, 31, 54, 0};
     d.DhcpPoolSize = 30;
     d.DhcpLeaseSeconds = 0x10E10;  // 69136: the high word counts
     d.DialAccountId = "dacct";
     d.DialPassword = "dpw";
     d.PhoneNumber1 = "123";
     d.PhoneNumber2 = "456";
-    d.DialingMode = 1;
+    d.DialingMode = few.dialingMode;
     d.DialHangupSeconds = 300;
-    d.AutoConnect = true;
-    d.DialToneDetect = 1;
+    d.AutoConnect = few.autoConnect;
+    d.DialToneDetect = few.toneDetect;
     d.StaticWanIp = true;
     d.StaticLanIp = true;
     d.PppoeAccountId = "pacct";
     d.PppoePassword = "ppw";
     d.PppoeServiceName = "svc";
     d.PppoeHangupSeconds = 600;
-    d.PppoeConnectMode = 2;
-    d.EthernetDhcpServer = true;
+    d.PppoeConnectMode = few.connectMode;
+    d.EthernetDhcpServer = few.ethernetDhcp;
     return d;
 }
 
@@ -97,48 +109,52 @@ TEST(StoreMap, EachModeFillsItsOwnFieldsAndNoOther) {
     };
     auto u16 = [](int v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
     const std::string lease = std::string("\x10\x0E\x01\x00", 4);
-    const std::vector<Field> common = {
-        {0, 2, u16(6)},     {2, 2, u16(1)},         {68, 32, "abcde"}, {100, 64, "Ann"},
-        {164, 128, "Hall"}, {292, 32, "setpw"},     {324, 32, "net1"}, {356, 64, "cid1"},
-    };
-    const std::vector<Field> modes[5] = {
-        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
-         {460, 40, "dacct"}, {500, 32, "dpw"}, {532, 32, "123"}, {564, 32, "456"}, {596, 16, "10.0.0.53"},
-         {612, 16, "10.0.1.53"}, {628, 2, u16(1)}, {630, 2, u16(300)}, {632, 2, u16(1)}, {636, 2, u16(1)}},
-        {{420, 2, u16(1)}, {424, 16, "198.51.100.7"}, {440, 16, "255.255.254.0"}, {456, 16, "198.51.100.1"},
-         {472, 16, "10.0.0.53"}, {488, 16, "10.0.1.53"}, {504, 16, "192.168.7.1"}, {520, 16, "255.255.255.0"},
-         {536, 2, u16(30)}, {540, 4, lease}},
-        {{420, 2, u16(1)}, {424, 16, "192.168.7.1"}, {440, 16, "255.255.255.0"}, {456, 16, "198.51.100.1"}},
-        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease}},
-        {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
-         {460, 40, "pacct"}, {500, 32, "ppw"}, {532, 32, "svc"}, {564, 16, "10.0.0.53"}, {580, 16, "10.0.1.53"},
-         {596, 2, u16(600)}, {598, 2, u16(2)}, {600, 2, u16(1)}},
-    };
     ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
-    for (uint16_t mode = 1; mode <= 5; ++mode) {
-        SCOPED_TRACE(mode);
-        AP_data data = everyValue(mode);
-        AccessPointConfig& record = data.ModeRecords[mode - 1];
-        char* bytes = reinterpret_cast<char*>(&record);
-        std::memset(bytes, 0x5A, sizeof record);  // as a read left it
-        ASSERT_EQ(StoreApConfig(data, libraries), 0);
+    for (const FewValued& few : kFewValued) {
+        SCOPED_TRACE(&few - kFewValued);
+        const std::vector<Field> common = {
+            {0, 2, u16(6)},     {2, 2, u16(few.closedSystem)}, {68, 32, "abcde"}, {100, 64, "Ann"},
+            {164, 128, "Hall"}, {292, 32, "setpw"},     {324, 32, "net1"}, {356, 64, "cid1"},
+        };
+        const std::vector<Field> modes[5] = {
+            {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
+             {460, 40, "dacct"}, {500, 32, "dpw"}, {532, 32, "123"}, {564, 32, "456"}, {596, 16, "10.20.30.53"},
+             {612, 16, "11.21.31.54"}, {628, 2, u16(few.dialingMode)}, {630, 2, u16(300)}, {632, 2, u16(few.autoConnect)},
+             {636, 2, u16(few.toneDetect)}},
+            {{420, 2, u16(1)}, {424, 16, "198.51.100.7"}, {440, 16, "255.255.254.0"}, {456, 16, "198.51.100.1"},
+             {472, 16, "10.20.30.53"}, {488, 16, "11.21.31.54"}, {504, 16, "192.168.7.1"}, {520, 16, "255.255.255.0"},
+             {536, 2, u16(30)}, {540, 4, lease}},
+            {{420, 2, u16(1)}, {424, 16, "192.168.7.1"}, {440, 16, "255.255.255.0"}, {456, 16, "198.51.100.1"}},
+            {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease}},
+            {{420, 16, "192.168.7.1"}, {436, 16, "255.255.255.0"}, {452, 2, u16(30)}, {456, 4, lease},
+             {460, 40, "pacct"}, {500, 32, "ppw"}, {532, 32, "svc"}, {564, 16, "10.20.30.53"}, {580, 16, "11.21.31.54"},
+             {596, 2, u16(600)}, {598, 2, u16(few.connectMode)}, {600, 2, u16(few.ethernetDhcp)}},
+        };
+        for (uint16_t mode = 1; mode <= 5; ++mode) {
+            SCOPED_TRACE(mode);
+            AP_data data = everyValue(mode, few);
+            AccessPointConfig& record = data.ModeRecords[mode - 1];
+            char* bytes = reinterpret_cast<char*>(&record);
+            std::memset(bytes, 0x5A, sizeof record);  // as a read left it
+            ASSERT_EQ(StoreApConfig(data, libraries), 0);
 
-        std::vector<bool> named(sizeof record, false);
-        std::vector<Field> fields = common;
-        fields.insert(fields.end(), modes[mode - 1].begin(), modes[mode - 1].end());
-        for (const Field& f : fields) {
-            std::string stored(bytes + f.offset, f.width);
-            if (f.value.size() < f.width) {  // a text: blanks or NULs after it
-                stored = stored.substr(0, stored.find_last_not_of(std::string(" \0", 2)) + 1);
+            std::vector<bool> named(sizeof record, false);
+            std::vector<Field> fields = common;
+            fields.insert(fields.end(), modes[mode - 1].begin(), modes[mode - 1].end());
+            for (const Field& f : fields) {
+                std::string stored(bytes + f.offset, f.width);
+                if (f.value.size() < f.width) {  // a text: blanks or NULs after it
+                    stored = stored.substr(0, stored.find_last_not_of(std::string(" \0", 2)) + 1);
+                }
+                EXPECT_EQ(stored, f.value) << "offset " << f.offset;
+                std::fill_n(named.begin() + static_cast<std::ptrdiff_t>(f.offset), f.width, true);
             }
-            EXPECT_EQ(stored, f.value) << "offset " << f.offset;
-            std::fill_n(named.begin() + static_cast<std::ptrdiff_t>(f.offset), f.width, true);
+            for (size_t at = 0; at < sizeof record; ++at) {
+                if (!named[at]) EXPECT_EQ(bytes[at], 0x5A) << "offset " << at;
+            }
+            EXPECT_EQ(data.UploadedSetupPassword, "setpw");
+            EXPECT_EQ(data.UploadedWepKey, "abcde");
         }
-        for (size_t at = 0; at < sizeof record; ++at) {
-            if (!named[at]) EXPECT_EQ(bytes[at], 0x5A) << "offset " << at;
-        }
-        EXPECT_EQ(data.UploadedSetupPassword, "setpw");
-        EXPECT_EQ(data.UploadedWepKey, "abcde");
     }
     // A mode outside 1..5 stores nothing, neither in a record nor in the library, and still
     // answers 0.
