@@ -293,57 +293,70 @@ std::map<std::string, std::string> valuesOf(const AP_data& d) {
 TEST_F(ParameterPageTest, CollectTakesEveryValueOfTheModeAndNoOther) {
     using Taken = std::map<std::string, std::string>;
     // Address row r of the page is Text1(4r)..Text1(4r+3), typed below as 100 + box number;
-    // the fifth element (9 before) is never the page's.
-    auto row = [](int first) {
+    // the fifth element (each address's own before) is never the page's.
+    enum Fifth { kLocal = 1, kLocalMask, kWan, kWanMask, kRouter, kDns1, kDns2 };
+    auto row = [](int first, Fifth fifth) {
         std::string t;
         for (int i = 0; i < 4; ++i) t += std::to_string(100 + first + i) + ".";
-        return t + "9.";
+        return t + std::to_string(fifth) + ".";
     };
     const Taken dhcp = {{"DhcpPoolSize", "7"}, {"DhcpLeaseSeconds", "180"}};
     auto with = [](Taken a, const Taken& b) {
         a.insert(b.begin(), b.end());
         return a;
     };
-    const Taken cable = with(dhcp, {{"StaticWanIp", "0"}, {"WanIpAddress", row(0)}, {"WanSubnetMask", row(4)},
-                                    {"DefaultRouter", row(8)}, {"Dns1", row(12)}, {"Dns2", row(16)},
-                                    {"LocalIpAddress", row(20)}, {"LocalSubnetMask", row(24)}});
+    const Taken cable =
+        with(dhcp, {{"StaticWanIp", "0"}, {"WanIpAddress", row(0, kWan)}, {"WanSubnetMask", row(4, kWanMask)},
+                    {"DefaultRouter", row(8, kRouter)}, {"Dns1", row(12, kDns1)}, {"Dns2", row(16, kDns2)},
+                    {"LocalIpAddress", row(20, kLocal)}, {"LocalSubnetMask", row(24, kLocalMask)}});
     struct Case {
         int16_t mode;
         int16_t firmware;
         Taken taken;
     };
     const Case cases[] = {
-        {0, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}, {"Dns1", row(28)},
-                             {"Dns2", row(32)}, {"DialAccountId", "acct"}, {"DialPassword", "pw1"},
-                             {"DialPasswordConfirm", "pw2"}, {"PhoneNumber1", "A345"}, {"PhoneNumber2", "678B"},
-                             {"DialHangupSeconds", "1200"}, {"DialingMode", "0"}, {"AutoConnect", "0"},
-                             {"DialToneDetect", "0"}})},
+        {0, 383, with(dhcp, {{"LocalIpAddress", row(0, kLocal)}, {"LocalSubnetMask", row(4, kLocalMask)},
+                             {"Dns1", row(28, kDns1)}, {"Dns2", row(32, kDns2)}, {"DialAccountId", "acct"},
+                             {"DialPassword", "pw1"}, {"DialPasswordConfirm", "pw2"}, {"PhoneNumber1", "A345"},
+                             {"PhoneNumber2", "678B"}, {"DialHangupSeconds", "1200"}, {"DialingMode", "0"},
+                             {"AutoConnect", "0"}, {"DialToneDetect", "1"}})},
         {1, 371, cable},
         {1, 372, with(cable, {{"DhcpClientId", " cid "}})},
-        {2, 383, {{"StaticLanIp", "0"}, {"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)},
-                  {"DefaultRouter", row(8)}}},
-        {3, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}})},
-        {4, 383, with(dhcp, {{"LocalIpAddress", row(0)}, {"LocalSubnetMask", row(4)}, {"Dns1", row(36)},
-                             {"Dns2", row(40)}, {"PppoeAccountId", "pacct"}, {"PppoePassword", "ppw1"},
-                             {"PppoePasswordConfirm", "ppw2"}, {"PppoeHangupSeconds", "900"},
-                             {"PppoeConnectMode", "0"}, {"PppoeServiceName", "svc2"},
-                             {"EthernetDhcpServer", "0"}})},
+        {2, 383, {{"StaticLanIp", "1"}, {"LocalIpAddress", row(0, kLocal)}, {"LocalSubnetMask", row(4, kLocalMask)},
+                  {"DefaultRouter", row(8, kRouter)}}},
+        {3, 383, with(dhcp, {{"LocalIpAddress", row(0, kLocal)}, {"LocalSubnetMask", row(4, kLocalMask)}})},
+        {4, 383, with(dhcp, {{"LocalIpAddress", row(0, kLocal)}, {"LocalSubnetMask", row(4, kLocalMask)},
+                             {"Dns1", row(36, kDns1)}, {"Dns2", row(40, kDns2)}, {"PppoeAccountId", "pacct"},
+                             {"PppoePassword", "ppw1"}, {"PppoePasswordConfirm", "ppw2"},
+                             {"PppoeHangupSeconds", "900"}, {"PppoeConnectMode", "1"}, {"PppoeServiceName", "svc2"},
+                             {"EthernetDhcpServer", "1"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " at " + std::to_string(c.firmware));
         data = AP_data{};
         data.FieldScrambleTable = ulvo::wizard::BuildFieldScrambleTable();
         data.FirmwareVersion = c.firmware;
+        // Every value before the page its own, and unlike what the page takes.
+        int16_t k = 0;
         for (auto* address : {&data.LocalIpAddress, &data.LocalSubnetMask, &data.WanIpAddress, &data.WanSubnetMask,
                               &data.DefaultRouter, &data.Dns1, &data.Dns2}) {
-            *address = {10, 20, 30, 40, 9};
+            *address = {static_cast<int16_t>(10 + k), static_cast<int16_t>(20 + k), static_cast<int16_t>(30 + k),
+                        static_cast<int16_t>(40 + k), static_cast<int16_t>(1 + k)};
+            ++k;
         }
         data.DialAccountId = "old acct";
-        data.DialPassword = data.DialPasswordConfirm = "old pw";
-        data.PhoneNumber1 = data.PhoneNumber2 = "1";
+        data.DialPassword = "old pw";
+        data.DialPasswordConfirm = "old pwc";
+        data.PhoneNumber1 = "1";
+        data.PhoneNumber2 = "2";
         data.DialHangupSeconds = 60;
-        data.DialingMode = data.DialToneDetect = data.PppoeConnectMode = 1;
-        data.AutoConnect = data.StaticWanIp = data.StaticLanIp = data.EthernetDhcpServer = true;
+        data.DialingMode = 1;
+        data.DialToneDetect = 0;
+        data.PppoeConnectMode = 2;
+        data.AutoConnect = true;
+        data.StaticWanIp = true;
+        data.StaticLanIp = false;
+        data.EthernetDhcpServer = false;
         data.DhcpClientId = "old cid";
         data.PppoeAccountId = "old pacct";
         data.PppoePassword = data.PppoePasswordConfirm = "old ppw";
@@ -362,11 +375,11 @@ TEST_F(ParameterPageTest, CollectTakesEveryValueOfTheModeAndNoOther) {
         // What the load put in the boxes of the mode's own tabs.
         const std::vector<std::pair<ModelTextBox*, std::string>> shownAtLoad[] = {
             {{&text3(box::kDialAccount), "old acct"}, {&text3(box::kPhone1), "1"}, {&text3(box::kDialHangup), "60"},
-             {&text1(box::kDialDnsFirst), "10"}, {&text1(box::kDialDnsFirst + 7), "40"}},
+             {&text1(box::kDialDnsFirst), "15"}, {&text1(box::kDialDnsFirst + 7), "46"}},
             {}, {}, {},
             {{&text5(box::kPppoeAccount), "old pacct"}, {&text5(box::kServiceName), "old svc"},
-             {&text5(box::kPppoeHangup), "120"}, {&text1(box::kPppoeDnsFirst), "10"},
-             {&text1(box::kPppoeDnsFirst + 7), "40"}},
+             {&text5(box::kPppoeHangup), "120"}, {&text1(box::kPppoeDnsFirst), "15"},
+             {&text1(box::kPppoeDnsFirst + 7), "46"}},
         };
         for (const auto& [shownBox, text] : shownAtLoad[c.mode]) EXPECT_EQ(shownBox->text(), text);
         if (c.mode != 2) {
@@ -384,12 +397,12 @@ TEST_F(ParameterPageTest, CollectTakesEveryValueOfTheModeAndNoOther) {
                                                      {box::kPppoeConfirm, "ppw2"},    {box::kPppoeHangup, "900"},
                                                      {box::kServiceName, " svc2 "}};
         for (const auto& [i, typed] : pppoe) retype(text5(i), typed);
-        page.staticClicked(false);
+        page.staticClicked(c.mode == 2);
         page.dialingModeSelected(0);
-        page.toneDetectSelected(0);
+        page.toneDetectSelected(1);
         page.autoConnectClicked(false);
-        page.connectModeSelected(0);
-        page.dhcpServerClicked(false);
+        page.connectModeSelected(1);
+        page.dhcpServerClicked(true);
         page.collect();
 
         std::map<std::string, std::string> expected = before;
