@@ -1,9 +1,13 @@
 #include "firstrun/program.h"
 
+#include <QApplication>
+
 #include <memory>
 
 #include "firstrun/brissa_dialog.h"
 #include "ui/automation.h"
+#include "ui/qt_messages.h"
+#include "ui/qt_text.h"
 
 namespace brissa {
 
@@ -27,6 +31,15 @@ int runProgram(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& message
     }
     if (automation) automation->invoke(kAutomationExit, {});
     return 0;
+}
+
+int programMain(int& argc, char** argv) {
+    QApplication application(argc, argv);
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("brissa"));
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::installQtResponder(messages);
+    ulvo::ui::installSystemTexts(strings.language());
+    return runProgram(strings, messages);
 }
 
 }  // namespace brissa

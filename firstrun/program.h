@@ -15,4 +15,8 @@ constexpr int kAutomationExit = 2;
 // Runs the dialog modally; the program's exit code.
 int runProgram(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages);
 
+// The program from its start: the application, its texts and Qt's own in the machine's
+// language, the boxes, then runProgram.
+int programMain(int& argc, char** argv);
+
 }  // namespace brissa
