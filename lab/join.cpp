@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -31,6 +30,8 @@ constexpr char kRosterLockName[] = "joined.lock";
 constexpr char kDhcpFirstKey[] = "dhcp.first";  // lab/dhcp.cpp
 constexpr int kFirstLabHost = 100;              // lab/dhcp.cpp, without dhcp.first
 constexpr int kLastHost = 254;
+// A line for each host a joining PC can take: its number and a machine folder's path.
+constexpr size_t kRosterBound = (kLastHost - kFirstLabHost) * (8 + 4096);
 
 fs::path componentLink() { return ulvo::plat::machineFolder() / ulvo::wire::p2p::kSocketName; }
 
@@ -69,7 +70,7 @@ private:
 // The roster's PCs whose machine folder still exists, by number.
 std::map<int, fs::path> readRoster(const fs::path& file) {
     std::map<int, fs::path> pcs;
-    std::ifstream in(file);
+    std::istringstream in(ulvo::plat::readRegularFile(file, kRosterBound).value_or(""));
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         int number = 0;
@@ -83,7 +84,7 @@ std::map<int, fs::path> readRoster(const fs::path& file) {
 void writeRoster(const fs::path& file, const std::map<int, fs::path>& pcs) {
     std::string text;
     for (const auto& [number, folder] : pcs) text += std::to_string(number) + " " + folder.string() + "\n";
-    if (ulvo::plat::writeWholeFile(file, text, 0600, std::string(".") + kRosterName + ".") != ulvo::plat::WholeWrite::kWritten) {
+    if (ulvo::plat::writeWholeFile(file, text, 0600) != ulvo::plat::WholeWrite::kWritten) {
         throw std::runtime_error("cannot write " + file.string());
     }
 }
