@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -18,9 +19,14 @@ namespace {
 // The characters Windows averages to find a font's dialog-unit width.
 constexpr char kAverageSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
+// As in a dialog, a push button that holds the focus is drawn as the default and Enter
+// presses it; once the focus is on any other control of the window, the window's own
+// default is drawn and pressed again. Enter presses only what is drawn.
 class DefaultButtonPresser : public QObject {
 public:
-    explicit DefaultButtonPresser(QWidget* window) : QObject(window), window_(window) {}
+    explicit DefaultButtonPresser(QWidget* window) : QObject(window), window_(window), main_(defaultButton()) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -28,8 +34,7 @@ protected:
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-        QPushButton* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (button == nullptr || button->window() != window_) button = defaultButton();
+        QPushButton* button = defaultButton();
         if (button == nullptr || !button->isVisible() || !button->isEnabled()) return false;
         button->click();
         return true;
@@ -43,7 +48,17 @@ private:
         return nullptr;
     }
 
+    void focusMoved(QWidget* now) {
+        if (now == nullptr || now->window() != window_) return;
+        auto* focused = qobject_cast<QPushButton*>(now);
+        QPushButton* drawn = focused != nullptr ? focused : main_.data();
+        for (QPushButton* button : window_->findChildren<QPushButton*>()) {
+            if (button->window() == window_) button->setDefault(button == drawn);
+        }
+    }
+
     QWidget* window_;
+    QPointer<QPushButton> main_;
 };
 
 }  // namespace

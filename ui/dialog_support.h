@@ -33,9 +33,10 @@ QSize dialogUnits(const QWidget* widget, int width, int height);
 // Adds a separator and the item (named after its command) unless the text is empty.
 void addSystemMenuItem(QWidget* window, int command, const QString& text, std::function<void()> handler);
 
-// Enter and Return press the window's default button (the one drawn as default), or the
-// push button that has the focus, as they do in a dialog: a window that is not a QDialog
-// has no one to do it. Keys a control takes itself never reach the window.
+// Enter and Return press the window's default button, the one drawn as default, as they
+// do in a dialog: a window that is not a QDialog has no one to do it. A push button that
+// takes the focus (by Tab) is drawn as the default while it holds it. Install it once the
+// window's default button is set. Keys a control takes itself never reach the window.
 void pressDefaultButtonOnEnter(QWidget* window);
 
 // An edit whose changes go through a core's input rule: the rule gets the new ANSI text

@@ -298,12 +298,23 @@ Window Desktop::waitSearch(const std::string& step, const std::string& what, con
     }
 }
 
-bool Desktop::shown(Window window) {
+std::set<Window> Desktop::shownWindows() {
+    std::set<Window> windows;
     std::istringstream ids(xdotool({"search", "--onlyvisible", "--name", ""}, false));
-    for (Window id = 0; ids >> id;) {
-        if (id == window) return true;
+    for (Window id = 0; ids >> id;) windows.insert(id);
+    return windows;
+}
+
+bool Desktop::shown(Window window) { return shownWindows().count(window) != 0; }
+
+void Desktop::waitQuiet(const std::string& step, std::chrono::milliseconds during) {
+    const std::set<Window> before = shownWindows();
+    const auto deadline = std::chrono::steady_clock::now() + during;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!running()) fail(step, programName_ + " has ended");
+        if (shownWindows() != before) fail(step, "the windows on the screen changed");
+        std::this_thread::sleep_for(kPoll);
     }
-    return false;
 }
 
 void Desktop::waitGone(const std::string& step, Window window, std::chrono::milliseconds timeout) {

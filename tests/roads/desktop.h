@@ -85,6 +85,9 @@ public:
     // Waits until the window is no longer shown.
     void waitGone(const std::string& step, Window window, std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool shown(Window window);
+    // For a while after a key that is to do nothing: the same windows stay shown, none comes
+    // and none goes, and the program runs on.
+    void waitQuiet(const std::string& step, std::chrono::milliseconds during = std::chrono::milliseconds(1500));
     // Waits until the window is at least width pixels wide (one that grows to hold what it
     // shows, as the tray's stand-in does for each icon it takes).
     void waitWidth(const std::string& step, Window window, int width,
@@ -111,6 +114,7 @@ private:
     std::string tool(const std::vector<std::string>& argv, bool check);
     // The windows that a property of the root window names, as the window manager keeps it.
     std::vector<Window> rootWindows(const std::string& property);
+    std::set<Window> shownWindows();
     // X, Y, WIDTH and HEIGHT of a window as xdotool gives them.
     std::array<std::string, 4> geometry(const std::string& window);
     Window waitSearch(const std::string& step, const std::string& what, const std::vector<std::string>& search,

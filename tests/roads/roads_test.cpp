@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,77 +19,18 @@
 
 #include "src/kavrel/kavrel.h"
 #include "tests/roads/desktop.h"
+#include "tests/roads/places.h"
+#include "tests/roads/road.h"
 #include "tests/support/lab_machine.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using ulvo::test::Desktop;
-using ulvo::test::LabMachine;
-using ulvo::test::LabOptions;
 using ulvo::test::Window;
+using namespace ulvo::test::places;
 
-// Window titles (extended regular expressions).
-constexpr char kOstrelIdPage[] = "^Custom Access Point Setup Utility +Ver\\.";
-constexpr char kOstrelPage[] = "^Custom Access Point Setup Utility$";
-constexpr char kQuenbyIdPage[] = "^Basic Access Point Setup Utility +Ver\\.";
-constexpr char kQuenbyPage[] = "^Basic Access Point Setup Utility$";
-constexpr char kScanning[] = "^Scanning Access Point$";
-constexpr char kFirmwareBox[] = "^Access Point Firmware Version$";
-constexpr char kKeyBox[] = "^Information for Encryption Key$";
-constexpr char kCardQuestion[] = "^Changing parameters for accessing to the Access Point$";
-constexpr char kFennickDialog[] = "^TVRA-M470/M480 Firmware Upgrade Utility v";
-constexpr char kFennickBox[] = "^TVRA-M470/M480 Firmware Upgrade Utility$";
-constexpr char kTrayStandIn[] = "^Wireless Lumora$";
-constexpr char kPanelClass[] = "^WLumora$";  // also the panel, the Tool Box and the menus
-constexpr char kProfileDialog[] = "^Wireless Access Point$";
-constexpr char kNewIspDialog[] = "^New Connection$";
-
-// Places inside the windows: the middle of each control.
-struct Spot {
-    int x;
-    int y;
-};
-namespace wizard {
-constexpr Spot kScan{368, 316};  // the ID page of both wizards
-constexpr Spot kUpload{527, 317};
-constexpr Spot kFinish{409, 237};
-}  // namespace wizard
-namespace ostrel {
-constexpr Spot kChannel{369, 124}, kNetworkName{283, 232}, kModeNext{381, 465};
-// The phone mode's parameter pages open on their dial-up tab.
-constexpr Spot kAccount{254, 90}, kPassword{254, 119}, kPasswordAgain{254, 148}, kPhone1{254, 177},
-    kHangUp{236, 321}, kNext{338, 439};
-}  // namespace ostrel
-namespace quenby {
-constexpr Spot kPhoneMode{28, 92}, kModeNext{411, 318};
-constexpr Spot kAccount{268, 54}, kPassword{268, 83}, kPasswordAgain{268, 112}, kPhone1{268, 141}, kHangUp{216, 283},
-    kNext{319, 362};
-constexpr Spot kReviewNext{317, 283};
-}  // namespace quenby
-namespace wlumora {
-constexpr Spot kMainIcon{31, 30}, kModemIcon{77, 30};  // in the window that stands in for the tray
-constexpr Spot kPanelClose{211, 6}, kToolBoxButton{190, 100};
-constexpr Spot kToolBoxNew{145, 147};
-constexpr Spot kProfileSave{136, 193};
-constexpr Spot kIspConnect{93, 187}, kIspSave{179, 187};
-constexpr Spot kIspListButton{140, 100};  // in the panel
-constexpr Spot kIspAdd{145, 65};          // in the ISP list window
-}  // namespace wlumora
-
-class Road : public ::testing::Test {
+class Road : public ulvo::test::RoadTest {
 protected:
-    void startLab(const LabOptions& options) { lab_.emplace(options); }
-    LabMachine& lab() { return *lab_; }
-
-    // KEY of `ulvo-lab ctl` COMMAND's KEY=VALUE lines.
-    std::string shows(const std::string& command, const std::string& key) {
-        return ulvo::test::parseFields(lab().ctl(command))[key];
-    }
-
-    void run(const char* program) { desktop_.start(program, lab().folder()); }
-
-    void click(Window window, Spot spot) { desktop_.click(window, spot.x, spot.y); }
     // Types into a dialog's fields from the one with the focus on, Tab between them; an
     // empty text passes a control by.
     void typeFields(Window dialog, const std::vector<std::string>& texts) {
@@ -98,15 +38,6 @@ protected:
             if (i > 0) desktop_.key(dialog, "Tab");
             if (!texts[i].empty()) desktop_.type(dialog, texts[i]);
         }
-    }
-    void fill(Window window, Spot spot, const std::string& text) { desktop_.fill(window, spot.x, spot.y, text); }
-
-    // The ID page of either wizard, prefilled from the card, through the scan to the
-    // firmware box that the lab's V3.80 brings, answered with Return.
-    void throughTheFirmwareBox() {
-        const Window box = desktop_.waitWindow("the scan finds the access point", kFirmwareBox, {}, 30s);
-        desktop_.key(box, "Return");
-        desktop_.waitGone("OK on the firmware box", box);
     }
 
     // NEXT on the last page leads to the confirmation page; its UPLOAD, then the finish
@@ -137,8 +68,6 @@ protected:
         return state;
     }
 
-    std::optional<LabMachine> lab_;
-    Desktop desktop_;
 };
 
 TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
@@ -160,11 +89,7 @@ TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
     desktop_.key(keyBox, "Return");
 
     const Window parameters = desktop_.waitWindow("the phone mode's parameter pages", kOstrelPage, {modePage});
-    fill(parameters, ostrel::kAccount, "lab@isp");
-    fill(parameters, ostrel::kPassword, "lab-pw");
-    fill(parameters, ostrel::kPasswordAgain, "lab-pw");
-    fill(parameters, ostrel::kPhone1, "5550100");
-    fill(parameters, ostrel::kHangUp, "300");
+    fillPhoneAccount(parameters, ostrel::kAccount, "lab@isp", "lab-pw", "5550100");
     click(parameters, ostrel::kNext);
     uploadAndFinish(kOstrelPage, parameters, true);
 
@@ -191,11 +116,7 @@ TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
     desktop_.key(keyBox, "Return");
 
     const Window entry = desktop_.waitWindow("the phone-line page", kQuenbyPage, {modePage});
-    fill(entry, quenby::kAccount, "demo@ulvo-isp");
-    fill(entry, quenby::kPassword, "demo-pw");
-    fill(entry, quenby::kPasswordAgain, "demo-pw");
-    fill(entry, quenby::kPhone1, "5550142");
-    fill(entry, quenby::kHangUp, "300");
+    fillPhoneAccount(entry, quenby::kAccount, "demo@ulvo-isp", "demo-pw", "5550142");
     click(entry, quenby::kNext);
     const Window review = desktop_.waitWindow("NEXT shows the phone-line values to review", kQuenbyPage, {modePage, entry});
     click(review, quenby::kReviewNext);

@@ -178,6 +178,54 @@ TEST_F(QtPages, ButtonsTakeNoFocusAndNextChecksTheBoxStillFocused) {
     EXPECT_EQ(data.DhcpPoolSize, 16) << "BACK drops the edits";
 }
 
+// The mode page, the parameter pages and the closing pages draw no default button: Enter
+// in any of their boxes opens nothing, asks nothing and leaves the page where it is.
+TEST_F(QtPages, EnterOnAPageThatDrawsNoDefaultButtonDoesNothing) {
+    data.ConnectionMode = 4;
+    data.NetworkName = "office";
+    data.SetupPassword = "ravelk";
+    const PageContext context{strings, data};
+    auto mode = std::make_unique<SelectModePage>(context, services);
+    mode->show();
+    mode->core().load();
+    const size_t loadBoxes = boxes().size();
+    std::vector<std::unique_ptr<QWidget>> shown;
+    shown.push_back(std::move(mode));
+    for (int16_t parameters : {0, 1, 4}) shown.push_back(open(parameters));
+    shown.push_back(std::make_unique<ConfirmView>(context, services));
+    shown.push_back(std::make_unique<FinishView>(context, services));
+    for (const auto& page : shown) page->hide();
+    for (const auto& page : shown) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        }
+        QList<QWidget*> targets{page.get()};
+        for (QLineEdit* box : page->findChildren<QLineEdit*>()) {
+            if (box->isVisible() && box->isEnabled()) targets.push_back(box);
+        }
+        for (QWidget* target : targets) {
+            SCOPED_TRACE(target->objectName().toStdString());
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+            QApplication::processEvents();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                EXPECT_TRUE(!window->isVisible() || window == page.get()) << window->objectName().toStdString();
+            }
+            EXPECT_TRUE(page->isVisible() && page->isEnabled());
+        }
+        page->hide();
+    }
+    EXPECT_EQ(boxes().size(), loadBoxes);
+    EXPECT_TRUE(pages.empty());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FALSE(ended);
+}
+
 TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
     data.FirmwareVersion = 376;
     data.ChannelList = {1, 6, 11};

@@ -130,6 +130,66 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
     }));
 }
 
+// Enter presses the button the page draws as its default: SCAN, unless Tab has put the
+// focus on another button; a click leaves the focus where it was.
+TEST_F(WizardPages, EnterOnTheIdPagePressesTheButtonDrawnAsDefault) {
+    startLab();
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        run.context.showIdPage();
+        QWidget* page = run.page("APID");
+        ASSERT_NE(page, nullptr);
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+        auto* password = WizardRun::control<QLineEdit>(page, "Text2");
+        auto* scan = WizardRun::control<QPushButton>(page, "ScanButton");
+        auto* cancel = WizardRun::control<QPushButton>(page, "CancelButton");
+        auto* help = WizardRun::control<QPushButton>(page, "HelpButton");
+        const auto drawnDefault = [&] {
+            std::string drawn;
+            for (QPushButton* b : {help, cancel, scan}) {
+                if (b->isDefault()) drawn += b->objectName().toStdString() + " ";
+            }
+            return drawn;
+        };
+        ASSERT_TRUE(password->hasFocus());
+        EXPECT_EQ(drawnDefault(), "ScanButton ");
+
+        // CANCEL clicked and the question answered Cancel: the focus stays in the box.
+        for (QPushButton* clicked : {cancel, help}) {
+            SCOPED_TRACE(clicked->objectName().toStdString());
+            if (clicked == cancel) run.recorder.answerNext(ui::Answer::kCancel);
+            QTest::mouseClick(clicked, Qt::LeftButton);
+            WizardRun::settle();
+            EXPECT_TRUE(password->hasFocus());
+            EXPECT_EQ(drawnDefault(), "ScanButton ");
+        }
+        EXPECT_EQ(run.recorder.textNumbers(), std::vector<int>{2029});
+        EXPECT_EQ(run.recorder.beeps, 1) << "HELP";
+
+        // Tab onto a button draws it as the default, and Enter presses that one.
+        cancel->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(drawnDefault(), "CancelButton ");
+        run.recorder.answerNext(ui::Answer::kCancel);
+        QTest::keyClick(cancel, Qt::Key_Return);
+        WizardRun::settle();
+        EXPECT_EQ(run.recorder.textNumbers(), (std::vector<int>{2029, 2029}));
+        help->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(drawnDefault(), "HelpButton ");
+        QTest::keyClick(help, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(run.recorder.beeps, 2);
+
+        // Back in a box, SCAN is drawn and pressed again.
+        password->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(drawnDefault(), "ScanButton ");
+        QTest::keyClick(password, Qt::Key_Return);
+        WizardRun::settle();
+        EXPECT_EQ(run.page("APID"), nullptr);
+        EXPECT_NE(run.page("SelectMode"), nullptr);
+        EXPECT_EQ(run.recorder.textNumbers().size(), 2u);
+    }));
+}
+
 TEST_F(WizardPages, TheBasicWizardsIdPageTakesAStationIdOnly) {
     startLab();
     EXPECT_TRUE(ulvo::test::runInChild([&] {
@@ -225,12 +285,18 @@ TEST_F(WizardPages, TheTemporaryAddressPageProposesChecksAndGoesBack) {
         EXPECT_EQ(run.recorder.beeps, 2);
         EXPECT_TRUE(run.recorder.shown.empty());
 
+        // HELP clicked leaves the focus in the box, and OK stays the default drawn.
+        QTest::mouseClick(WizardRun::control<QPushButton>(page, "HelpButton"), Qt::LeftButton);
+        EXPECT_EQ(run.recorder.beeps, 3);
+        EXPECT_TRUE(boxes[1]->hasFocus());
+        EXPECT_TRUE(ok->isDefault());
+
         // Enter presses OK; the PC's own address is refused with its box.
         const IpOctets pc = IpStringToArray(lab().address(200));
         for (int i = 0; i < 4; ++i) boxes[i]->setText(QString::number(pc[i]));
         QTest::keyClick(boxes[1], Qt::Key_Enter, Qt::KeypadModifier);
         EXPECT_EQ(run.recorder.textNumbers(), std::vector<int>{2038});
-        EXPECT_EQ(run.recorder.beeps, 2) << "Enter is no character of the box";
+        EXPECT_EQ(run.recorder.beeps, 3) << "Enter is no character of the box";
 
         WizardRun::control<QPushButton>(page, "CancelButton")->click();  // BACK: the wizard starts over
         WizardRun::settle();

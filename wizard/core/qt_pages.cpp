@@ -37,6 +37,14 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
     return widget;
 }
 
+// A page button: a click leaves the focus in the box that has it, so Enter afterwards
+// still presses the default the page draws; Tab reaches the button all the same.
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+    auto* widget = place(new QPushButton(caption, parent), name, geometry);
+    widget->setFocusPolicy(Qt::TabFocus);
+    return widget;
+}
+
 // A field's label, ending at the colon before its box, so that a longer text (Japanese)
 // grows to the left.
 QLabel* fieldLabel(QWidget* parent, const char* name, const QString& text, int y) {
@@ -171,10 +179,10 @@ void IdPageWindow::build() {
     label(this, "Label3", QString::fromStdString(page_.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
           at(240, 3000, 6015, 1215));
     separator(this, 4425, 6510);
-    help_ = place(new QPushButton(context_.text(item::kHelp), this), "HelpButton", at(240, 4530, 1500, 435));
+    help_ = button(this, "HelpButton", context_.text(item::kHelp), at(240, 4530, 1500, 435));
     help_->setVisible(page_.helpShown());
-    cancel_ = place(new QPushButton(context_.text(item::kCancel), this), "CancelButton", at(3270, 4530, 1500, 435));
-    scan_ = place(new QPushButton(context_.text(item::kScan), this), "ScanButton", at(4770, 4530, 1500, 435));
+    cancel_ = button(this, "CancelButton", context_.text(item::kCancel), at(3270, 4530, 1500, 435));
+    scan_ = button(this, "ScanButton", context_.text(item::kScan), at(4770, 4530, 1500, 435));
     scan_->setEnabled(false);
     applySharedFont(this, data);
 
@@ -306,10 +314,10 @@ void ChangeIpWindow::build() {
               context_.text(item::kClickOkIfFine),
           at(360, 2400, 5775, 1575));
     separator(this, 4080, 6480);
-    help_ = place(new QPushButton(context_.text(item::kHelp), this), "HelpButton", at(240, 4320, 1500, 435));
+    help_ = button(this, "HelpButton", context_.text(item::kHelp), at(240, 4320, 1500, 435));
     help_->setVisible(page_.helpShown());
-    back_ = place(new QPushButton(context_.text(item::kBack), this), "CancelButton", at(3270, 4320, 1500, 435));
-    ok_ = place(new QPushButton(context_.text(item::kOk), this), "ChangeIPButton", at(4770, 4320, 1500, 435));
+    back_ = button(this, "CancelButton", context_.text(item::kBack), at(3270, 4320, 1500, 435));
+    ok_ = button(this, "ChangeIPButton", context_.text(item::kOk), at(4770, 4320, 1500, 435));
     ok_->setDefault(true);
     ui::pressDefaultButtonOnEnter(this);
     applySharedFont(this, data);
@@ -408,7 +416,7 @@ ModePagePlaceholder::ModePagePlaceholder(WizardContext& context) {
                               .arg(ui::fromAnsi(data.ApId), ui::fromAnsi(data.ApAddress),
                                    QString::fromStdString(data.FirmwareVersionText), ui::fromAnsi(data.NetworkName));
     label(this, "Label1", found, at(360, 300, 5775, 1400));
-    auto* close = place(new QPushButton(context.text(item::kCancel), this), "CancelButton", at(4770, 1800, 1500, 435));
+    auto* close = button(this, "CancelButton", context.text(item::kCancel), at(4770, 1800, 1500, 435));
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     applySharedFont(this, data);
 }

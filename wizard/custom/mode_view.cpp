@@ -142,6 +142,8 @@ QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<vo
     version->setObjectName(QStringLiteral("VerInfo"));
     version->setIcon(page->style()->standardIcon(QStyle::SP_MessageBoxInformation));
     version->setFocusPolicy(Qt::TabFocus);
+    // Not the page's default: the mode page draws none, and Enter in its boxes opens nothing.
+    version->setAutoDefault(false);
     QObject::connect(version, &QPushButton::clicked, page, openVersionBox);
     auto* top = new QHBoxLayout;
     top->addWidget(title, 1);
