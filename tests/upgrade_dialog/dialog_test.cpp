@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,6 +98,8 @@ TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassw
     EXPECT_EQ(id()->text().toStdString(), show(1).at("station"));
     EXPECT_EQ(password()->text(), "ravelk");
     EXPECT_EQ(password()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password()), '*')
+        << "the suite's one mask";
     EXPECT_TRUE(upgrade()->isEnabled());
     EXPECT_EQ(dialog_->windowTitle().toStdString(), strings_->text(text::kDialogTitle));
     // Under the introduction each box after its label, the password's under the ID's; then

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QTimer>
 
@@ -81,17 +80,6 @@ std::optional<int> typedCode(const QKeyEvent* key) {
 void selectAllSoon(QLineEdit* edit) {
     QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
 }
-
-// Masks the password box with "*", as the page always has.
-class PasswordStarStyle : public QProxyStyle {
-public:
-    explicit PasswordStarStyle(QObject* owner) { setParent(owner); }
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returned) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returned);
-    }
-};
 
 QPixmap waitPicture(int number) {
     return QPixmap(QApplication::applicationDirPath() + QStringLiteral("/../share/ulvo/images/wizard-wait/%1.png").arg(number));
@@ -175,7 +163,6 @@ void IdPageWindow::build() {
     password_ = place(new QLineEdit(this), "Text2", at(3360, 1920, 1815, 345));
     password_->setMaxLength(kPasswordMaxLength);
     password_->setEchoMode(QLineEdit::Password);
-    password_->setStyle(new PasswordStarStyle(password_));
     label(this, "Label3", QString::fromStdString(page_.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
           at(240, 3000, 6015, 1215));
     separator(this, 4425, 6510);

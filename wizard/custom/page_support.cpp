@@ -56,7 +56,6 @@ QFrame* separator() {
 void startPage(QWidget* page, const QString& name, const ulvo::wizard::AP_data& data) {
     page->setObjectName(name);
     page->setWindowTitle(QString::fromStdString(data.WizardTitle));
-    page->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
 void applyFont(QWidget* page, const QFont& font) {

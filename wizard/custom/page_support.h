@@ -39,7 +39,7 @@ QPushButton* pageButton(const QString& caption, const QString& name);
 QLabel* namedLabel(const QString& text, const QString& name);
 // The etched separator above a page's buttons.
 QFrame* separator();
-// A page's name, the wizard's title as its caption, and "*" as the password character.
+// A page's name and the wizard's title as its caption.
 void startPage(QWidget* page, const QString& name, const ulvo::wizard::AP_data& data);
 // Every widget of the page in the shared font.
 void applyFont(QWidget* page, const QFont& font);
