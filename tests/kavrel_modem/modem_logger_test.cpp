@@ -1,6 +1,7 @@
 // The modem logger: the access point's syslog events and the minute poll of its modem
 // interface, as the ModemLogStatus record and ModemLogChanged show them.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -509,6 +510,20 @@ TEST_F(ModemLoggerTest, AWorkerThatFailsWhileAStopWaitsIsTheStopsError) {
     }
 }
 
+// A stop before any start has no worker to wake and no descriptor of its own to close:
+// the process's descriptors stay as they were.
+TEST(ModemLoggerStop, AStopBeforeAnyStartTouchesNoDescriptorOfTheProcess) {
+    EXPECT_TRUE(ulvo::test::runInChild([] {
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+        ASSERT_EQ(::dup2(ends[1], STDIN_FILENO), STDIN_FILENO);
+        ModemLoggingThreadStop();
+        EXPECT_NE(::fcntl(STDIN_FILENO, F_GETFD), -1) << "still open";
+        char byte = 0;
+        EXPECT_EQ(::read(ends[0], &byte, 1), -1) << "nothing was written to it";
+    }));
+}
+
 TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {
     struct Case {
         const char* set;
@@ -532,6 +547,16 @@ TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {
     int32_t modemOn = -7;
     EXPECT_EQ(GetModemConfigure("not an address", &modemOn), -1);
     EXPECT_EQ(GetModemConfigure(ap.c_str(), nullptr), -1);
+    // A session that cannot be opened: no descriptor is left for another access point's.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    rlimit noMore = limit;
+    noMore.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &noMore), 0);
+    const int32_t unopened = GetModemConfigure(lab().address(2).c_str(), &modemOn);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(unopened, -1);
+    EXPECT_EQ(modemOn, -7);
     lab().ctl("ap set 1 modem.present=1");
     lab().ctl("snmp fault 1 silence");
     EXPECT_EQ(GetModemConfigure(ap.c_str(), &modemOn), -1);

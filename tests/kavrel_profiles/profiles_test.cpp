@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "platform/machine.h"
 #include "lab/key_text.h"
@@ -400,6 +401,23 @@ TEST_F(ProfilesTest, EveryCallWithoutItsBufferFailsAndChangesNothing) {
     };
     EXPECT_TRUE(same(classKey().values(""), root));
     EXPECT_TRUE(same(classKey().values("Config04"), profile));
+}
+
+// Each call gives the registry and the card back when it returns: another thread's call
+// comes next, not after the process ends.
+TEST_F(ProfilesTest, AfterACallOnOneThreadTheNextThreadsCallRuns) {
+    startMachine();
+    storeAndSelect(makeProfile("Porch", "pqrst", "porch-net"), 6);
+    const auto story = [] {
+        Kavrel kavrel;
+        int32_t current = 0;
+        ASSERT_EQ(kavrel.current(&current), 0);
+        int32_t selected = 99;
+        std::thread other([&] { selected = kavrel.select(current); });
+        other.join();
+        EXPECT_EQ(selected, 0);
+    };
+    EXPECT_TRUE(ulvo::test::runInChild(story, std::chrono::seconds(20))) << "the second thread's call never ran";
 }
 
 TEST_F(ProfilesTest, UpdateOwnNameFollowsTheComputerName) {
