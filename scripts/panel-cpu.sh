@@ -3,11 +3,14 @@
 # the lab, first with its panel open and animating, then with the panel closed (the tray's
 # stand-in window alone), each for SECONDS, as the share of one core that the program's
 # process took (user and system time of all its threads, /proc/PID/stat) and, beside it,
-# what the X server took meanwhile. Goals: below 0.5 % hidden; the open panel, whose
-# station map repaints about seven times a second, below 1 %.
+# what the X server took meanwhile. Then, as the floor, a process without windows that
+# makes only the idle poll's library calls once a second, with the modem's logger running
+# (bench/panel/idle_floor.cpp). Goals: below 0.5 % hidden; the open panel, whose station
+# map repaints about seven times a second, below 1 %.
 #   scripts/panel-cpu.sh [BUILD] [SECONDS]       BUILD: a build folder (build/release)
-#   ULVO_PANEL_PERF=1 scripts/panel-cpu.sh ...   also records where the open panel's time
-#                                                goes (perf, 20 s) and prints the top
+#   ULVO_PANEL_PERF=PREFIX scripts/panel-cpu.sh ...  also records where the time goes, open
+#                      and hidden (perf record with DWARF stacks, 30 s each, after each
+#                      measure, into PREFIX-open.data and PREFIX-hidden.data) for perf report
 # Needs xvfb-run and xdotool (scripts/install-deps.sh); builds WLumora and ulvo-lab when
 # missing.
 set -euo pipefail
@@ -19,7 +22,8 @@ bin="$build/bin"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$seconds"
 fi
-[ -x "$bin/WLumora" ] && [ -x "$bin/ulvo-lab" ] || cmake --build "$build" --target WLumora ulvo-lab
+[ -x "$bin/WLumora" ] && [ -x "$bin/ulvo-lab" ] && [ -x "$bin/panel_idle_floor" ] ||
+  cmake --build "$build" --target WLumora ulvo-lab panel_idle_floor
 
 export ULVO_MACHINE
 ULVO_MACHINE=$(mktemp -d)
@@ -66,6 +70,11 @@ measure() {
     'BEGIN { w = t1 - t0; printf "%-22s WLumora %5.2f %% of one core (%d ticks in %.1f s)", l, 100 * p / hz / w, p, w;
              if (x != "") printf "; the X server %5.2f %%", 100 * x / hz / w; printf "\n" }'
 }
+profile() {
+  [ -n "${ULVO_PANEL_PERF:-}" ] || return 0
+  perf record -q --call-graph dwarf,16384 -F 499 -o "$ULVO_PANEL_PERF-$1.data" -p "$panel_pid" -- sleep 30
+  echo "perf: $ULVO_PANEL_PERF-$1.data"
+}
 resident() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$panel_pid/status"; }
 
 # Without a tray on the display the panel opens at once beside the tray's stand-in window.
@@ -83,11 +92,7 @@ sleep 10  # the first refresh (search, modem, station scan) and the logger's fir
 
 echo "WLumora against the lab under Xvfb, $seconds s each:"
 measure "panel open, animating"
-if [ -n "${ULVO_PANEL_PERF:-}" ]; then
-  perf record -q -g -F 999 -o "$ULVO_MACHINE/perf.data" -p "$panel_pid" -- sleep 20 2>/dev/null
-  perf report -q -i "$ULVO_MACHINE/perf.data" --no-children --sort dso,symbol --percent-limit 2 --stdio 2>/dev/null \
-    | grep -v '^$' | grep -v '^ *|' | grep -v '^ *-' | head -40
-fi
+profile open
 # The panel's close button (the rectangle 208,3-215,10).
 xdotool mousemove --window "$panel" 211 6 click 1
 for _ in $(seq 50); do
@@ -96,4 +101,10 @@ for _ in $(seq 50); do
 done
 sleep 2
 measure "panel hidden"
+profile hidden
 echo "resident: $(resident)"
+kill "$panel_pid"
+wait "$panel_pid" 2>/dev/null || true
+panel_pid=
+address=$("$bin/ulvo-lab" ctl ap show 1 | sed -n 's/^address=//p')
+echo "floor: the idle poll's library calls alone $("$bin/panel_idle_floor" "$address" "$seconds") % of one core"
