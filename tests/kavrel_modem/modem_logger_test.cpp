@@ -116,6 +116,7 @@ TEST_F(ModemLoggerTest, ModemTraceLinesAndTheirNeighbours) {
         {"OK while dialling ends the dial", {"<30>1f 220 ATDT42", "<30>1f 220 OK"}, 210, "", 0, 0},
         {"OK when not dialling is ignored",
          {"<30>1f 301 up", "<30>1f 220 OK", "<30>1f 220 CONNECT 9600"}, 207, "", 9600, 1},
+        {"the largest decimal priority a number holds", {"<2147483647>1f 220 ATDT65"}, 207, "65", 0, 0},
         {"malformed lines are ignored",
          {"<30> 220 ATDT1", "30>1f 220 ATDT2", "<30>1f", "<30>zz 220 ATDT3",
           "<99999999999>1f 220 ATDT4", "<30>1f 220", "<30>1f 207 dialling"},
