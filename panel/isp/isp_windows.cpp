@@ -1,7 +1,9 @@
 #include "panel/isp/isp_windows.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "panel/isp/isp_dialog_view.h"
 #include "ui/program_images.h"
@@ -60,7 +62,7 @@ public:
     void repaint() override { w_.update(); }
     void setCapture(bool held) override {
         // A window without the focus takes no clicks from the one that has it.
-        if (held && w_.isVisible() && w_.isActiveWindow()) {
+        if (held && w_.isVisible() && QGuiApplication::focusWindow() == w_.windowHandle()) {
             w_.grabMouse();
         } else if (!held && QWidget::mouseGrabber() == &w_) {
             w_.releaseMouse();
@@ -101,6 +103,11 @@ IspListWindow::IspListWindow(PanelState& panel, const ulvo::ui::StringTable& str
     setMouseTracking(true);
     setFixedSize(kWindowWidth, kWindowHeight);
     list_ = std::make_unique<CISPListFrm>(panel, messages, *view_, true, folder);
+    // The focus gone to another window, the panel's own included (beside which this one
+    // counts as active all the same).
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (list_ && focused != windowHandle()) list_->pointerGone();
+    });
 }
 
 IspListWindow::~IspListWindow() {
@@ -178,11 +185,6 @@ void IspListWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 void IspListWindow::leaveEvent(QEvent* event) {
     if (list_) list_->pointerGone();
     QWidget::leaveEvent(event);
-}
-
-void IspListWindow::changeEvent(QEvent* event) {
-    if (list_ && event->type() == QEvent::ActivationChange && !isActiveWindow()) list_->pointerGone();
-    QWidget::changeEvent(event);
 }
 
 void IspListWindow::hideEvent(QHideEvent* event) {

@@ -15,7 +15,7 @@
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_windows.h"
 #include "tests/isp/isp_fixture.h"
-#include "tests/support/qt_mouse.h"
+#include "tests/support/qt_input.h"
 #include "ui/dialog_support.h"
 #include "ui/program_images.h"
 
@@ -23,6 +23,7 @@ namespace {
 
 using namespace isptest;
 using ulvo::test::doubleClick;
+using ulvo::test::waitForFocus;
 
 template <typename W>
 W* control(QWidget* dialog, int id) {
@@ -242,8 +243,12 @@ TEST_F(IspWindowTest, TheCloseButtonClosesTheWindowAndThePanelForgetsIt) {
 // the pointer, the focus or its place on the screen, or the tray's clicks would.
 TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesThePointer) {
     writeEntries(2);
-    IspListWindow* window = windows->openListWindow(10, 10);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget panelWindow;  // owns the list, as the panel does
+    panelWindow.resize(60, 40);
+    panelWindow.move(300, 200);
+    panelWindow.show();
+    IspListWindow* window = windows->openListWindow(10, 10, &panelWindow);
+    ASSERT_TRUE(waitForFocus(window));
     const auto hover = [&](int region) {
         pointTo(window, centre(region) + QPoint(1, 0));
         pointTo(window, centre(region));
@@ -266,7 +271,7 @@ TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesT
         {"Delete's question", kRegionDelete, 8, false},
     };
     for (const Opens& c : opens) {
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.name;
+        ASSERT_TRUE(waitForFocus(window)) << c.name;
         window->list().selectedRegion = c.selected;
         ASSERT_EQ(hover(c.region), window) << c.name;
         QWidget* grabberAtDialog = window;
@@ -281,7 +286,7 @@ TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesT
         EXPECT_EQ(grabberAtBox, std::vector<QWidget*>(c.dialog ? 0 : 1, nullptr)) << c.name;
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.name << ": let go after it, too";
     }
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(waitForFocus(window));
     doubleClick(window, centre(9));  // onto the empty row: nothing opens
     ASSERT_EQ(hover(8), window);
     QWidget* grabberAtDialog = window;
@@ -305,14 +310,19 @@ TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesT
          [&] {
              other.show();
              other.activateWindow();
-             ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+             ASSERT_TRUE(waitForFocus(&other));
+         }},
+        {"the panel takes the focus",
+         [&] {
+             panelWindow.activateWindow();
+             ASSERT_TRUE(waitForFocus(&panelWindow));
          }},
         {"the panel hides it", [&] { windows->hideWindow(); }},
     };
     for (const Loses& c : losses) {
         windows->showWindow();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window)) << c.name;
+        ASSERT_TRUE(waitForFocus(window)) << c.name;
         ASSERT_EQ(hover(kRegionAdd), window) << c.name;
         c.take();
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.name;

@@ -22,7 +22,7 @@
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "tests/share/share_fixture.h"
-#include "tests/support/qt_mouse.h"
+#include "tests/support/qt_input.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
 

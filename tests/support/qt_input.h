@@ -1,6 +1,7 @@
-// The mouse on the window programs' widgets as a user's hand moves it, for their tests.
+// The mouse and the focus on the window programs' widgets, for their tests.
 #pragma once
 
+#include <QGuiApplication>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -13,6 +14,12 @@ namespace ulvo::test {
 inline void doubleClick(QWidget* widget, QPoint at) {
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Waits until the widget's window holds the focus; false when it does not come. (A tool
+// window counts as active while its owner is: only the focus tells them apart.)
+inline bool waitForFocus(QWidget* widget) {
+    return QTest::qWaitFor([widget] { return QGuiApplication::focusWindow() == widget->windowHandle(); });
 }
 
 }  // namespace ulvo::test
