@@ -63,7 +63,8 @@ int runProgram(QApplication& application) {
         }
         if (panel.state().panelShown) view.bringToFront();
     });
-    QObject::connect(&application, &QCoreApplication::aboutToQuit, [&] { panel.destroy(); });
+    // Bound to the desktop, so the connection ends with this run's panel.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &desktop, [&] { panel.destroy(); });
 
     panel.create();
     // Without a tray, the panel opens from its small window at once.

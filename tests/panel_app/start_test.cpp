@@ -1,0 +1,157 @@
+// WLumora's start and run as the program does them, in this process against the lab: the
+// font of the Japanese windows, the commands behind the tray menus' items, and the console
+// session followed as it leaves and comes back.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "panel/app/program.h"
+#include "panel/app/session_watch.h"
+#include "tests/support/lab_test.h"
+
+namespace {
+
+using wlumora::SessionChange;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "WLumora";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+// The window that stands in for the tray, once the panel has added its icon.
+QWidget* shownTrayWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("trayWindow") && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
+// The tray menu that holds the item, filled as it is when it opens.
+QAction* menuItem(const QString& menuMark, const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (menu == nullptr) continue;
+        emit menu->aboutToShow();
+        const QList<QAction*> actions = menu->actions();
+        const auto has = [&](const QString& t) {
+            return std::any_of(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == t; });
+        };
+        if (!has(menuMark)) continue;
+        for (QAction* a : actions) {
+            if (a->text() == text) return a;
+        }
+    }
+    return nullptr;
+}
+
+class StartTest : public ulvo::test::LabTest {
+protected:
+    // Runs the program to its end; once its icon shows, whileRunning runs in its event loop.
+    // The exit code, or nothing when it still ran after a while (it is then ended).
+    std::optional<int> runUntilEnd(const std::function<void()>& whileRunning) {
+        QApplication& app = application();
+        bool started = false;
+        bool late = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (started || shownTrayWindow() == nullptr) return;
+            started = true;
+            whileRunning();
+        });
+        poll.start(10);
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] {
+            late = true;
+            QCoreApplication::quit();
+        });
+        deadline.start(20000);
+        const int code = wlumora::runProgram(app);
+        EXPECT_TRUE(started) << "the panel showed its icon";
+        if (late) return std::nullopt;
+        return code;
+    }
+};
+
+TEST_F(StartTest, TheWindowsTakeTheJapaneseFontOnAJapaneseSystem) {
+    const struct Case {
+        int locale;
+        QStringList families;  // of the application's font
+    } cases[] = {
+        {1033, QFont().families()},
+        {1041, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}},
+    };
+    for (const Case& c : cases) {
+        startLab({.windows = "2000", .locale = c.locale});
+        QApplication::setFont(QFont());
+        QStringList families;
+        const std::optional<int> code = runUntilEnd([&] {
+            families = QApplication::font().families();
+            QCoreApplication::quit();
+        });
+        EXPECT_EQ(code, 0) << c.locale;
+        EXPECT_EQ(families, c.families) << c.locale;
+    }
+    QApplication::setFont(QFont());
+}
+
+// Each menu's Exit ends the program: an item carries its command.
+TEST_F(StartTest, EachTrayMenusExitEndsTheProgram) {
+    // A mark of each menu: the wireless menu's first fixed item, the modem menu's connect.
+    for (const char* menu : {"Vendelo Setup", "To Connect"}) {
+        startLab({.windows = "xp"});
+        bool found = false;
+        const std::optional<int> code = runUntilEnd([&] {
+            // The modem menu's own items come first: its mark is no item of the other.
+            QAction* exit = menuItem(QString::fromUtf8(menu), QStringLiteral("Exit"));
+            found = exit != nullptr;
+            if (exit != nullptr) exit->trigger();
+        });
+        EXPECT_TRUE(found) << menu;
+        EXPECT_EQ(code, 0) << menu << ": Exit ended the program";
+    }
+}
+
+// The session's state as logind reports it: each change is passed on once, as the console
+// leaving or coming back, so that the panel follows the link again after a switch.
+TEST(SessionWatchTest, EachChangeOfTheSessionsStateIsReportedOnce) {
+    application();
+    std::vector<SessionChange> reported;
+    wlumora::SessionWatch watch([&](SessionChange change) { reported.push_back(change); });
+    for (bool active : {true, false, false, true, true, false}) watch.activeChanged(active);
+    EXPECT_EQ(reported, (std::vector<SessionChange>{SessionChange::kConsoleDisconnect, SessionChange::kConsoleConnect,
+                                                    SessionChange::kConsoleDisconnect}));
+
+    // What logind sends: only the session's own Active property counts.
+    reported.clear();
+    const struct Signal {
+        const char* interfaceName;
+        QVariantMap changed;
+    } signals_[] = {
+        {"org.freedesktop.login1.Session", {{"Active", true}}},
+        {"org.freedesktop.login1.Seat", {{"Active", false}}},
+        {"org.freedesktop.login1.Session", {{"IdleHint", false}}},
+        {"org.freedesktop.login1.Session", {{"IdleHint", true}, {"Active", false}}},
+    };
+    for (const Signal& s : signals_) {
+        QMetaObject::invokeMethod(&watch, "propertiesChanged", Q_ARG(QString, QString::fromUtf8(s.interfaceName)),
+                                  Q_ARG(QVariantMap, s.changed), Q_ARG(QStringList, {}));
+    }
+    EXPECT_EQ(reported, (std::vector<SessionChange>{SessionChange::kConsoleConnect, SessionChange::kConsoleDisconnect}));
+}
+
+}  // namespace
