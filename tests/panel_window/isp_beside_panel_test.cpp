@@ -11,6 +11,7 @@
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "tests/panel_core/panel_fixture.h"
+#include "tests/support/qt_input.h"
 #include "ui/message_recorder.h"
 
 namespace {
@@ -64,10 +65,13 @@ TEST_F(IspListBesidePanel, TheIspButtonOpensTheListBesideThePanelWhichFollowsThe
     const Point at = ispListPosition(window->workArea(), panelRect(), false);
     EXPECT_EQ(list()->pos(), QPoint(at.x, at.y));
 
-    // A second press brings the same window forward.
+    // A second press brings the same window forward, with the focus the panel had.
     isp::IspListWindow* first = list();
+    window->activateWindow();
+    ASSERT_TRUE(ulvo::test::waitForFocus(window.get()));
     window->press(hot::kIspList);
     EXPECT_EQ(list(), first);
+    EXPECT_TRUE(ulvo::test::waitForFocus(list()));
 
     // Closing the panel hides the list, which stays open and comes back with the panel.
     window->press(hot::kClose);

@@ -70,9 +70,14 @@ TEST_F(ShareWindowsTest, SettingsDialogEnablesItsDetailsWithTheFeature) {
 }
 
 TEST_F(ShareWindowsTest, ConfirmationShowsTheRecipientAndTheFiles) {
-    SendConfirmation confirmation{"R&&D PC", "/home/ann", "a.txt\r\nb.txt\r\n"};
+    // A peer's name is the peer's to choose: one that reads as markup is shown as it stands.
+    SendConfirmation confirmation{"<b>R&&D</b> PC", "/home/ann", "a.txt\r\nb.txt\r\n"};
     SendConfirmDialog dialog(confirmation, strings);
-    EXPECT_EQ(find<QLabel>(&dialog, control::kRecipient)->text(), QStringLiteral("R&D PC"));
+    QLabel* recipientLabel = find<QLabel>(&dialog, control::kRecipient);
+    EXPECT_EQ(recipientLabel->text(), QStringLiteral("<b>R&D</b> PC"));
+    EXPECT_GE(recipientLabel->sizeHint().width(),
+              recipientLabel->fontMetrics().horizontalAdvance(QStringLiteral("<b>R&D</b> PC")))
+        << "its every character is drawn";
     EXPECT_EQ(find<QLineEdit>(&dialog, control::kItemsFolder)->text(), QStringLiteral("/home/ann"));
     EXPECT_EQ(find<QPlainTextEdit>(&dialog, control::kFileList)->toPlainText(), QStringLiteral("a.txt\nb.txt"));
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
