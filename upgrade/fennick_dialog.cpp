@@ -1,9 +1,6 @@
 #include "upgrade/fennick_dialog.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +9,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <condition_variable>
@@ -21,6 +17,7 @@
 
 #include "src/kavrel/kavrel.h"
 #include "ui/dialog_support.h"
+#include "ui/help_pages.h"
 #include "ui/qt_text.h"
 
 namespace fennick {
@@ -294,8 +291,7 @@ void FennickDialog::reject() {
 }
 
 void FennickDialog::showHelp() {
-    const QString topic = QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(kHelpTopic));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(topic));
+    ulvo::ui::openHelpPage(QStringLiteral("fennick"), strings_.language(), QString::fromLatin1(kHelpPage));
 }
 
 std::unique_ptr<QDialog> FennickDialog::aboutBox() {

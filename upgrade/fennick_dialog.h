@@ -48,7 +48,7 @@ constexpr int kAddressIntroduction = 1011;
 constexpr char kInstanceName[] = "Access Point Upload";
 constexpr char kAddressPrefill[] = "192.168.0.1";
 constexpr int kAddressLimit = 15;
-constexpr char kHelpTopic[] = "Help/manual/HTML/U040FRM.html";
+constexpr char kHelpPage[] = "U040FRM.html";  // the dialog's page among the program's help pages
 constexpr char kAboutText[] = "Fennick Version 3.83.0.2200";
 
 // Dialog 131: the address an access point in its reset mode is to take.

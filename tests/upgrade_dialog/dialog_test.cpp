@@ -2,6 +2,7 @@
 // worker while the window keeps answering, the way back to the dialog, the reset mode's
 // address dialog and CANCEL.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -12,6 +13,9 @@
 #include <QTimer>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -229,6 +233,45 @@ TEST_F(FennickDialogTest, TheAddressDialogTakesOnlyAnAddressOfSevenCharactersOrM
     }
 }
 
+// Takes the help pages the desktop is asked to open.
+class PageOpener : public QObject {
+    Q_OBJECT
+public:
+    PageOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~PageOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<std::string> opened;
+public slots:
+    void open(const QUrl& url) { opened.push_back(url.toLocalFile().toStdString()); }
+};
+
+// HELP opens the dialog's page, shipped with the program in the language of its texts.
+TEST_F(FennickDialogTest, HelpOpensTheShippedPageInTheLanguageOfTheTexts) {
+    const struct {
+        uint32_t locale;
+        const char* folder;
+        const char* title;
+    } cases[] = {{1033, "en", "<title>Firmware Upgrade Utility</title>"},
+                 {1041, "ja", "<title>ファームウェア アップグレード ユーティリティ</title>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        startLab({.locale = static_cast<int>(c.locale)});
+        open();
+        PageOpener opener;
+        QTest::mouseClick(control<QPushButton>(control::kHelp), Qt::LeftButton);
+        const std::filesystem::path page =
+            std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "share" /
+            "ulvo" / "help" / "fennick" / c.folder / "U040FRM.html";
+        EXPECT_EQ(opener.opened, std::vector<std::string>{page.string()});
+        std::ifstream in(page);
+        const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(html.find(std::string("<html lang=\"") + c.folder + "\">"), std::string::npos);
+        EXPECT_NE(html.find(c.title), std::string::npos);
+        EXPECT_TRUE(recorder_->shown.empty());
+        TearDown();  // the dialog and the lab of this language end before the next one's
+
+    }
+}
+
 TEST_F(FennickDialogTest, CancelAsksAndNoStays) {
     startLab();
     open();
@@ -369,3 +412,5 @@ TEST_F(FennickDialogTest, EndingTheProgramWhileTheFlowWaitsForTheWindowDoesNotHa
 }
 
 }  // namespace
+
+#include "dialog_test.moc"

@@ -1,0 +1,16 @@
+// A program's help pages, shipped beside it in both languages:
+// <program folder>/../share/ulvo/help/<program>/<en|ja>/<page>.
+#pragma once
+
+#include <QString>
+
+#include "ui/string_table.h"
+
+namespace ulvo::ui {
+
+QString helpPageFile(const QString& program, Language language, const QString& page);
+// Opens the page in the desktop's viewer. A page that is not installed opens nothing, as a
+// missing help file did: false.
+bool openHelpPage(const QString& program, Language language, const QString& page);
+
+}  // namespace ulvo::ui
