@@ -107,6 +107,57 @@ TEST_F(IdPageScan, FindsItByATypedAddressInOneForm) {
     EXPECT_NE(lab().ctl("snmp log 1").find("GET"), std::string::npos);
 }
 
+// The wait dialog's message and caption for each operation, as string numbers; each
+// operation then runs to its end against the lab.
+TEST_F(IdPageScan, TheWaitDialogNamesEachOperation) {
+    const struct {
+        OperationKind kind;
+        int label, caption;
+    } cases[] = {
+        {OperationKind::ScanById, 2004, 36}, {OperationKind::Upload, 2014, 37},       {OperationKind::LinkTest, 2019, 3007},
+        {OperationKind::ExitPause, 2030, 38}, {OperationKind::ChangeAddress, 2036, 14}, {OperationKind::ScanByIp, 2004, 36},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            Wizard wizard;
+            wizard.data.ApId = "3a0b07";
+            wizard.data.ApAddress = lab().address(1);
+            wizard.data.CurrentOperation = c.kind;
+            WaitOperation operation(wizard.data, wizard.libraries);
+            operation.load();
+            EXPECT_EQ(operation.label(), c.label);
+            EXPECT_EQ(operation.caption(), c.caption);
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (!operation.tick()) {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the operation did not end";
+                std::this_thread::sleep_for(20ms);
+            }
+        }));
+    }
+}
+
+// The link test succeeds on an average above 0; a link without quality fails it with -1.
+TEST_F(IdPageScan, TheLinkTestWantsAnAverageAboveZero) {
+    const struct {
+        const char* world;
+        bool succeeded;
+        int32_t error;
+    } cases[] = {{"ap set 1 quality=30", true, 0}, {"world set card.port 5", false, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.world);
+        lab().ctl(c.world);
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            Wizard wizard;
+            wizard.data.ErrorCode = 77;
+            wizard.data.CurrentOperation = OperationKind::LinkTest;
+            wizard.runWaitDialog();
+            EXPECT_EQ(wizard.data.LinkTestSucceeded, c.succeeded);
+            EXPECT_EQ(wizard.data.ErrorCode, c.error);
+        }));
+    }
+}
+
 TEST_F(IdPageScan, RefusesFirmwareNewerThanItKnowsBothWays) {
     // The description's later words name other parts; the version is the word after the model.
     lab().ctl({"ap", "set", "1", "firmware=V3.84", "sysDescr=TVRA-M470 V3.84 rev 1.0"});
