@@ -56,17 +56,6 @@ bool readAll(int fd, unsigned char* out, size_t size) {
     return true;
 }
 
-bool writeAll(int fd, const unsigned char* in, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, in, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        in += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Only a key that is the user's own and that nobody else can read or replace is used: a
 // key others could read would seal nothing.
 KeyRead readKey(Key* key) {
@@ -77,11 +66,13 @@ KeyRead readKey(Key* key) {
               (st.st_mode & 077) == 0 && st.st_size == static_cast<off_t>(Key::size());
     ok = ok && readAll(fd, key->data(), Key::size());
     ::close(fd);
+    // A first key whose maker was killed just after it took its place left its temporary.
+    if (ok) removeLeftoverTemporaries(keyFile());
     return ok ? KeyRead::kRead : KeyRead::kUnusable;
 }
 
-// Writes a new key beside the place and links it there, so that two programs that make the
-// user's first key at once end up with the same one.
+// Writes a new key that takes its place only while there is none, so that two programs that
+// make the user's first key at once end up with the same one.
 KeyRead makeKey(Key* key) {
     const std::filesystem::path folder = keyFolder();
     if (!detail::makeFolders(folder, kPrivateFolderMode)) return KeyRead::kUnusable;
@@ -91,17 +82,11 @@ KeyRead makeKey(Key* key) {
     }
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), kPrivateFolderMode) != 0) return KeyRead::kUnusable;
 
-    std::string temp = (folder / "user.key.XXXXXX").string();
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
-    if (fd < 0) return KeyRead::kUnusable;
     randombytes_buf(key->data(), Key::size());
-    bool ok = writeAll(fd, key->data(), Key::size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    const bool linked = ok && ::link(temp.c_str(), keyFile().c_str()) == 0;
-    const bool taken = ok && !linked && errno == EEXIST;
-    ::unlink(temp.c_str());
-    if (linked) return KeyRead::kRead;
-    return taken ? readKey(key) : KeyRead::kUnusable;
+    const std::string_view bytes(reinterpret_cast<const char*>(key->data()), Key::size());
+    const WholeWrite written = writeNewFile(keyFile(), bytes, 0600);
+    if (written == WholeWrite::kWritten) return KeyRead::kRead;
+    return written == WholeWrite::kFailed && errno == EEXIST ? readKey(key) : KeyRead::kUnusable;
 }
 
 }  // namespace

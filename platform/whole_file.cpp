@@ -37,6 +37,10 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string prefixFor(const std::filesystem::path& file, const std::string& temporaryPrefix) {
+    return temporaryPrefix.empty() ? file.filename().string() : temporaryPrefix;
+}
+
 std::string temporaryName(const std::string& prefix, pid_t pid, uint64_t number) {
     return prefix + "." + std::to_string(pid) + "." + std::to_string(number);
 }
@@ -153,22 +157,33 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, si
     return bytes;
 }
 
-WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
-                          const std::string& temporaryPrefix, const struct timespec* modified) {
-    const std::string prefix = temporaryPrefix.empty() ? file.filename().string() : temporaryPrefix;
+namespace {
+
+// The writer's one way: fill writes the contents to the temporary's descriptor.
+// With onlyNew, the file takes the place only while nothing stands there.
+template <typename Fill>
+WholeWrite replaceWhole(const std::filesystem::path& file, mode_t mode, const std::string& temporaryPrefix,
+                        const struct timespec* modified, bool onlyNew, Fill fill) {
+    const std::string prefix = prefixFor(file, temporaryPrefix);
     removeLeftovers(file.parent_path(), prefix);
     std::string temporary;
     const int fd = createTemporary(file, prefix, mode, &temporary);
     if (fd < 0) return WholeWrite::kNoTemporary;
-    bool written = writeAll(fd, bytes);
+    bool written = fill(fd);
     if (written && modified != nullptr) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
         written = ::futimens(fd, times) == 0;
     }
-    written = ::fsync(fd) == 0 && written;
+    written = written && ::fsync(fd) == 0;
+    int e = errno;
     written = ::close(fd) == 0 && written;
-    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (written && (onlyNew ? ::link(temporary.c_str(), file.c_str()) : ::rename(temporary.c_str(), file.c_str())) != 0) {
+        written = false;
+        e = errno;
+    }
+    if (!written || onlyNew) ::unlink(temporary.c_str());
+    if (!written) {
+        errno = e;
         return WholeWrite::kFailed;
     }
     // The rename itself reaches the disk only with the folder.
@@ -178,6 +193,45 @@ WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view by
         ::close(dir);
     }
     return WholeWrite::kWritten;
+}
+
+bool copyAll(int from, int to) {
+    for (;;) {
+        const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, 1 << 30, 0);
+        if (n > 0) continue;
+        if (n == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+        break;
+    }
+    // A file system that cannot copy in the kernel: the plain way.
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t r = ::read(from, chunk, sizeof chunk);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return r == 0;
+        if (!writeAll(to, std::string_view(chunk, static_cast<size_t>(r)))) return false;
+    }
+}
+
+}  // namespace
+
+WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
+                          const std::string& temporaryPrefix, const struct timespec* modified) {
+    return replaceWhole(file, mode, temporaryPrefix, modified, false, [&](int fd) { return writeAll(fd, bytes); });
+}
+
+WholeWrite writeNewFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    return replaceWhole(file, mode, {}, nullptr, true, [&](int fd) { return writeAll(fd, bytes); });
+}
+
+void removeLeftoverTemporaries(const std::filesystem::path& file, const std::string& temporaryPrefix) {
+    removeLeftovers(file.parent_path(), prefixFor(file, temporaryPrefix));
+}
+
+WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t mode,
+                         const std::string& temporaryPrefix) {
+    return replaceWhole(file, mode, temporaryPrefix, nullptr, false, [&](int fd) { return copyAll(source, fd); });
 }
 
 int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {

@@ -55,10 +55,25 @@ enum class WholeWrite {
 // synced and renamed over it; then the folder is synced. A link or FIFO in the file's place is
 // replaced, never written through. With modified, the new file carries that modification
 // time. Temporaries of this name left by a process that was killed are removed first; those of
-// a process still running are left alone.
+// a process still running are left alone. On failure errno tells why.
 ULVO_PLAT_API WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
                                         const std::string& temporaryPrefix = {},
                                         const struct timespec* modified = nullptr);
+
+// The same with the contents copied from source, a regular file open for reading, from where
+// it stands to its end. On failure errno tells why.
+ULVO_PLAT_API WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t mode,
+                                       const std::string& temporaryPrefix = {});
+
+// The same as writeWholeFile, but the new file takes the place only while nothing stands
+// there: of two processes that write the same file at once, the first one's stays. kFailed
+// with errno EEXIST when the place was taken.
+ULVO_PLAT_API WholeWrite writeNewFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
+
+// Removes what the writer's first step removes: the temporaries of file that killed saves
+// left. For a file written once and then only read.
+ULVO_PLAT_API void removeLeftoverTemporaries(const std::filesystem::path& file,
+                                             const std::string& temporaryPrefix = {});
 
 // Adds bytes at the end of the regular file, creating it with mode (less the umask) when
 // missing; never through a link, never waiting on a FIFO. 0, or an errno value: then the file

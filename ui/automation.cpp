@@ -1,11 +1,11 @@
 #include "ui/automation.h"
 
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/machine.h"
 #include "platform/registry.h"
+#include "platform/whole_file.h"
 #include "platform/winerror.h"
 
 extern "C" char __executable_start;  // the start of the program's image, from the linker
@@ -35,15 +35,9 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// One write per line, so the lines of programs that run at once never mix.
-void journal(const std::string& line) {
-    const std::string path = automationJournal().string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-    ::close(fd);
-}
+// One append per line, so the lines of programs that run at once never mix. A journal that
+// cannot be written loses the line; the program goes on.
+void journal(const std::string& line) { plat::appendToFile(automationJournal(), line + "\n", 0600); }
 
 }  // namespace
 

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
+#include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "platform/disk.h"
 #include "platform/machine.h"
@@ -18,14 +20,21 @@ struct FileLines {
     std::string second;
 };
 
-// Only a line feed ends a line; line 2 is taken as it stands.
+// Only a line feed ends a line; line 2 is taken as it stands. The file's two lines fill a
+// line buffer of 256 bytes each at most: nothing past that is read.
+constexpr size_t kLineBuffer = 256;
+constexpr size_t kSettingsReadBound = 2 * kLineBuffer;
+
 FileLines readLines(const std::filesystem::path& file) {
     FileLines lines;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return lines;
+    const std::optional<std::string> bytes = ulvo::plat::readRegularFile(file, kSettingsReadBound);
+    if (!bytes) return lines;
     lines.opened = true;
-    std::getline(in, lines.first);
-    lines.hasSecond = static_cast<bool>(std::getline(in, lines.second));
+    const size_t end = bytes->find('\n');
+    lines.first = bytes->substr(0, end);
+    if (end == std::string::npos || end + 1 == bytes->size()) return lines;
+    lines.hasSecond = true;
+    lines.second = bytes->substr(end + 1, bytes->find('\n', end + 1) - end - 1);
     return lines;
 }
 
@@ -40,9 +49,19 @@ bool writeSettingsFile(const VendeloPlace& place, const std::string& parent, boo
            ulvo::plat::WholeWrite::kWritten;
 }
 
-// The shared folder stays on the program's drive: a parent that names no folder of it from
-// its root (empty, or relative to wherever the program runs) gives the default.
-bool namesAFolder(const std::string& parent) { return !parent.empty() && parent.front() == kFolderSeparator; }
+// The shared folder stays on the program's drive: a parent that, made canonical, is not the
+// drive or a folder in it (empty, relative to wherever the program runs, the host's root
+// however spelt, or a link out of the drive) gives the default.
+bool liesOnDrive(const VendeloPlace& place, const std::string& parent) {
+    if (parent.empty() || parent.front() != kFolderSeparator) return false;
+    std::error_code ec;
+    const std::filesystem::path drive = std::filesystem::weakly_canonical(place.programDrive, ec);
+    if (ec || drive.empty()) return false;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(parent, ec);
+    if (ec) return false;
+    const auto [left, inReal] = std::mismatch(drive.begin(), drive.end(), real.begin(), real.end());
+    return left == drive.end() || (std::next(left) == drive.end() && left->empty());
+}
 
 }  // namespace
 
@@ -56,7 +75,7 @@ int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings) {
     const FileLines lines = readLines(place.settingsFile());
     if (lines.opened) {
         settings->sharedFolder =
-            namesAFolder(lines.first) ? lines.first + kFolderSeparator + kSharedFolderName : place.defaultFolder();
+            liesOnDrive(place, lines.first) ? lines.first + kFolderSeparator + kSharedFolderName : place.defaultFolder();
         if (lines.hasSecond) {
             takeFlag(lines.second, 0, &settings->sharingEnabled);
             takeFlag(lines.second, 1, &settings->confirmBeforeSend);

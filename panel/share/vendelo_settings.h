@@ -42,8 +42,9 @@ struct VendeloPlace {
 VendeloPlace machinePlace();
 
 // Reads ddsetup.set into *settings (characters other than "1"/"0", and a missing line,
-// leave that member as it was); without the file, the defaults. A first line that is empty
-// or relative gives the default folder. Creates the shared folder
+// leave that member as it was); without the file, or with anything but a regular file in
+// its place, the defaults. A first line that is not the program's drive or a folder in it,
+// once made canonical, gives the default folder. Creates the shared folder
 // (one level) when sharing is on. Always 1.
 int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings);
 // 1, or 0 when the file cannot be written.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
 #include "platform/clock.h"
 #include "platform/whole_file.h"
@@ -23,11 +22,9 @@ constexpr mode_t kOrdinaryMode = 0644;  // less the umask when a file is made wi
 // Moves the component's file to to as an ordinary file of the user's: the sender's mode
 // bits (set-id, execute, open to all) do not come with it. 0 or an errno value.
 int moveAsOrdinaryFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = plat::openRegularFile(from, O_RDONLY);
     if (fd < 0) return errno;
-    struct stat st {};
-    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    if (err == 0 && ::fchmod(fd, plat::ordinaryFileMode()) != 0) err = errno;
+    int err = ::fchmod(fd, plat::ordinaryFileMode()) != 0 ? errno : 0;
     ::close(fd);
     if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) err = errno;
     return err;
@@ -47,60 +44,16 @@ std::string userName() {
     return name;
 }
 
-// A name beside target that no one else uses.
-std::filesystem::path temporaryBeside(const std::filesystem::path& target) {
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    return target.parent_path() / (".wlumora-" + std::to_string(random()) + ".part");
-}
-
 // Copies from into a new file beside to and renames it over to; 0 or an errno value. The
-// copy is an ordinary file of the user's, whatever mode the source has.
-int copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+// copy is an ordinary file of the user's, whatever mode the source has. Its temporary has a
+// name no received file is given by the sender's own name alone.
+int copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, plat::Links links) {
+    const int in = plat::openRegularFile(from, O_RDONLY, links);
     if (in < 0) return errno;
-    const std::filesystem::path temporary = temporaryBeside(to);
-    const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOrdinaryMode);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return err;
-    }
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (n > 0) continue;
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
-            err = errno;
-            break;
-        }
-        // A file system that cannot copy in the kernel: the plain way.
-        char chunk[1 << 16];
-        for (;;) {
-            const ssize_t r = ::read(in, chunk, sizeof chunk);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) {
-                if (r < 0) err = errno;
-                break;
-            }
-            for (ssize_t done = 0; done < r;) {
-                const ssize_t w = ::write(out, chunk + done, static_cast<size_t>(r - done));
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    err = w < 0 ? errno : EIO;
-                    break;
-                }
-                done += w;
-            }
-            if (err != 0) break;
-        }
-        break;
-    }
+    const plat::WholeWrite written =
+        plat::copyWholeFile(to, in, kOrdinaryMode, ".wlumora-" + to.filename().string() + ".part");
+    const int err = written == plat::WholeWrite::kWritten ? 0 : errno != 0 ? errno : EIO;
     ::close(in);
-    if (::close(out) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temporary.c_str(), to.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(temporary.c_str());
     return err;
 }
 
@@ -339,7 +292,7 @@ int32_t CZRQAPDir::SendFile(const std::filesystem::path& source, const std::stri
     std::string local;
     if (!p2p::failed(r)) r = c->transferFile(transfer, &local);
     if (!p2p::failed(r)) {
-        const int err = copyReplacing(source, local);
+        const int err = copyReplacing(source, local, plat::Links::kFollowed);
         if (err != 0) r = fileError(err);
     }
     if (!p2p::failed(r)) r = c->startSend(transfer);
@@ -363,9 +316,9 @@ bool CZRQAPDir::RecvFile(int32_t transferId, const std::filesystem::path& newPat
         int err = 0;
         if (::lstat(newPath.c_str(), &st) == 0) {
             // Over an existing file the component's copy stays where it is.
-            err = copyReplacing(local, newPath);
+            err = copyReplacing(local, newPath, plat::Links::kRefused);
         } else if ((err = moveAsOrdinaryFile(local, newPath)) == EXDEV) {
-            err = copyReplacing(local, newPath);
+            err = copyReplacing(local, newPath, plat::Links::kRefused);
             if (err == 0) ::unlink(local.c_str());
         }
         if (err != 0) r = fileError(err);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,6 +81,26 @@ TEST_F(DataProtectionTest, AKeyOthersCanReadOrADamagedKeyIsNotUsed) {
     std::filesystem::remove(keyFile("ann"));
     std::filesystem::create_symlink(folder() / "elsewhere", keyFile("ann"));
     EXPECT_EQ(unsealForUser(sealed).status, UnsealStatus::kUnusableKey);
+    std::filesystem::remove(keyFile("ann"));
+    ASSERT_EQ(mkfifo(keyFile("ann").c_str(), 0600), 0);
+    EXPECT_EQ(unsealForUser(sealed).status, UnsealStatus::kUnusableKey) << "a FIFO is not waited on";
+    EXPECT_FALSE(sealForUser("secret").has_value());
+}
+
+// A program killed while it made the first key leaves a temporary copy of it; the next use
+// of the key clears it, and leaves the temporary of a program still making one.
+TEST_F(DataProtectionTest, AKilledKeyMakersTemporaryGoesAtTheNextUse) {
+    EnvVar ann("XDG_DATA_HOME", user("ann").c_str());
+    const std::string sealed = sealForUser("secret").value();
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::filesystem::path leftover = keyFile("ann").string() + "." + std::to_string(gone) + ".41";
+    const std::filesystem::path running = keyFile("ann").string() + "." + std::to_string(getppid()) + ".42";
+    for (const auto& file : {leftover, running}) std::ofstream(file) << "a key's copy";
+    EXPECT_EQ(unsealForUser(sealed).data, "secret");
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(running));
 }
 
 TEST_F(DataProtectionTest, ProgramsThatMakeTheFirstKeyAtOnceShareIt) {

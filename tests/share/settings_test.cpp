@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -29,6 +31,8 @@ protected:
         std::filesystem::create_directories(place.programDrive);
     }
     void TearDown() override { std::filesystem::remove_all(root); }
+
+    std::filesystem::path drive() const { return place.programDrive; }
 
     std::filesystem::path root;
     VendeloPlace place;
@@ -59,15 +63,29 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
         {"an empty first line", "\n101", "drive", 1, 0, 1, 1, 0, 1},
         {"a relative first line", "elsewhere\n101", "drive", 1, 0, 1, 1, 0, 1},
         {"a drive letter alone", "C:\n011", "drive", 0, 1, 1, 0, 1, 1},
+        // Judged once made canonical: the host's root however spelt, a folder beside the
+        // drive, or one reached through .. or a link out of it.
+        {"the host's root", "/\n100", "drive", 1, 0, 0, 1, 0, 0},
+        {"two slashes", "//\n110", "drive", 1, 1, 0, 1, 1, 0},
+        {"above the root", "/..\n010", "drive", 0, 1, 0, 0, 1, 0},
+        {"dots and slashes", "//./../\n001", "drive", 0, 0, 1, 0, 0, 1},
+        {"a folder beside the drive", "$/beside\n101", "drive", 1, 0, 1, 1, 0, 1},
+        {"out of the drive by ..", "$/drive/../beside\n011", "drive", 0, 1, 1, 0, 1, 1},
+        {"a link in the drive to its outside", "$/drive/away\n110", "drive", 1, 1, 0, 1, 1, 0},
+        {"a name that only begins like the drive", "$/drive2\n100", "drive", 1, 0, 0, 1, 0, 0},
+        {"the drive itself", "$/drive/\n010", "@drive/", 0, 1, 0, 0, 1, 0},
+        {"into the drive by ..", "$/drive/x/../chosen\n011", "@drive/x/../chosen", 0, 1, 1, 0, 1, 1},
     };
+    std::filesystem::create_symlink(root, drive() / "away");
     for (const Case& c : cases) {
         std::filesystem::remove(place.settingsFile());
-        const std::string parentText = c.parent == "@" ? (root / "chosen").string()
-                                       : c.parent.empty() ? std::string()
-                                                          : (root / c.parent).string();
+        const std::string parentText = c.parent == "@"     ? (drive() / "chosen").string()
+                                       : c.parent[0] == '@' ? (root / c.parent.substr(1)).string()
+                                                            : (root / c.parent).string();
         if (c.content) {
             std::string content = *c.content;
             if (const size_t at = content.find('@'); at != std::string::npos) content.replace(at, 1, parentText);
+            if (const size_t at = content.find('$'); at != std::string::npos) content.replace(at, 1, root.string());
             writeFile(place.settingsFile(), content);
         }
         VendeloSettings s;
@@ -89,29 +107,29 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
 }
 
 TEST_F(SettingsTest, LoadMakesTheFolderOnlyWhenSharing) {
-    writeFile(place.settingsFile(), (root / "off").string() + "\n011");
-    std::filesystem::create_directories(root / "off");
+    writeFile(place.settingsFile(), (drive() / "off").string() + "\n011");
+    std::filesystem::create_directories(drive() / "off");
     VendeloSettings s;
     LoadVendeloSettings(place, &s);
-    EXPECT_FALSE(std::filesystem::exists(root / "off" / "WirelessVendelo"));
-    writeFile(place.settingsFile(), (root / "on").string() + "\n111");
-    std::filesystem::create_directories(root / "on");
+    EXPECT_FALSE(std::filesystem::exists(drive() / "off" / "WirelessVendelo"));
+    writeFile(place.settingsFile(), (drive() / "on").string() + "\n111");
+    std::filesystem::create_directories(drive() / "on");
     LoadVendeloSettings(place, &s);
-    EXPECT_TRUE(std::filesystem::is_directory(root / "on" / "WirelessVendelo"));
+    EXPECT_TRUE(std::filesystem::is_directory(drive() / "on" / "WirelessVendelo"));
     // One level only: a missing parent is not made.
-    writeFile(place.settingsFile(), (root / "missing" / "deeper").string() + "\n111");
+    writeFile(place.settingsFile(), (drive() / "missing" / "deeper").string() + "\n111");
     LoadVendeloSettings(place, &s);
-    EXPECT_FALSE(std::filesystem::exists(root / "missing"));
+    EXPECT_FALSE(std::filesystem::exists(drive() / "missing"));
 }
 
 TEST_F(SettingsTest, SaveWritesWhatLoadReads) {
     VendeloSettings s;
-    s.sharedFolder = (root / "x" / "WirelessVendelo").string();
+    s.sharedFolder = (drive() / "x" / "WirelessVendelo").string();
     s.sharingEnabled = 0;
     s.confirmBeforeSend = 1;
     s.overwriteSameName = 0;
     ASSERT_EQ(SaveVendeloSettings(place, s), 1);
-    EXPECT_EQ(readFile(place.settingsFile()), (root / "x").string() + "\n010");
+    EXPECT_EQ(readFile(place.settingsFile()), (drive() / "x").string() + "\n010");
     VendeloSettings back;
     LoadVendeloSettings(place, &back);
     EXPECT_EQ(back.sharedFolder, s.sharedFolder);
@@ -125,8 +143,8 @@ TEST_F(SettingsTest, SaveWritesWhatLoadReads) {
 // A save killed at any point leaves the file whole: the old settings or the new ones.
 TEST_F(SettingsTest, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     VendeloSettings a, b;
-    a.sharedFolder = (root / std::string(200, 'a') / "WirelessVendelo").string();
-    b.sharedFolder = (root / "b" / "WirelessVendelo").string();
+    a.sharedFolder = (drive() / std::string(200, 'a') / "WirelessVendelo").string();
+    b.sharedFolder = (drive() / "b" / "WirelessVendelo").string();
     b.sharingEnabled = 0;
     ASSERT_EQ(SaveVendeloSettings(place, a), 1);
     const std::string wholeA = readFile(place.settingsFile());
@@ -149,6 +167,69 @@ TEST_F(SettingsTest, ASaveKilledHalfWayLeavesTheOldFileOrTheNew) {
     VendeloSettings back;
     LoadVendeloSettings(place, &back);
     EXPECT_TRUE(back.sharedFolder == a.sharedFolder || back.sharedFolder == b.sharedFolder);
+
+    // The temporaries the kills left go with the next save.
+    ASSERT_EQ(SaveVendeloSettings(place, a), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(place.programFolder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"ddsetup.set"});
+}
+
+// Whatever stands in the file's place, the load and the dialog take the defaults at once, or
+// read no further than the file's two lines can reach.
+TEST_F(SettingsTest, AnythingButTheFileItselfGivesTheDefaultsAtOnce) {
+    const std::filesystem::path outside = root / "outside.set";
+    writeFile(outside, (drive() / "through-link").string() + "\n000");
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string folder;      // the shared folder's parent the load gives
+        int32_t confirm;         // what the load gives; the other flags stay 1
+        std::string formFolder;  // what the dialog shows
+        bool formConfirm;
+    };
+    const std::string chosen = (drive() / "chosen").string();
+    const Case cases[] = {
+        {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, drive().string(), 1, drive().string(),
+         true},
+        {"a link to /dev/zero", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); }, drive().string(),
+         1, drive().string(), true},
+        {"a link to a file outside", [&](const auto& f) { std::filesystem::create_symlink(outside, f); },
+         drive().string(), 1, drive().string(), true},
+        {"a folder", [](const auto& f) { std::filesystem::create_directory(f); }, drive().string(), 1, drive().string(),
+         true},
+        {"1 GiB, mostly a hole",
+         [&](const auto& f) {
+             writeFile(f, chosen + "\n101");
+             std::filesystem::resize_file(f, 1ull << 30);
+         },
+         chosen, 0, chosen, false},
+        {"a first line longer than two line buffers",
+         [&](const auto& f) { writeFile(f, "/" + std::string(600, 'l') + "\n101"); }, drive().string(), 0,
+         "/" + std::string(511, 'l'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(place.settingsFile());
+        c.make(place.settingsFile());
+        VendeloSettings s;
+        s.confirmBeforeSend = 0;
+        EXPECT_EQ(LoadVendeloSettings(place, &s), 1);
+        EXPECT_EQ(s.sharedFolder, c.folder + "/WirelessVendelo");
+        EXPECT_EQ(s.sharingEnabled, 1);
+        EXPECT_EQ(s.confirmBeforeSend, c.confirm);
+        EXPECT_EQ(s.overwriteSameName, 1);
+
+        VendeloSetupForm form(place);
+        form.load();
+        EXPECT_EQ(form.folder, c.formFolder);
+        EXPECT_EQ(form.confirm, c.formConfirm);
+        EXPECT_TRUE(form.enable && form.overwrite);
+    }
+    EXPECT_EQ(readFile(outside), (drive() / "through-link").string() + "\n000");
+    EXPECT_FALSE(std::filesystem::exists(drive() / "through-link"));
 }
 
 TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
@@ -158,29 +239,29 @@ TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
     EXPECT_EQ(form.folder, place.programDrive) << "without the file: the drive alone";
 
     // A character that is no flag shows what the feature assumes.
-    writeFile(place.settingsFile(), (root / "p").string() + "\nx0?");
+    writeFile(place.settingsFile(), (drive() / "p").string() + "\nx0?");
     form.load();
     EXPECT_TRUE(form.enable);
     EXPECT_FALSE(form.confirm);
     EXPECT_TRUE(form.overwrite);
-    writeFile(place.settingsFile(), (root / "p").string() + "\n010");
+    writeFile(place.settingsFile(), (drive() / "p").string() + "\n010");
     form.load();
     EXPECT_FALSE(form.enable);
     EXPECT_FALSE(form.detailsEnabled());
     EXPECT_TRUE(form.confirm);
     EXPECT_FALSE(form.overwrite);
-    EXPECT_EQ(form.folder, (root / "p").string());
+    EXPECT_EQ(form.folder, (drive() / "p").string());
 
     form.enable = true;
     form.overwrite = true;
     form.folderPicked("/");
     EXPECT_EQ(form.folder, "") << "the root of a drive";
-    form.folderPicked((root / "q").string() + "/");
+    form.folderPicked((drive() / "q").string() + "/");
     ASSERT_TRUE(form.ok());
-    EXPECT_EQ(readFile(place.settingsFile()), (root / "q").string() + "\n111");
+    EXPECT_EQ(readFile(place.settingsFile()), (drive() / "q").string() + "\n111");
     VendeloSettings s;
     LoadVendeloSettings(place, &s);
-    EXPECT_EQ(s.sharedFolder, (root / "q" / "WirelessVendelo").string());
+    EXPECT_EQ(s.sharedFolder, (drive() / "q" / "WirelessVendelo").string());
 }
 
 TEST_F(SettingsTest, FreeSpaceMustExceedTheMinimum) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -257,6 +259,30 @@ TEST_F(ZrqTest, FailedSendFinishesItsTransfer) {
     EXPECT_EQ(lastError(), ulvo::plat::kErrorFileNotFound);
     EXPECT_EQ(slotsCalled(), (std::vector<int>{24, 32, 35, 33}));
     EXPECT_EQ(lab().ctl("p2p transfers"), "0\n");
+
+    // A dropped item that is no regular file is refused at once: a FIFO is not waited on, a
+    // device not copied without end.
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        long error;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const auto& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, ulvo::plat::kErrorInvalidParameter},
+        {"a link to /dev/zero", [](const auto& f) { std::filesystem::create_symlink("/dev/zero", f); },
+         ulvo::plat::kErrorInvalidParameter},
+        {"a folder", [](const auto& f) { std::filesystem::create_directory(f); }, ulvo::plat::kErrorAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path item = folder / "dropped";
+        std::filesystem::remove_all(item);
+        c.make(item);
+        setLastError(0);
+        EXPECT_EQ(app->SendFile(item, "dropped", "\\x", window.handle()), 0);
+        EXPECT_EQ(lastError(), c.error);
+        EXPECT_EQ(lab().ctl("p2p transfers"), "0\n");
+    }
 }
 
 }  // namespace
