@@ -72,7 +72,7 @@ measure() {
 }
 profile() {
   [ -n "${ULVO_PANEL_PERF:-}" ] || return 0
-  perf record -q --call-graph dwarf,16384 -F 499 -o "$ULVO_PANEL_PERF-$1.data" -p "$panel_pid" -- sleep 30
+  perf record -q --call-graph dwarf,16384 -F 1999 -o "$ULVO_PANEL_PERF-$1.data" -p "$panel_pid" -- sleep 30
   echo "perf: $ULVO_PANEL_PERF-$1.data"
 }
 resident() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$panel_pid/status"; }

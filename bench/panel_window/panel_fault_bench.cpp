@@ -12,7 +12,9 @@
 // idle to the end of the outermost delivery, or to where a nested loop (a menu's) waits
 // again. After Exit also: until every window shown and the main icon are hidden or gone,
 // and until the program has ended. Goal: no stretch above 50 ms; after Exit, windows and
-// icons gone within 100 ms. PANEL_FAULT_DEBUG=1 prints every stretch above 5 ms.
+// icons gone within 100 ms. PANEL_FAULT_DEBUG=1 prints every stretch above 5 ms, and
+// PANEL_FAULT_DEBUG=stack also the window's thread's stack in every stretch beyond 60 ms
+// (gdb's look lengthens the stretch).
 //
 // Each case runs in a process of its own with a lab of its own (the libraries keep their
 // state per process, and Exit ends the program): without arguments the benchmark runs
@@ -34,8 +36,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -72,11 +76,16 @@ class BusyMeter {
 public:
     explicit BusyMeter(QAbstractEventDispatcher* dispatcher) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { endStretch(); });
+        if (qgetenv("PANEL_FAULT_DEBUG") == "stack") stacks_ = std::thread([this] { watchStacks(); });
+    }
+    ~BusyMeter() {
+        ended_ = true;
+        if (stacks_.joinable()) stacks_.join();
     }
     void enter() {
         if (!busy_) {
+            since_ = Clock::now().time_since_epoch().count();
             busy_ = true;
-            since_ = Clock::now();
         }
         ++depth_;
     }
@@ -86,11 +95,12 @@ public:
     void endStretch() {
         if (!busy_) return;
         busy_ = false;
-        const double took = ms(Clock::now() - since_);
-        if (debug_ && took > 5) std::fprintf(stderr, "stretch %.1f ms at %.0f\n", took, ms(since_ - measuredFrom));
+        const Clock::time_point since{Clock::duration(since_.load())};
+        const double took = ms(Clock::now() - since);
+        if (debug_ && took > 5) std::fprintf(stderr, "stretch %.1f ms at %.0f\n", took, ms(since - measuredFrom));
         if (measuring && took > longest) {
             longest = took;
-            longestAt = ms(since_ - measuredFrom);
+            longestAt = ms(since - measuredFrom);
         }
     }
     void measure() {
@@ -104,10 +114,28 @@ public:
     Clock::time_point measuredFrom = Clock::now();
 
 private:
+    // PANEL_FAULT_DEBUG=stack: where the window's thread is once a stretch has lasted
+    // beyond the goal, once per stretch, as gdb sees it.
+    void watchStacks() {
+        int64_t shown = 0;
+        while (!ended_) {
+            std::this_thread::sleep_for(10ms);
+            const int64_t since = since_.load();
+            if (!busy_ || since == shown || Clock::now() - Clock::time_point{Clock::duration(since)} < 60ms) continue;
+            shown = since;
+            const std::string command = "gdb -q -p " + std::to_string(getpid()) +
+                                        " -batch -ex 'thread 1' -ex 'bt 30' 2>/dev/null | grep '^#' | uniq >&2";
+            std::fprintf(stderr, "the window's thread, busy for more than 60 ms:\n");
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "(no stack)\n");
+        }
+    }
+
     bool debug_ = !qEnvironmentVariableIsEmpty("PANEL_FAULT_DEBUG");
-    bool busy_ = false;
+    std::atomic<bool> busy_{false};
+    std::atomic<int64_t> since_{0};
     int depth_ = 0;
-    Clock::time_point since_;
+    std::atomic<bool> ended_{false};
+    std::thread stacks_;
 };
 
 // The program's application object, with every event's delivery timed.
