@@ -133,6 +133,74 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
     EXPECT_EQ(find<QLineEdit>(dsl.get(), "Text5(3)")->text(), "600");
 }
 
+// The dial-up and PPPoE tabs read caption, then value, from left to right on each row, the
+// rows from top to bottom; a DNS row's four boxes stand in a white frame with a border, in
+// order, the dots between them on the frame's white.
+TEST_F(QtPages, TheDialupAndPppoeTabsReadCaptionThenValueOnEachRow) {
+    struct Row {
+        const char* caption;
+        int item;
+        const char* value;  // a box or list, or the first of a DNS row's four boxes
+    };
+    const struct {
+        int16_t mode;
+        int tab;
+        std::vector<Row> rows;
+    } tabs[] = {
+        {0, 2, {{"Label6(0)", 1015, "Text3(0)"}, {"Label6(1)", 1016, "Text3(1)"}, {"Label6(2)", 1017, "Text3(2)"},
+                {"Label6(3)", 1018, "Text3(3)"}, {"Label6(4)", 1019, "Text3(4)"}, {"Label6(5)", 1020, "Text1(28)"},
+                {"Label6(6)", 1021, "Text1(32)"}, {"Label6(7)", 1022, "Combo1"}, {"Label6(8)", 4016, "Text3(5)"},
+                {"Label6(10)", 4018, "Combo2"}}},
+        {4, 3, {{"Label7(0)", 1015, "Text5(0)"}, {"Label7(1)", 1016, "Text5(1)"}, {"Label7(2)", 1017, "Text5(2)"},
+                {"Label7(3)", 1020, "Text1(36)"}, {"Label7(4)", 1021, "Text1(40)"}, {"Label7(5)", 1038, "Combo3"},
+                {"Label7(6)", 4016, "Text5(3)"}, {"Label7(7)", 1041, "Text5(4)"}}},
+    };
+    const PageContext context{strings, data};
+    for (const auto& t : tabs) {
+        SCOPED_TRACE(t.mode);
+        auto page = open(t.mode);
+        find<QTabWidget>(page.get(), "SSTab1")->setCurrentIndex(t.tab);
+        QApplication::processEvents();
+        const auto place = [&](QWidget* w) { return QRect(w->mapTo(page.get(), QPoint(0, 0)), w->size()); };
+        int rowTop = -1;
+        for (const Row& r : t.rows) {
+            SCOPED_TRACE(r.caption);
+            auto* caption = find<QLabel>(page.get(), r.caption);
+            QWidget* value = find<QWidget>(page.get(), r.value);
+            ASSERT_TRUE(caption != nullptr && value != nullptr);
+            EXPECT_EQ(caption->text(), context.text(r.item));
+            const int first = QString::fromLatin1(r.value).startsWith(QLatin1String("Text1(")) ? QString::fromLatin1(r.value).mid(6).chopped(1).toInt() : -1;
+            if (first >= 0) {
+                QWidget* frame = value->parentWidget();
+                QRect left = place(frame);
+                left.setRight(left.left() - 1);
+                for (int i = 0; i < 4; ++i) {
+                    auto* octet = find<QLineEdit>(page.get(), QStringLiteral("Text1(%1)").arg(first + i));
+                    ASSERT_NE(octet, nullptr);
+                    EXPECT_EQ(octet->parentWidget(), frame) << i;
+                    EXPECT_FALSE(octet->hasFrame()) << i;
+                    EXPECT_TRUE(place(frame).contains(place(octet))) << i;
+                    EXPECT_GT(place(octet).left(), left.right()) << i;
+                    left = place(octet);
+                }
+                const QImage shown = frame->grab().toImage();
+                const QLabel* dot = frame->findChild<QLabel*>();
+                ASSERT_NE(dot, nullptr);
+                EXPECT_EQ(dot->text(), QStringLiteral("."));
+                EXPECT_EQ(shown.pixelColor(dot->geometry().topLeft() + QPoint(1, 1)), QColor(Qt::white)) << "the fill";
+                EXPECT_NE(shown.pixelColor(0, shown.height() / 2), QColor(Qt::white)) << "the border";
+                value = frame;
+            }
+            EXPECT_TRUE(caption->isVisible() && value->isVisible());
+            EXPECT_LT(place(caption).right(), place(value).left());
+            EXPECT_LE(place(value).top(), place(caption).center().y());
+            EXPECT_GE(place(value).bottom(), place(caption).center().y());
+            EXPECT_GT(place(value).top(), rowTop);
+            rowTop = place(value).bottom();
+        }
+    }
+}
+
 // The two closing pages under their form names, with their texts and buttons; the caution
 // follows the mode's title at once and takes the height down to the buttons.
 TEST_F(QtPages, TheClosingPagesShowTheirTextsAndButtons) {
