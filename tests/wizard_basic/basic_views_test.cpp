@@ -178,6 +178,10 @@ TEST_F(BasicViews, TheModePagePlacesTheCommonParameters) {
     EXPECT_GE(at("Label8(0)").top() - at("Text1").bottom(), at("Text1").height());
     const char* column[] = {"Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"};
     for (int i = 0; i + 1 < 4; ++i) EXPECT_LE(at(column[i]).bottom(), at(column[i + 1]).top()) << column[i] << " above " << column[i + 1];
+    // Each caption and box as tall as its text needs: nothing is cut.
+    for (const char* name : {"Label2", "Label3", "Combo1", "Text1", "Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"}) {
+        EXPECT_GE(at(name).height(), find<QWidget>(page.get(), QString::fromLatin1(name))->sizeHint().height()) << name;
+    }
     // The locked boxes end where the key box ends (x 6090).
     for (const char* name : {"Text2(0)", "Text2(1)"}) EXPECT_EQ(at(name).right(), at("Text1").right()) << name;
 }

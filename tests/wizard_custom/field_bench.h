@@ -148,7 +148,7 @@ public:
             const unsigned char u = static_cast<unsigned char>(c);
             if (u >= 1 && u <= 26) {
                 QTest::keyClick(target, static_cast<Qt::Key>(Qt::Key_A + u - 1), Qt::ControlModifier);
-            } else if (u >= 0x80) {
+            } else if (u >= 0x7f) {  // DEL and the bytes above: text of no key of its own
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(QChar(char16_t(u))));
                 QApplication::sendEvent(target, &press);
             } else {

@@ -100,6 +100,9 @@ TYPED_TEST(FieldRules, PeriodAndArrowsMoveBetweenTheBoxesOfAGroup) {
     EXPECT_TRUE(b.hasFocus(b.octet(2)));
     b.key(key::kUp);
     EXPECT_TRUE(b.hasFocus(b.octet(1)));
+    b.placeCaret(b.octet(1), 0);
+    b.key(key::kLeft);  // the second box steps back to the first
+    EXPECT_TRUE(b.hasFocus(b.octet(0)));
 }
 
 TYPED_TEST(FieldRules, BackspaceAtTheStartStepsBackAndDeletesNothing) {

@@ -70,8 +70,8 @@ TYPED_TEST(ModeBoxes, DeleteOrBackspaceEmptiesADownloadedKey) {
 TYPED_TEST(ModeBoxes, TheSystemPasswordAndNameBoxesFilterTheirCharacters) {
     auto& b = this->bench;
     b.focus(b.mode.system.box(0));
-    // Codes 1 to 126 pass ("~" is the last); the bytes above them are refused.
-    b.type("Ann Lee~\xe9");
+    // Codes 1 to 126 pass ("~" is the last); 127 and the bytes above are refused.
+    b.type("Ann Lee~\x7f\xe9");
     EXPECT_EQ(b.mode.system.box(0).text(), "Ann Lee~");
     b.focus(b.mode.password.box(0));
     b.type("pa ss~");
@@ -79,12 +79,12 @@ TYPED_TEST(ModeBoxes, TheSystemPasswordAndNameBoxesFilterTheirCharacters) {
     b.focus(b.mode.networkName.box(0));
     b.type("my net");
     EXPECT_EQ(b.mode.networkName.box(0).text(), "my net");
-    EXPECT_EQ(b.beeps, 2);
+    EXPECT_EQ(b.beeps, 3);
     b.type(std::string(40, 'n'));
     EXPECT_EQ(b.mode.networkName.box(0).text().size(), 32u);
     b.focus(b.mode.system.box(1));
     b.type("\x01");
-    EXPECT_EQ(b.beeps, 2) << "code 1 (Control and A) is one the filter passes";
+    EXPECT_EQ(b.beeps, 3) << "code 1 (Control and A) is one the filter passes";
 }
 
 TYPED_TEST(ModeBoxes, TheNetworkNameIsCheckedOnLeavingItsBox) {

@@ -183,7 +183,7 @@ TEST_F(QtPages, TheDialupAndPppoeTabsReadCaptionThenValueOnEachRow) {
                     EXPECT_GT(place(octet).left(), left.right()) << i;
                     left = place(octet);
                 }
-                const QImage shown = frame->grab().toImage();
+                const QImage shown = page->grab(place(frame)).toImage();  // as the page shows it
                 const QLabel* dot = frame->findChild<QLabel*>();
                 ASSERT_NE(dot, nullptr);
                 EXPECT_EQ(dot->text(), QStringLiteral("."));
@@ -533,6 +533,8 @@ TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
     OwnMachine machine;
     const std::filesystem::path folder = ulvo::plat::programFolder();
     std::ofstream(folder / "office.cfg") << "x";
+    ulvo::wizard::ApLibraries libraries;
+    CustomWizard wizard(strings, data, libraries, messages, [] {});
     struct Case {
         bool save;
         QString title;
@@ -570,7 +572,8 @@ TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
             dialog->selectFile(c.typed);
             static_cast<QDialog*>(dialog)->accept();  // as OK does, with its checks
         });
-        const std::string chosen = chooseConfigFile(PageContext{strings, data}, nullptr, c.save);
+        // Through the wizard's own services, as SAVE CONFIG and LOAD ask for a file.
+        const std::string chosen = c.save ? wizard.services().chooseSaveFile() : wizard.services().chooseLoadFile();
         EXPECT_EQ(chosen, c.chosen.empty() ? std::string() : (folder / c.chosen).string());
     }
 }

@@ -261,6 +261,28 @@ TEST_F(WizardPages, TheTemporaryAddressPageProposesChecksAndGoesBack) {
             boxes[i] = WizardRun::control<QLineEdit>(page, QStringLiteral("Text1(%1)").arg(i).toLatin1().constData());
         }
         EXPECT_EQ(boxes[3]->text(), QStringLiteral("201"));
+        // One frame behind the four borderless boxes and the dots between them: a grey border
+        // around white, the boxes in order from left to right inside it.
+        auto* frame = WizardRun::control<QWidget>(page, "Label4(0)");
+        ASSERT_NE(frame, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FALSE(boxes[i]->hasFrame()) << i;
+            EXPECT_TRUE(frame->geometry().contains(boxes[i]->geometry())) << i;
+            if (i > 0) EXPECT_GT(boxes[i]->x(), boxes[i - 1]->geometry().right()) << i;
+        }
+        EXPECT_LT(page->children().indexOf(frame), page->children().indexOf(boxes[0])) << "the frame lies behind";
+        const QImage framed = page->grab(frame->geometry()).toImage();
+        EXPECT_EQ(framed.pixelColor(0, framed.height() / 2), QColor(128, 128, 128)) << "the border";
+        EXPECT_EQ(framed.pixelColor(2, framed.height() / 2), QColor(Qt::white)) << "the fill";
+        for (int dot = 1; dot <= 3; ++dot) {
+            auto* label = WizardRun::control<QLabel>(page, QStringLiteral("Label4(%1)").arg(dot).toLatin1().constData());
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QStringLiteral("."));
+            EXPECT_GT(label->x(), boxes[dot - 1]->geometry().right() - 1) << dot;
+            EXPECT_LT(label->geometry().right(), boxes[dot]->x() + 1) << dot;
+            const QPoint inside = label->geometry().topLeft() - frame->geometry().topLeft() + QPoint(1, 1);
+            EXPECT_EQ(framed.pixelColor(inside), QColor(Qt::white)) << dot;
+        }
         auto* ok = WizardRun::control<QPushButton>(page, "ChangeIPButton");
         EXPECT_TRUE(ok->isEnabled());
 
