@@ -58,6 +58,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Only the tests labelled tsan run there, so only their programs are built.
 build "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DULVO_TSAN=ON -DULVO_BUILD_GUI=OFF \
-  -- ulvo-lab kavrel_modem_tests pellin_session_race_tests share_tests panel_animation_tests panel_core_tests
+  -- ulvo-lab kavrel_modem_tests pellin_session_race_tests share_tests share_panel_tests panel_animation_tests panel_core_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$root/build/tsan" -j "$jobs" --output-on-failure --timeout 600 -L tsan
