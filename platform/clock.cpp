@@ -18,11 +18,13 @@ namespace {
 
 std::atomic<int64_t> g_offsetMs{0};
 
-// The eventfds of the live waiters, so that a move wakes every one of them.
+// The eventfds of the live waiters, so that a move wakes every one of them. Never destroyed:
+// a worker that ends while the process unloads (a library's logging worker, a job let go at
+// exit) still takes its waiter out.
 std::mutex g_waitersLock;
 std::set<int>& waiters() {
-    static std::set<int> fds;
-    return fds;
+    static std::set<int>* fds = new std::set<int>;
+    return *fds;
 }
 
 int64_t hostMilliseconds() {

@@ -26,6 +26,7 @@ Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop) : stri
     refreshOwnAddress();
 }
 
+// A job under way is let go: it owns what it still touches and ends by itself.
 Panel::~Panel() { stopRefresh(); }
 
 void Panel::setWindowParts(PanelWindowParts* parts) { window_ = parts != nullptr ? parts : &defaultWindow_; }
@@ -79,7 +80,7 @@ void Panel::create() {
     desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
     desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
     if (osIndex() >= 5) desktop_.watchSession();
-    startRefresh([this](Pass& pass) {
+    startRefresh([](Pass& pass) {
         fullRefresh(pass);
         refreshStationList(pass);
         if (pass.s.modemPresent && !pass.stopped()) {
@@ -91,23 +92,22 @@ void Panel::create() {
 
 void Panel::destroy() {
     if (destroyed_) return;
-    // What a refresh under way found is dropped; its worker ends at its next library call.
+    destroyed_ = true;
+    // The icons go first, then the windows; nothing here waits. A refresh under way is let go
+    // with what it found, and the logging workers of the service library are left running:
+    // the next start's full refresh stops and restarts them.
+    updateTrayIcon(TrayIconId::kMain, TrayOperation::kDelete);
+    updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
     stopRefresh();
     later_.clear();
-    destroyed_ = true;
     desktop_.stopTimer(PanelTimer::kPoll);
     desktop_.stopTimer(PanelTimer::kAddress);
     desktop_.stopTimer(PanelTimer::kCollapse);
-    updateTrayIcon(TrayIconId::kMain, TrayOperation::kDelete);
-    updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
     // Every dialog that runs modally on top of the panel ends before the panel goes.
     window_->closeAll();
     endIspDialogs();
     if (state_.sharingEnabled) share_->closeVendelo();
     if (state_.componentReady) share_->endComponent();
-    // A logging worker left running would outlive the panel that reads it.
-    lib(ModemLoggingThreadStop);
-    lib(PPPoELoggingThreadStop);
     queued_.clear();
 }
 

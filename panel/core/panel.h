@@ -3,13 +3,25 @@
 // access point only through Kavrel and Pellin, to the desktop only through PanelDesktop,
 // and to the panel's windows through the hooks of panel_state.h.
 //
-// The poll's refreshes (the search, the modem's configuration, the station scan or the link
-// test: seconds against the lab) run on a worker thread over a copy of the panel state, so
-// that the window's thread keeps answering. What a refresh shows (tray icons, the ISP list,
+// Poll work that can wait on the network or on the card for long (the search, the modem's
+// configuration and its logger's start and stop, the PPP status, the station scan or the
+// link test) runs as a job of the worker (refresh_worker.h) over a copy of the panel state,
+// so that the window's thread keeps answering. What a job shows (tray icons, the ISP list,
 // the shared folder, repaints) is kept in order and applied on the window's thread together
 // with the state it made; what the user asks meanwhile of the poll's state runs after that,
-// as it would have after a refresh that held the thread. Every library call of the core,
-// on either thread, holds one lock, so no two of them run at once.
+// as it would have after a refresh that held the thread. Nothing waits for a job: a switch
+// of profiles and Exit let the one under way go, and it ends by itself after its library
+// call.
+//
+// Every library call of the core, on either thread, holds one lock (detail::lib), so no two
+// of them run at once; a job holds it for one call at a time. The windows' own calls hold it
+// when they go through useLibraries. Those that do not, and why: the ISP dialog's CONNECT
+// asks SearchAccessPointStatus and sends ForcedModemConnectWithParams, which only read
+// the library's state or send one datagram, keep their own locks and never wait, so taking
+// ours would only make the window wait behind a job; the profile switch's steps
+// (RenewIPAddress, SelAccessPointList, GetPortStatus) and the wireless menu's dialog
+// reading the profiles (GetAccessPointList) come while no job of the poll runs, and Kavrel
+// keeps its card and registry calls one at a time itself.
 #pragma once
 
 #include <atomic>
@@ -19,6 +31,7 @@
 #include <vector>
 
 #include "panel/core/panel_state.h"
+#include "panel/core/refresh_worker.h"
 #include "platform/clock.h"
 #include "ui/string_table.h"
 
@@ -136,8 +149,8 @@ public:
     void refreshStationList();
     void refreshOwnAddress();
     void refreshAndRestart();
-    // Stops the poll; a refresh under way is stopped at its next library call and its
-    // results are dropped. Until refreshAndRestart, a profile switch is taken to run: Exit
+    // Stops the poll without waiting; a refresh under way is let go, makes no further
+    // library call after the one it is in, and its results are dropped. Until refreshAndRestart, a profile switch is taken to run: Exit
     // and the console's changes wait for its end.
     void stopPolling();
     bool takeModemRecord();
@@ -149,8 +162,9 @@ public:
     void useLibraries(std::function<void()> work, std::function<void()> done);
 
     // A refresh runs on the worker.
-    bool refreshing() const { return refresh_ != nullptr; }
-    // Waits for the running refresh and applies what it found (tests, benchmarks).
+    bool refreshing() const { return worker_.busy(); }
+    // Blocks until the running refresh has returned and applies what it found (tests and
+    // benchmarks only).
     void awaitRefresh();
     // A finished refresh is applied; false while it still runs.
     bool collectRefresh();
@@ -201,23 +215,27 @@ public:
 private:
     class TickGuard;
     struct Pass;
-    struct Refresh;
+    struct Job;
     struct TickStart;
     void pollTickBody();
-    void tickRest(Pass& pass, const TickStart& start);
-    void fullRefresh(Pass& pass);
-    void refreshStationList(Pass& pass);
-    void restartBody(Pass& pass);
-    void modemEvents(Pass& pass, int32_t* previousDial);
-    void linkGone(Pass& pass);
-    void updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation);
+    // The poll's work over a pass: on the window's thread or on the worker, where it reaches
+    // the panel only through the pass's effects.
+    static void tickRest(Pass& pass, const TickStart& start);
+    static void fullRefresh(Pass& pass);
+    static void refreshStationList(Pass& pass);
+    static void restartBody(Pass& pass);
+    static void modemEvents(Pass& pass, int32_t* previousDial);
+    static void linkGone(Pass& pass);
+    // The link to the access point is gone in this tick: the logger is stopped.
+    static bool linkGoneIn(const PanelState& s, const TickStart& start);
+    static void updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation);
+    static void modemIconAgain(Pass& pass);
     static void clearModemValues(PanelState& s);
     static void applyConnectedRecord(PanelState& s, const ModemLogStatus& record);
     static void refreshOwnAddress(PanelState& s);
-    void modemIconAgain(Pass& pass);
     void startRefresh(std::function<void(Pass&)> body);
     void stopRefresh();
-    void applyRefresh(Refresh& done);
+    void applyRefresh(Job& done);
     // Runs nothing and gives false when action may run now; else keeps it, in order, for
     // when the profile switch (and, with afterRefresh, the refresh) under way has ended.
     bool later(std::function<void()> action, bool afterRefresh = true);
@@ -240,7 +258,8 @@ private:
     std::function<int(TrayIconId, const std::vector<MenuItem>&)> menuRunner_;
     struct Queued { int text; int title; bool information; };
     std::vector<Queued> queued_;
-    std::unique_ptr<Refresh> refresh_;             // the refresh on the worker, when one runs
+    RefreshWorker worker_;
+    std::shared_ptr<Job> job_;                     // what the worker's job works on, while busy
     struct Later {
         std::function<void()> action;
         bool afterRefresh;

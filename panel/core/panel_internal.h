@@ -87,41 +87,57 @@ auto lib(Fn fn, Args&&... args) {
     return fn(std::forward<Args>(args)...);
 }
 
-// The tray icons and their tips for a panel state.
-int mainIconOf(const PanelState& s);
-int modemIconOf(const PanelState& s);
-std::string mainTipOf(const PanelState& s, const ulvo::ui::StringTable& strings);
-std::string modemTipOf(const PanelState& s, const ulvo::ui::StringTable& strings);
+// What the tray icons show of a panel state, taken when an icon is added or changed: a
+// refresh's worker keeps it for the window's thread, which makes the tip from it.
+struct TrayLook {
+    explicit TrayLook(const PanelState& s)
+        : portStatus(s.portStatus), wirelessState(s.wirelessState), dialState(s.dialState),
+          errorCountdown(s.errorCountdown), lastModemEvent(s.lastModemEvent), connectTime(s.connectTime) {}
+    int32_t portStatus;
+    WirelessState wirelessState;
+    DialState dialState;
+    int32_t errorCountdown;
+    int32_t lastModemEvent;
+    time_t connectTime;
+};
+
+int mainIconOf(const TrayLook& s);
+int modemIconOf(const TrayLook& s);
+std::string mainTipOf(const TrayLook& s, const ulvo::ui::StringTable& strings);
+std::string modemTipOf(const TrayLook& s, const ulvo::ui::StringTable& strings);
 
 }  // namespace wlumora::detail
 
 namespace wlumora {
 
-// One run of poll work over a state: the live one, with its effects shown at once, or the
-// refresh worker's copy, whose effects are kept for the window's thread.
+// What poll work shows on the window's thread, given the panel there.
+using Effect = std::function<void(Panel&)>;
+
+// One run of poll work over a state: the live one, with its effects shown at once, or a
+// worker's copy, whose effects are kept for the window's thread. Poll work that runs on the
+// worker reaches the panel only through its effects.
 struct Panel::Pass {
     PanelState& s;
-    std::vector<std::function<void()>>* kept = nullptr;
-    const std::atomic<bool>* stop = nullptr;
+    std::vector<Effect>* kept = nullptr;
+    const RefreshWorker::StopFlag* stop = nullptr;
+    Panel* live = nullptr;  // the panel whose state s is, for a pass on the window's thread
 
-    void show(std::function<void()> effect) {
+    void show(Effect effect) {
         if (kept != nullptr) {
             kept->push_back(std::move(effect));
         } else {
-            effect();
+            effect(*live);
         }
     }
     // The poll was stopped: the worker makes no further library call.
     bool stopped() const { return stop != nullptr && stop->load(); }
 };
 
-struct Panel::Refresh {
+// What a job of the worker works on and what it made, shared with the job's thread.
+struct Panel::Job {
     PanelState base;  // the state when it started
     PanelState work;  // what it made of it
-    std::vector<std::function<void()>> kept;
-    std::atomic<bool> stop{false};
-    std::atomic<bool> done{false};
-    std::thread thread;
+    std::vector<Effect> kept;
 };
 
 // What a tick kept from its start, for its later steps.

@@ -21,54 +21,6 @@ namespace {
 char g_searchKey[8];
 char g_scanAddress[16];
 
-bool sameProfiles(const std::array<AccessPointProfile, kProfileCount>& a,
-                  const std::array<AccessPointProfile, kProfileCount>& b) {
-    return std::memcmp(a.data(), b.data(), sizeof(AccessPointProfile) * kProfileCount) == 0;
-}
-
-// What the refresh changed of the state it started from reaches the live state; what it left
-// alone keeps what the window's thread made of it meanwhile.
-void merge(const PanelState& base, const PanelState& work, PanelState& live) {
-#define WLUMORA_MERGE(member) \
-    if (!(work.member == base.member)) live.member = work.member
-    if (!sameProfiles(work.profiles, base.profiles)) live.profiles = work.profiles;
-    WLUMORA_MERGE(currentProfile);
-    WLUMORA_MERGE(portStatus);
-    WLUMORA_MERGE(wirelessState);
-    WLUMORA_MERGE(txRate);
-    WLUMORA_MERGE(currentChannel);
-    WLUMORA_MERGE(encryptionState);
-    WLUMORA_MERGE(networkLabel);
-    WLUMORA_MERGE(stationId);
-    WLUMORA_MERGE(apFound);
-    WLUMORA_MERGE(apAddressText);
-    WLUMORA_MERGE(wanAddressText);
-    WLUMORA_MERGE(ownAddressText);
-    WLUMORA_MERGE(stationNames);
-    WLUMORA_MERGE(stationCount);
-    WLUMORA_MERGE(modemPresent);
-    WLUMORA_MERGE(modemIconShown);
-    WLUMORA_MERGE(dialState);
-    WLUMORA_MERGE(dialledNumberText);
-    WLUMORA_MERGE(peerAddressText);
-    WLUMORA_MERGE(connectSpeed);
-    WLUMORA_MERGE(connectTime);
-    WLUMORA_MERGE(trafficIn);
-    WLUMORA_MERGE(trafficOut);
-    WLUMORA_MERGE(connectOctetsIn);
-    WLUMORA_MERGE(connectOctetsOut);
-    WLUMORA_MERGE(lastModemEvent);
-    WLUMORA_MERGE(errorCountdown);
-    WLUMORA_MERGE(modemBusy);
-    WLUMORA_MERGE(connectRequested);
-    WLUMORA_MERGE(currentIsp);
-    WLUMORA_MERGE(connectedIspName);
-    WLUMORA_MERGE(pppoeState);
-    WLUMORA_MERGE(tickCounter);
-    WLUMORA_MERGE(pollBusy);
-#undef WLUMORA_MERGE
-}
-
 // Asks a running library operation for its status until it ends (0 done, below 0 failed), at
 // most kStatusAsks times a kStatusInterval apart, or until the refresh is dropped.
 template <class Pass, class Ask>
@@ -99,6 +51,9 @@ void Panel::pollTick() {
     // A tick that finds the last refresh still under way starts nothing: ticks are not
     // re-entered, as they were not while a refresh held the thread.
     if (!collectRefresh()) return;
+    // What waited for that refresh may have begun a profile switch: no tick talks to the
+    // card during it.
+    if (switching_) return;
     TickGuard guard(*this);
     pollTickBody();
 }
@@ -118,6 +73,10 @@ void Panel::collapseTick() {
         state_.collapsed = true;
         window_->layout(LayoutMode::kRelayout);
     }
+}
+
+bool Panel::linkGoneIn(const PanelState& s, const TickStart& start) {
+    return (s.portStatus == 3 && start.port != 3) || (number(s.wirelessState) >= 3 && s.wirelessState != start.wireless);
 }
 
 void Panel::pollTickBody() {
@@ -152,15 +111,16 @@ void Panel::pollTickBody() {
         s.pppoeState = -1;
     }
 
-    // The rest of a tick that searches, asks the access point or lists the stations runs on
-    // the worker; any other tick ends here at once.
+    // The rest of a tick that searches, asks the access point, lists the stations or stops
+    // the modem's logger after a lost link (which waits for the logger's network call) runs
+    // on the worker; any other tick ends here at once.
     const bool refreshDue = s.tickCounter == 0 ||
                             (start.changed && ((s.portStatus == 4 && start.port != 4) || !s.apFound));
-    if (refreshDue) {
-        startRefresh([this, start](Pass& pass) { tickRest(pass, start); });
+    if (refreshDue || linkGoneIn(s, start)) {
+        startRefresh([start](Pass& pass) { tickRest(pass, start); });
         return;
     }
-    Pass pass{s};
+    Pass pass{s, nullptr, nullptr, this};
     tickRest(pass, start);
 }
 
@@ -224,7 +184,7 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
     }
 
     const bool becamePeer = s.portStatus == 3 && start.port != 3;
-    if (becamePeer || (number(s.wirelessState) >= 3 && s.wirelessState != start.wireless)) linkGone(pass);
+    if (linkGoneIn(s, start)) linkGone(pass);
 
     if (s.modemPresent && (static_cast<int32_t>(s.dialState) != previousDial || s.dialState == DialState::kConnected)) {
         updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kModify);
@@ -232,8 +192,8 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
     if (becamePeer || s.wirelessState != start.wireless) {
         updateTrayIcon(pass, TrayIconId::kMain, TrayOperation::kModify);
     }
-    pass.show([this] {
-        if (state_.panelShown) window_->pollRepaint();
+    pass.show([](Panel& panel) {
+        if (panel.state_.panelShown) panel.window_->pollRepaint();
     });
     s.pollBusy = false;
 }
@@ -273,10 +233,10 @@ void Panel::modemEvents(Pass& pass, int32_t* previousDial) {
         const int32_t code = record.eventCode;
         if (isModemError(code)) {
             if (s.ispListOpen && s.ispList != nullptr && s.dialState != DialState::kIdle && s.currentIsp != -1) {
-                pass.show([this, entry = s.currentIsp] {
-                    if (state_.ispList == nullptr) return;
-                    state_.ispList->setEntryStored(entry);
-                    state_.ispList->redisplay();
+                pass.show([entry = s.currentIsp](Panel& panel) {
+                    if (panel.state_.ispList == nullptr) return;
+                    panel.state_.ispList->setEntryStored(entry);
+                    panel.state_.ispList->redisplay();
                 });
             }
             s.currentIsp = -1;
@@ -287,8 +247,8 @@ void Panel::modemEvents(Pass& pass, int32_t* previousDial) {
                 s.lastModemEvent = code;
             }
             s.dialState = DialState::kIdle;
-            pass.show([this] {
-                if (state_.ispList != nullptr) state_.ispList->setInUseIndex(-1);
+            pass.show([](Panel& panel) {
+                if (panel.state_.ispList != nullptr) panel.state_.ispList->setInUseIndex(-1);
             });
             modemIconAgain(pass);
         } else if (code == 207) {
@@ -345,7 +305,7 @@ void Panel::linkGone(Pass& pass) {
 }
 
 void Panel::fullRefresh() {
-    Pass pass{state_};
+    Pass pass{state_, nullptr, nullptr, this};
     fullRefresh(pass);
 }
 
@@ -431,7 +391,7 @@ void Panel::fullRefresh(Pass& pass) {
 
 void Panel::refreshStationList() {
     if (destroyed_ || later([this] { refreshStationList(); })) return;
-    startRefresh([this](Pass& pass) { refreshStationList(pass); });
+    startRefresh([](Pass& pass) { refreshStationList(pass); });
 }
 
 void Panel::refreshStationList(Pass& pass) {
@@ -440,8 +400,7 @@ void Panel::refreshStationList(Pass& pass) {
     const std::array<std::string, kStationSlots> before = s.stationNames;
     s.stationCount = 0;
     if (s.portStatus == 3) {
-        static LinkTestReply replies[kStationSlots];
-        std::memset(replies, 0, sizeof replies);
+        LinkTestReply replies[kStationSlots] = {};
         const int32_t n = lib(WmpLinkTest, replies, 1, 1);
         if (n < 0) return;
         const int32_t answers = std::min<int32_t>(n, kStationSlots - 1);
@@ -450,7 +409,7 @@ void Panel::refreshStationList(Pass& pass) {
         s.stationCount = answers + 1;
     } else if (s.portStatus == 4 && s.apFound) {
         copyField(g_scanAddress, sizeof g_scanAddress, s.apAddressText);
-        static char table[PELLIN_STATION_SLOTS][PELLIN_STATION_NAME_ROOM];
+        char table[PELLIN_STATION_SLOTS][PELLIN_STATION_NAME_ROOM] = {};
         int32_t count = 0;
         int32_t error = 0;
         lib(ScanTessalStationThread, g_scanAddress);
@@ -483,15 +442,15 @@ void Panel::refreshStationList(Pass& pass) {
         if (s.stationNames[i] != before[i]) listChanged = true;
     }
     // The shared folder's part of the refresh runs on the window's thread, with its state.
-    pass.show([this, listChanged] {
-        PanelState& live = state_;
+    pass.show([listChanged](Panel& panel) {
+        PanelState& live = panel.state_;
         if (!live.sharingEnabled) return;
         if (listChanged) live.peerListChanged = true;
-        if (!share_->checkDiskSpace()) {
-            share_->disableForLowSpace();
-            postMessage(kLowSpaceText, kCaption, true);
+        if (!panel.share_->checkDiskSpace()) {
+            panel.share_->disableForLowSpace();
+            panel.postMessage(kLowSpaceText, kCaption, true);
         } else if (live.peerListChanged) {
-            share_->discoverPeers();
+            panel.share_->discoverPeers();
             live.peerListChanged = false;
         }
     });
@@ -512,7 +471,7 @@ void Panel::refreshAndRestart() {
     // The end of a profile switch: what waited for it runs once this refresh is applied.
     switching_ = false;
     stopRefresh();
-    startRefresh([this](Pass& pass) { restartBody(pass); });
+    startRefresh([](Pass& pass) { restartBody(pass); });
     runLater();
 }
 
@@ -527,22 +486,22 @@ void Panel::restartBody(Pass& pass) {
             updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
         } else {
             updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kDelete);
-            pass.show([this] { endIspDialogs(); });
+            pass.show([](Panel& panel) { panel.endIspDialogs(); });
         }
         s.modemIconShown = s.modemPresent;
     }
     refreshStationList(pass);
-    pass.show([this] {
-        desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
-        desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
+    pass.show([](Panel& panel) {
+        panel.desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
+        panel.desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
     });
     refreshOwnAddress(s);
-    pass.show([this] {
-        PanelState& live = state_;
+    pass.show([](Panel& panel) {
+        PanelState& live = panel.state_;
         if (!live.sharingEnabled) return;
-        share_->resetSendQueue();
+        panel.share_->resetSendQueue();
         for (int32_t i = 0; i < live.stationCount; ++i) live.receivingFrom[i] = 0;
-        share_->discoverPeers();
+        panel.share_->discoverPeers();
     });
 }
 
@@ -561,101 +520,6 @@ bool Panel::takeModemRecord() {
     if (lib(ModemLoggingStatus, &record) != 0 || record.connected != 1) return false;
     applyConnectedRecord(state_, record);
     return true;
-}
-
-void Panel::useLibraries(std::function<void()> work, std::function<void()> done) {
-    if (destroyed_ || later([this, work, done] { useLibraries(work, done); })) return;
-    startRefresh([this, work = std::move(work), done = std::move(done)](Pass& pass) {
-        {
-            std::lock_guard<std::mutex> hold(libraryLock());
-            work();
-        }
-        // Outside the applied refresh's guard: done may open a modal box.
-        pass.show([this, done] { later_.insert(later_.begin(), Later{done, false}); });
-    });
-}
-
-// ---- The refresh worker ----
-
-void Panel::startRefresh(std::function<void(Pass&)> body) {
-    auto refresh = std::make_unique<Refresh>();
-    refresh->base = state_;
-    refresh->work = state_;
-    Refresh* r = refresh.get();
-    refresh_ = std::move(refresh);
-    std::weak_ptr<Panel*> alive = alive_;
-    r->thread = std::thread([this, r, alive, body = std::move(body)] {
-        Pass pass{r->work, &r->kept, &r->stop};
-        body(pass);
-        r->done = true;
-        if (!r->stop) {
-            desktop_.post([alive] {
-                if (auto panel = alive.lock()) (*panel)->collectRefresh();
-            });
-        }
-    });
-}
-
-void Panel::stopRefresh() {
-    if (!refresh_) return;
-    refresh_->stop = true;
-    refresh_->thread.join();
-    refresh_.reset();
-    state_.pollBusy = false;
-}
-
-bool Panel::collectRefresh() {
-    if (!refresh_) return true;
-    if (!refresh_->done || tickDepth_ > 0) return false;
-    std::unique_ptr<Refresh> done = std::move(refresh_);
-    if (done->thread.joinable()) done->thread.join();
-    applyRefresh(*done);
-    return refresh_ == nullptr;
-}
-
-void Panel::awaitRefresh() {
-    while (refresh_ && tickDepth_ == 0) {
-        if (refresh_->thread.joinable()) refresh_->thread.join();
-        collectRefresh();
-    }
-}
-
-void Panel::applyRefresh(Refresh& done) {
-    if (destroyed_) return;
-    {
-        TickGuard guard(*this);
-        merge(done.base, done.work, state_);
-        for (auto& effect : done.kept) {
-            if (destroyed_) return;
-            effect();
-        }
-    }
-    runLater();
-}
-
-bool Panel::later(std::function<void()> action, bool afterRefresh) {
-    // What waits keeps its order; one of them run again from the queue is not held back by
-    // those still behind it.
-    const bool wait = switching_ || (afterRefresh && (refresh_ != nullptr || (!later_.empty() && !draining_)));
-    if (!wait) return false;
-    later_.push_back({std::move(action), afterRefresh});
-    return true;
-}
-
-void Panel::runLater() {
-    while (!destroyed_ && !switching_ && !later_.empty()) {
-        auto next = later_.begin();
-        if (next->afterRefresh && refresh_ != nullptr) {
-            // Only what waited for the switch alone may pass the refresh.
-            next = std::find_if(later_.begin(), later_.end(), [](const Later& l) { return !l.afterRefresh; });
-            if (next == later_.end()) return;
-        }
-        Later action = std::move(*next);
-        later_.erase(next);
-        draining_ = true;
-        action.action();
-        draining_ = false;
-    }
 }
 
 }  // namespace wlumora

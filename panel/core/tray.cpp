@@ -23,18 +23,18 @@ std::string elapsedWithinDay(int64_t seconds) {
 
 std::string trayTip(const std::string& text) { return cutCharacters(text, kTrayTipMax); }
 
-int detail::mainIconOf(const PanelState& s) {
+int detail::mainIconOf(const TrayLook& s) {
     return s.portStatus == 3 ? kPeerIcon : kStateIconBase + std::min(number(s.wirelessState), 4);
 }
 
-int detail::modemIconOf(const PanelState& s) { return kDialIconBase + static_cast<int>(s.dialState); }
+int detail::modemIconOf(const TrayLook& s) { return kDialIconBase + static_cast<int>(s.dialState); }
 
-std::string detail::mainTipOf(const PanelState& s, const ulvo::ui::StringTable& strings) {
+std::string detail::mainTipOf(const TrayLook& s, const ulvo::ui::StringTable& strings) {
     if (s.portStatus == 3) return trayTip(strings.text(61228));
     return trayTip(strings.text(61241 + std::min(number(s.wirelessState), 4)));
 }
 
-std::string detail::modemTipOf(const PanelState& s, const ulvo::ui::StringTable& strings) {
+std::string detail::modemTipOf(const TrayLook& s, const ulvo::ui::StringTable& strings) {
     switch (s.dialState) {
     case DialState::kIdle:
         return trayTip(strings.text(s.errorCountdown > 0 ? modemErrorTip(s.lastModemEvent) : 61267));
@@ -46,31 +46,30 @@ std::string detail::modemTipOf(const PanelState& s, const ulvo::ui::StringTable&
     return {};
 }
 
-int Panel::mainIcon() const { return mainIconOf(state_); }
-int Panel::modemIcon() const { return modemIconOf(state_); }
-std::string Panel::mainTip() const { return mainTipOf(state_, strings_); }
-std::string Panel::modemTip() const { return modemTipOf(state_, strings_); }
+int Panel::mainIcon() const { return mainIconOf(TrayLook(state_)); }
+int Panel::modemIcon() const { return modemIconOf(TrayLook(state_)); }
+std::string Panel::mainTip() const { return mainTipOf(TrayLook(state_), strings_); }
+std::string Panel::modemTip() const { return modemTipOf(TrayLook(state_), strings_); }
 
 void Panel::updateTrayIcon(TrayIconId which, TrayOperation operation) {
-    Pass pass{state_};
+    Pass pass{state_, nullptr, nullptr, this};
     updateTrayIcon(pass, which, operation);
 }
 
 void Panel::updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation) {
-    TrayIconRecord record;
-    record.id = which;
-    if (which == TrayIconId::kMain) {
-        record.icon = mainIconOf(pass.s);
-        record.tip = mainTipOf(pass.s, strings_);
-    } else {
-        record.icon = modemIconOf(pass.s);
-        record.tip = modemTipOf(pass.s, strings_);
-    }
-    pass.show([this, operation, record] {
-        if (record.id == TrayIconId::kModem) {
-            window_->setIspButtonTip(operation == TrayOperation::kDelete ? std::string() : record.tip);
+    // The icon as the state is now; its tip is made where the texts are, on the window's thread.
+    pass.show([which, operation, look = TrayLook(pass.s)](Panel& panel) {
+        TrayIconRecord record;
+        record.id = which;
+        if (which == TrayIconId::kMain) {
+            record.icon = mainIconOf(look);
+            record.tip = mainTipOf(look, panel.strings_);
+        } else {
+            record.icon = modemIconOf(look);
+            record.tip = modemTipOf(look, panel.strings_);
+            panel.window_->setIspButtonTip(operation == TrayOperation::kDelete ? std::string() : record.tip);
         }
-        desktop_.tray(operation, record);
+        panel.desktop_.tray(operation, record);
     });
 }
 

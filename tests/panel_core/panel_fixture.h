@@ -171,6 +171,8 @@ protected:
     void TearDown() override {
         if (panel) panel->destroy();
         panel.reset();
+        // A job let go at the end still talks to the lab until its library call returns.
+        wlumora::RefreshWorker::waitForLetGoJobs();
         LabTest::TearDown();
     }
 

@@ -5,12 +5,16 @@
 // station-list refresh runs on the worker too.
 #include <optional>
 
+#include "src/kavrel/kavrel.h"
+
 #include "tests/panel_core/panel_fixture.h"
+#include "tests/panel_core/panel_parts.h"
 
 namespace {
 
 using namespace paneltest;
 using wlumora::MenuItem;
+using wlumora::RefreshWorker;
 using wlumora::TrayEvent;
 
 // The rows as drawn: a greyed row says so.
@@ -117,6 +121,122 @@ TEST_F(WorkerTest, TheStationListAloneIsScannedOnTheWorker) {
     panel->awaitRefresh();
     EXPECT_FALSE(panel->refreshing());
     EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "beta"}));
+}
+
+// Exit while the worker is held inside a refresh: the icons go first, then the windows, at
+// once; the refresh is let go, and the service library's logging workers keep running for
+// the next start to stop and restart.
+TEST_F(WorkerTest, ExitDuringARefreshTakesTheIconsFirstAndWaitsForNothing) {
+    RecordingWindow window;
+    size_t trayCallsAtClose = 0;
+    window.duringClose = [&] { trayCallsAtClose = desktop.calls.size(); };
+    createPanel();
+    panel->setWindowParts(&window);
+    ASSERT_TRUE(state().modemIconShown);
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    hold();
+
+    const size_t trayCallsBefore = desktop.calls.size();
+    panel->destroy();
+    EXPECT_TRUE(answeredWhileHeld()) << "Exit waited for the refresh's library call";
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kMain));
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kModem));
+    EXPECT_EQ(window.closes, 1);
+    EXPECT_EQ(trayCallsAtClose, trayCallsBefore + 2) << "both icons went before the windows";
+    EXPECT_TRUE(desktop.timers.empty());
+    ModemLogStatus record{};
+    EXPECT_EQ(ModemLoggingStatus(&record), 0) << "the modem's logger still runs";
+
+    release();
+    RefreshWorker::waitForLetGoJobs();
+    EXPECT_EQ(desktop.calls.size(), trayCallsBefore + 2) << "what the refresh found is not shown";
+    ModemLoggingThreadStop();
+}
+
+// A profile switch begins while the worker is held inside a refresh: the poll stops at once,
+// and the refresh's stations are dropped.
+TEST_F(WorkerTest, AProfileSwitchStopsThePollWithoutWaitingForTheRefresh) {
+    createPanel();
+    const std::vector<std::string> before = stations();
+    lab().ctl("ap stations 1 ULVOPC beta gamma");
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    ASSERT_TRUE(panel->refreshing());
+    hold();
+    panel->stopPolling();
+    EXPECT_TRUE(answeredWhileHeld()) << "the switch waited for the refresh's library call";
+    EXPECT_FALSE(panel->refreshing());
+    EXPECT_TRUE(desktop.timers.empty());
+    release();
+    RefreshWorker::waitForLetGoJobs();
+    EXPECT_EQ(stations(), before);
+    panel->refreshAndRestart();
+    panel->awaitRefresh();
+    EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "beta", "gamma"}));
+}
+
+// What waited for a refresh may begin a profile switch (a profile stored, then CONNECT): the
+// tick that applied the refresh talks to the card no more.
+TEST_F(WorkerTest, ATickThatFindsThePollStoppedByWhatWaitedDoesNothingMore) {
+    createPanel();
+    bool switchBegun = false;
+    panel->useLibraries([] {}, [&] {
+        panel->stopPolling();
+        switchBegun = true;
+    });
+    state().tickCounter = 0;
+    for (int i = 0; i < 500 && !switchBegun; ++i) {
+        std::this_thread::sleep_for(5ms);
+        panel->pollTick();
+    }
+    ASSERT_TRUE(switchBegun);
+    EXPECT_FALSE(panel->refreshing()) << "the tick started a refresh during the switch";
+    EXPECT_EQ(state().tickCounter, 0);
+    EXPECT_FALSE(state().pollBusy);
+    EXPECT_TRUE(desktop.timers.empty());
+    panel->refreshAndRestart();
+    panel->awaitRefresh();
+    EXPECT_EQ(desktop.timers.size(), 2u);
+}
+
+// The access point has stopped answering SNMP and the modem's logger waits for its poll's
+// answer: the lost link's logger stop, which waits for that answer, runs on the worker.
+class SilentAccessPointTest : public WorkerTest {
+protected:
+    ulvo::test::LabOptions labOptions() override {
+        return {.windows = "2000", .snmpConf = "timeout 5\nretries 0\nmibs :\n"};
+    }
+    size_t snmpRequests() { return ulvo::test::splitWords(lab().ctl("snmp log 1")).size(); }
+};
+
+TEST_F(SilentAccessPointTest, ALostLinkStopsTheModemLoggerOffTheWindowsThread) {
+    createPanel();
+    ASSERT_TRUE(state().modemPresent);
+    ModemLogStatus record{};
+    ASSERT_EQ(ModemLoggingStatus(&record), 0) << "the logger runs";
+    lab().ctl("snmp fault 1 silence");
+    const size_t before = snmpRequests();
+    ulvo::plat::moveClock(61s);  // the logger's next poll of the modem's counters
+    bool polled = false;
+    for (int i = 0; i < 400 && !(polled = snmpRequests() > before); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(polled) << "the logger asked the silent access point";
+
+    lab().ctl("world set card.port 1");
+    ulvo::plat::moveClock(1s);
+    panel->pollTick();
+    EXPECT_TRUE(panel->refreshing()) << "the tick's rest went to the worker";
+    EXPECT_EQ(ModemLoggingStatus(&record), 0) << "the tick returned before the logger was stopped";
+    EXPECT_TRUE(desktop.iconShown(TrayIconId::kModem)) << "its icon goes with the tick's other effects";
+
+    panel->awaitRefresh();
+    EXPECT_NE(ModemLoggingStatus(&record), 0) << "stopped on the worker";
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kModem));
+    EXPECT_EQ(state().wirelessState, WirelessState::kOutOfRange);
+    EXPECT_FALSE(state().modemPresent);
 }
 
 }  // namespace
