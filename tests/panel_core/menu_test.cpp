@@ -84,6 +84,7 @@ TEST_P(WirelessMenuTest, ProfilesAreOfferedOnlyToAnAdministratorBeforeXp) {
     expected.insert(expected.end(), kFixedRows.begin(), kFixedRows.end());
     EXPECT_EQ(texts(items), expected);
     panel.destroy();
+    endPanelLeftovers();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, WirelessMenuTest,

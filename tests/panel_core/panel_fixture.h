@@ -113,6 +113,15 @@ public:
     bool watchingSession = false;
 };
 
+// What a panel leaves running at its end, as the program does at Exit, ended before the lab
+// it talks to goes: a job let go (after its library call) and the service library's logging
+// workers (the next start would stop them; the test process ends instead).
+inline void endPanelLeftovers() {
+    wlumora::RefreshWorker::waitForLetGoJobs();
+    ModemLoggingThreadStop();
+    PPPoELoggingThreadStop();
+}
+
 // Holds the lab still once a refresh's worker is on its way, until released: hold() returns
 // when the worker is inside a library call that waits for the lab. A watchdog lets the lab go
 // after a while, so that a call that waits for the worker returns late (and the test fails)
@@ -171,8 +180,7 @@ protected:
     void TearDown() override {
         if (panel) panel->destroy();
         panel.reset();
-        // A job let go at the end still talks to the lab until its library call returns.
-        wlumora::RefreshWorker::waitForLetGoJobs();
+        endPanelLeftovers();
         LabTest::TearDown();
     }
 

@@ -63,6 +63,11 @@ struct ProgramCore {
     ~ProgramCore() {
         panel->destroy();
         panel->setWindowParts(nullptr);
+        // What the panel leaves running at its end (a job let go, the logging workers) ends
+        // before the lab it talks to.
+        wlumora::RefreshWorker::waitForLetGoJobs();
+        ModemLoggingThreadStop();
+        PPPoELoggingThreadStop();
     }
 
     const PanelState& state() const { return panel->state(); }
