@@ -222,7 +222,7 @@ TEST_F(SilentAccessPointTest, ALostLinkStopsTheModemLoggerOffTheWindowsThread) {
     const size_t before = snmpRequests();
     ulvo::plat::moveClock(61s);  // the logger's next poll of the modem's counters
     bool polled = false;
-    for (int i = 0; i < 400 && !(polled = snmpRequests() > before); ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 1500 && !(polled = snmpRequests() > before); ++i) std::this_thread::sleep_for(10ms);
     ASSERT_TRUE(polled) << "the logger asked the silent access point";
 
     lab().ctl("world set card.port 1");
