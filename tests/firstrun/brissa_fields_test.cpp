@@ -234,6 +234,27 @@ TEST_F(BrissaTest, EachFieldStandsAfterItsLabelOnARowOfItsOwn) {
     }
 }
 
+// The help frame has room for the longest help at the dialog's width: whichever field has
+// the focus, its help shows whole and the dialog keeps its size; in either language.
+TEST_F(BrissaTest, EveryHelpFitsItsFrameAndTheDialogKeepsItsSize) {
+    for (const int locale : {1033, 1041}) {
+        SCOPED_TRACE(locale);
+        dialog_.reset();
+        startMachine(locale);
+        ASSERT_EQ(openDialog(), Registration::Start::kShow);
+        const QSize size = dialog_->size();
+        for (QWidget* field : {static_cast<QWidget*>(networkName()->lineEdit()), static_cast<QWidget*>(key()),
+                               static_cast<QWidget*>(nickname())}) {
+            field->setFocus();
+            QApplication::processEvents();
+            SCOPED_TRACE(help()->text().toStdString());
+            EXPECT_EQ(dialog_->size(), size);
+            EXPECT_GE(help()->height(), help()->heightForWidth(help()->width()));
+            EXPECT_LE(help()->minimumSizeHint().width(), help()->width()) << "no line wider than the frame";
+        }
+    }
+}
+
 TEST_F(BrissaTest, TheSystemMenusAboutItemShowsTheProgramAndItsVersion) {
     startMachine();
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
