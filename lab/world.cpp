@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
@@ -13,6 +13,7 @@
 #include "lab/ap_agent.h"
 #include "lab/control.h"
 #include "platform/machine.h"
+#include "platform/whole_file.h"
 #include "src/dorvex/config_image.h"
 
 namespace lab {
@@ -172,8 +173,10 @@ bool setApValue(AccessPoint& ap, const std::string& name, const std::string& key
     else if (name == "ispUser") ap.ispUser = value;
     else if (name == "ispPassword") ap.ispPassword = value;
     else if (name == "image") {
-        std::ifstream in(value, std::ios::binary);
-        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // One past the image's size tells a longer file from an image.
+        const std::string bytes =
+            ulvo::plat::readRegularFile(value, dorvex::kImageSize + 1, ulvo::plat::Links::kFollowed).value_or("");
+        const std::vector<uint8_t> image(bytes.begin(), bytes.end());
         if (image.size() != dorvex::kImageSize) bad(key, value);
         ap.imageFile = value;
         adoptApImage(ap, image);
@@ -379,12 +382,17 @@ void notifyWorldChanged() {
     }
 }
 
+// A world of the most access points and extras the lab takes, each line far below this.
+constexpr size_t kWorldBound = 4 * 1024 * 1024;
+
 std::filesystem::path worldFile() { return ulvo::plat::machineFolder() / "world.conf"; }
 
 void loadWorld(World& w, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw std::runtime_error("no world at " + file.string() + " (run ulvo-lab init)");
+    const std::optional<std::string> text = ulvo::plat::readRegularFile(file, kWorldBound);
+    if (!text) throw std::runtime_error("no world at " + file.string() + " (run ulvo-lab init)");
+    if (text->size() == kWorldBound) throw std::runtime_error(file.string() + ": longer than any world");
     w.reset();
+    std::istringstream in(*text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -405,13 +413,9 @@ void saveWorld(const World& w, const std::filesystem::path& file) {
         if (v.find('\n') != std::string::npos) throw std::runtime_error("line feed in " + k);
         content += k + "=" + v + "\n";
     }
-    const std::filesystem::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << content;
-        if (!out.flush()) throw std::runtime_error("cannot write " + temp.string());
+    if (ulvo::plat::writeWholeFile(file, content, 0644) != ulvo::plat::WholeWrite::kWritten) {
+        throw std::runtime_error("cannot write " + file.string());
     }
-    std::filesystem::rename(temp, file);
 }
 
 }  // namespace lab
