@@ -189,19 +189,32 @@ TEST_P(FileTable, ALinkToAFileOutsideIsNeitherWrittenThroughNorTakenUnlessTheUse
     fs::rename(file(), target);
     fs::create_symlink(target, file());
     outsideBefore_ = snapshot(places_.outside);
+    if (row().userPicked) {
+        // The user's choice of file: read and written where the link leads, the link kept.
+        const Watched r = readInChild();
+        EXPECT_TRUE(r.ended && !r.overread);
+        EXPECT_EQ(r.answer, seen_[2]) << "the file the user picked was not read through the link";
+        ASSERT_TRUE(writeInChild(3));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file())));
+        EXPECT_EQ(readInChild().answer, seen_[3]) << "the save did not reach the file the link leads to";
+        return;
+    }
     readAndWriteEnd("a link to a file outside");
     if (reads() && row().writing == Writing::kWhole) {
-        if (row().userPicked) {
-            EXPECT_EQ(lastRead_, seen_[2]) << "the user's choice of file is followed";
-        } else {
-            EXPECT_NE(lastRead_, seen_[2]) << "the suite's own file was read through a link";
-        }
+        EXPECT_NE(lastRead_, seen_[2]) << "the suite's own file was read through a link";
     }
 }
 
-TEST_P(FileTable, ALinkToNothingCreatesNothingOutside) {
+TEST_P(FileTable, ALinkToNothingCreatesNothingOutsideUnlessTheUserPickedIt) {
     const fs::path target = places_.outside / "made-through-a-link";
     replaceWithLink(target);
+    if (row().userPicked) {
+        // The user named the file through the link: the save makes it there.
+        ASSERT_TRUE(writeInChild(3));
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file())));
+        EXPECT_EQ(readInChild().answer, seen_[3]);
+        return;
+    }
     readAndWriteEnd("a link to nothing");
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
 }

@@ -1,11 +1,9 @@
 #include "wizard/core/helpers.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
+
+#include "platform/whole_file.h"
 
 namespace ulvo::wizard {
 namespace {
@@ -179,27 +177,8 @@ bool IsLongRecordHead(std::string_view head) {
 }
 
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, size_t limit) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string bytes(limit, '\0');
-    size_t got = 0;
-    bool failed = false;
-    while (got < limit) {
-        const ssize_t n = read(fd, bytes.data() + got, limit - got);
-        if (n > 0) {
-            got += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            // The end, or a pipe with nothing in it yet: what came so far is the file.
-            failed = n < 0 && errno != EAGAIN;
-            break;
-        }
-    }
-    close(fd);
-    if (failed) return std::nullopt;
-    bytes.resize(got);
-    return bytes;
+    // The user picked the file, so a link is followed to it.
+    return ulvo::plat::readRegularFile(file, limit, ulvo::plat::Links::kFollowed);
 }
 
 bool CheckHexKey(std::string_view key) {

@@ -56,9 +56,9 @@ std::optional<bool> IsLongRecordCfg(const std::filesystem::path& file);
 // The same test over the file's first bytes, as ReadFileHead gave them.
 bool IsLongRecordHead(std::string_view head);
 
-// At most limit bytes from the start of file, and only those it holds now: a FIFO is not
-// waited for and a device that never ends is not read to its end. Nothing when the file
-// cannot be opened or read (a folder).
+// At most limit bytes from the start of the file the user picked (a link is followed to it).
+// Nothing when it cannot be opened or read, or is no regular file: a FIFO, a device or a
+// folder is refused without waiting.
 std::optional<std::string> ReadFileHead(const std::filesystem::path& file, size_t limit);
 
 // False for a 12-character key that is not "0x" and ten hex digits, or is all zeros.

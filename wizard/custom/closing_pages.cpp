@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
+#include "platform/whole_file.h"
 #include "ui/code_page.h"
 #include "wizard/core/helpers.h"
 #include "wizard/core/startup.h"
@@ -28,6 +28,7 @@ constexpr int kIdLabel = 1001;
 constexpr int kNameLabel = 1032;
 constexpr int kKeyLabel = 1014;
 constexpr int kPasswordLabel = 1003;
+constexpr mode_t kReportMode = 0666;  // less the umask
 
 std::string trailingTrimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -163,11 +164,8 @@ std::filesystem::path uploadReportFile(const ulvo::wizard::AP_data& d, const ulv
 }
 
 bool appendUploadReport(const std::filesystem::path& file, const std::string& block) {
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (!out) return false;
-    out << block;
-    out.close();
-    return !out.fail();
+    // An ordinary file of the user's, as any text file made in the folder is.
+    return ulvo::plat::appendToFile(file, block, kReportMode) == 0;
 }
 
 void FinishPage::finish(const std::filesystem::path& folder, std::chrono::system_clock::time_point now) {

@@ -53,6 +53,9 @@ std::string uploadReport(const ulvo::wizard::AP_data& data, const ulvo::ui::Stri
                          std::chrono::system_clock::time_point now);
 std::filesystem::path uploadReportFile(const ulvo::wizard::AP_data& data, const ulvo::ui::StringTable& strings,
                                        const std::filesystem::path& folder);
+// Adds the block at the end of the report, making it when missing. A FIFO, a device, a folder
+// or a link in its place is refused without waiting, and a disk that fills leaves the report
+// as it was; false then, and the wizard ends all the same without a word.
 bool appendUploadReport(const std::filesystem::path& file, const std::string& block);
 
 // The version box reads the MAC address anew each time it opens.

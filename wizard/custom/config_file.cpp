@@ -1,14 +1,12 @@
 #include "wizard/custom/config_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 #include "src/common/ap_oids.h"
 #include "wizard/core/helpers.h"
 #include "wizard/core/scrambler.h"
@@ -90,25 +88,33 @@ private:
     std::vector<char> bytes_;
 };
 
-// Writes bytes to a new file beside file and puts it in file's place in one step. The
-// file holds the setup and account passwords (scrambled only), so only its owner may
-// read it: mkstemp creates it so.
-bool replaceFile(const std::filesystem::path& file, const std::vector<char>& bytes) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t written = 0;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) ok = false; else written += static_cast<size_t>(n);
+// Where SAVE CONFIG writes: the user picked the name in the save dialog, so a link there
+// names its target, which is written in its place. Nothing there yet is a new file; anything
+// but a regular file (a FIFO, a device, a folder) is refused.
+constexpr int kMostLinks = 40;  // as many as the system follows in one path
+
+std::optional<std::filesystem::path> savePlace(std::filesystem::path place) {
+    for (int links = 0; links <= kMostLinks; ++links) {
+        std::error_code ec;
+        const std::filesystem::file_status st = std::filesystem::symlink_status(place, ec);
+        if (st.type() == std::filesystem::file_type::not_found) return place;
+        if (ec) return std::nullopt;
+        if (std::filesystem::is_regular_file(st)) return place;
+        if (!std::filesystem::is_symlink(st)) return std::nullopt;
+        const std::filesystem::path target = std::filesystem::read_symlink(place, ec);
+        if (ec) return std::nullopt;
+        place = target.is_absolute() ? target : place.parent_path() / target;
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && std::rename(pattern.c_str(), file.c_str()) == 0;
-    if (!ok) unlink(pattern.c_str());
-    return ok;
+    return std::nullopt;
+}
+
+// The whole file at once, beside the old one and renamed over it, so a failed or killed save
+// leaves the old file as it was. It holds the setup and account passwords (scrambled only),
+// so only its owner may read it.
+bool replaceFile(const std::filesystem::path& file, const std::vector<char>& bytes) {
+    const std::optional<std::filesystem::path> place = savePlace(file);
+    return place && ulvo::plat::writeWholeFile(*place, std::string_view(bytes.data(), bytes.size()), 0600) ==
+                        ulvo::plat::WholeWrite::kWritten;
 }
 
 // ---- reading ----
