@@ -565,7 +565,8 @@ TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
             EXPECT_EQ(dialog->acceptMode(), c.accept);
             EXPECT_EQ(dialog->fileMode(), c.files);
             EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
-            if (c.typed.isEmpty()) {
+            // A dialog of the wrong kind is left at once: its own checks might ask and wait.
+            if (c.typed.isEmpty() || dialog->acceptMode() != c.accept) {
                 dialog->reject();
                 return;
             }
