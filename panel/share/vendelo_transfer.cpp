@@ -89,6 +89,8 @@ std::string plainFileName(const std::string& nickname) {
 std::optional<std::filesystem::path> pathInside(const std::filesystem::path& folder, const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
     std::error_code ec;
+    // A link in the shared folder's own place could lead anywhere, out of the machine too.
+    if (std::filesystem::is_symlink(folder, ec)) return std::nullopt;
     const std::filesystem::path real = std::filesystem::canonical(folder, ec);
     if (ec) return std::nullopt;
     const std::filesystem::path target = real / name;

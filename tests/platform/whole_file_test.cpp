@@ -254,6 +254,16 @@ TEST_F(WholeFileTest, TheNewFileHasTheModeAndTheTimeAsked) {
     EXPECT_EQ(contentsOf(place), "timed");
 }
 
+TEST_F(WholeFileTest, AnOrdinaryFileGetsWhatTheUmaskLeaves) {
+    const mode_t before = ::umask(0077);
+    const mode_t strict = ulvo::plat::ordinaryFileMode();
+    ::umask(0026);
+    const mode_t usual = ulvo::plat::ordinaryFileMode();
+    ::umask(before);
+    EXPECT_EQ(strict, 0600u);
+    EXPECT_EQ(usual, 0640u);
+}
+
 // Kills at random points of a rewrite leave the old file or the new one, and the next save
 // clears the temporaries they left: its own names only, and none of a save still running.
 TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTemporaries) {
@@ -277,20 +287,25 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
         ~Reaper() { reap(); }
     } reaper{living};
     const std::string runningSave = "tmpOwn.dat." + std::to_string(living) + ".5";
-    const std::vector<std::string> notOurs = {"tmpOwn.dat",       "tmpOwn.dat.1x.2", "tmpOwn.dat.99999999.",
+    std::vector<std::string> notOurs = {"tmpOwn.dat",       "tmpOwn.dat.1x.2", "tmpOwn.dat.99999999.",
                                               "tmpOwn.data.3.4",  "xtmpOwn.dat.3.4", "own.conf.3.4",
                                               "tmpOwn.dat..4",    "tmpOwn.dat.3"};
     for (const std::string& name : notOurs) put(folder() / name, "keep");
     put(folder() / runningSave, "keep");
-    std::vector<std::string> kept = notOurs;
-    kept.push_back(runningSave);
-    std::sort(kept.begin(), kept.end());
-
-    // And one a killed save left before: its process is gone.
+    // And one a killed save left before: its process is gone. Names near it are another's.
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     put(folder() / ("tmpOwn.dat." + std::to_string(gone) + ".77"), "leftover");
+    const std::string dead = std::to_string(gone);
+    for (const std::string& name : {"tmpOwn.daX." + dead + ".6", "tmpOwn.dat~" + dead + ".6", "tmpOwn.dat." + dead,
+                                    "tmpOwn.dat." + dead + ".", "tmpOwn.dat.." + dead, "tmpOwn.dat." + dead + ".6x"}) {
+        notOurs.push_back(name);
+        put(folder() / name, "keep");
+    }
+    std::vector<std::string> kept = notOurs;
+    kept.push_back(runningSave);
+    std::sort(kept.begin(), kept.end());
     ASSERT_EQ(ulvo::plat::writeWholeFile(place, a, 0600, "tmpOwn.dat"), WholeWrite::kWritten);
     EXPECT_EQ(othersIn(folder(), {"outside", "own.conf"}), kept);
 

@@ -455,6 +455,18 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     EXPECT_EQ(readFile(outside), "keep");
     EXPECT_FALSE(std::filesystem::exists(folder / "x1"));
     EXPECT_FALSE(std::filesystem::exists(folder / "x3") && readFile(folder / "x3") == "payload");
+
+    // The shared folder itself a link out of the machine: nothing is received through it.
+    const std::filesystem::path away = folder / "away";
+    std::filesystem::create_directory(away);
+    std::filesystem::rename(shared, folder / "shared-before");
+    std::filesystem::create_symlink(away, shared);
+    ASSERT_NE(sender->SendFile(source, "x5", destination, window.handle()), 0);
+    bool arrived = false;
+    ASSERT_TRUE(pumpUntil([&] { return arrived; },
+                          [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }));
+    ASSERT_FALSE(waitTransfer(window, p2p::kTransferDelivered).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(away));
     // Every transfer ended, also those whose name could not be used: the component keeps
     // no file of them.
     EXPECT_TRUE(std::filesystem::is_empty(lab().folder() / "p2p-spool"));
