@@ -310,8 +310,13 @@ TEST_F(PanelWindowTest, TheToolBoxButtonFromWindowsXpOpensTheNetworkConnections)
 
 class PanelToolBoxTest : public WindowTest {};
 
-// The rights check is answered once per process: each answer in a child of its own.
+// The rights check is answered once per process: the test runs in a process that has not
+// asked it yet, and each answer is asked for in a child of its own.
 TEST_F(PanelToolBoxTest, TheToolBoxOpensBesideThePanelWithEditingOnlyForAnAdministrator) {
+    if (!ulvo::test::inOwnProcess()) {
+        EXPECT_TRUE(ulvo::test::runInOwnProcess());
+        return;
+    }
     startMachine();
     for (const bool administrator : {true, false}) {
         EXPECT_TRUE(ulvo::test::runInChild([&] {
