@@ -176,10 +176,13 @@ void IspListWindow::mouseReleaseEvent(QMouseEvent* event) {
 
 void IspListWindow::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (event->button() != Qt::LeftButton || list_->dragsWindow(at.x(), at.y()) ||
-        !list_->leftDoubleClick(at.x(), at.y())) {
-        QWidget::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton || list_->dragsWindow(at.x(), at.y())) {
+        QWidget::mouseDoubleClickEvent(event);  // the title's second press drags as the first
+        return;
     }
+    // Off the rows the default is the system's: the second click of a double click is no
+    // press, so a button acts once.
+    list_->leftDoubleClick(at.x(), at.y());
 }
 
 void IspListWindow::leaveEvent(QEvent* event) {

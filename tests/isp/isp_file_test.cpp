@@ -91,6 +91,10 @@ TEST_F(IspFileTest, PasswordsAreSealedForTheUserAndOlderFilesStillRead) {
     // The older form, as files written before sealing hold it.
     const IspList older = parseIspFile(fileOf({"old", "ann", inverted("Old pass~"), "1", ""}, '1'));
     EXPECT_EQ(textsOf(older.entries[0]).password, "Old pass~");
+    // A field holds at most 31 characters of a password, whatever its form carries.
+    const std::string longer = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
+    EXPECT_EQ(passwordFromField(inverted(longer)), longer.substr(0, 31));
+    EXPECT_EQ(passwordFromField(passwordField(longer).value()), longer.substr(0, 31));
 
     // A damaged seal opens to nothing rather than to garbage.
     std::string damaged = bytes;

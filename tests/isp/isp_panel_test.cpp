@@ -11,6 +11,9 @@
 #include "tests/isp/isp_fixture.h"
 #include "tests/panel_core/panel_fixture.h"
 #include "tests/pellin/pellin_support.h"
+#include "platform/clock.h"
+#include "src/pellin/pellin.h"
+#include "ui/clock_timer.h"
 #include "ui/dialog_support.h"
 
 namespace {
@@ -96,6 +99,38 @@ TEST_F(IspPanelTest, ConnectFromTheMenuDialsAndTheMenuChecksTheEntryInUse) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_EQ(got, std::vector<std::string>{dialled});
+}
+
+// CONNECT waits for the access point search in rounds of 100 ms; a search that fails is told
+// once, and no round follows it.
+TEST_F(IspPanelTest, AConnectWhoseSearchFailsIsToldOnceAndAsksNoMore) {
+    writeEntries(1);
+    static char key[8] = "nostat";  // the search reads it until it ends
+    int32_t error = 0;
+    ASSERT_EQ(SearchAccessPointThread(key, &error), 1);
+    std::unique_ptr<wlumora::IspListLink> holder = windows->makeListHolder();
+    holder->load();
+    holder->setSelectedRegion(kRegionFirstRow);
+    const auto round = [] {
+        ulvo::plat::moveClock(std::chrono::milliseconds(IspDialog::kSearchPollMs));
+        ulvo::ui::ClockTimer::fireDue();
+        QApplication::processEvents();
+    };
+    size_t boxesAfterRounds = 0;
+    whenDialogShows([&](QWidget& dialog) {
+        press(dialog, control::kConnect);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (boxes.shown.empty() && std::chrono::steady_clock::now() < end) {
+            round();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (int i = 0; i < 10; ++i) round();
+        boxesAfterRounds = boxes.shown.size();
+        press(dialog, control::kCancel);
+    });
+    EXPECT_EQ(holder->runDialog(false, 0), kResultCancel);
+    EXPECT_EQ(boxesAfterRounds, 1u);
+    EXPECT_EQ(boxes.textNumbers(), std::vector<int>{61902});
 }
 
 }  // namespace

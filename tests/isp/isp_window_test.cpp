@@ -189,6 +189,8 @@ TEST_F(IspWindowTest, TheDialogShowsEveryTextInTheTablesLanguage) {
         EXPECT_EQ(at(edit).left(), at(control::kName).left()) << edit;
     }
     EXPECT_EQ(at(control::kSavePassword).left(), at(control::kPassword).left());
+    view.show();
+    EXPECT_EQ(view.minimumSize(), view.maximumSize()) << "the dialog keeps its size";
     EXPECT_GT(at(control::kSavePassword).top(), at(control::kPassword).bottom());
     EXPECT_LT(at(control::kSavePassword).bottom(), at(control::kPhone1).top());
 }
@@ -328,6 +330,16 @@ TEST_F(IspWindowTest, TheWindowLetsGoOfTheMouseBeforeADialogOpensAndWhenItLosesT
         EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << c.name;
         EXPECT_EQ(window->list().hotRegion, kNoRegion) << c.name << ": no button stays lit";
     }
+}
+
+// A double click on a button presses it once: its second click is no press.
+TEST_F(IspWindowTest, ADoubleClickOnAButtonActsOnce) {
+    std::vector<std::string> helpPages;
+    IspWindows helping(panel, strings, messages,
+                       IspHooks{[&](const std::string& topic) { helpPages.push_back(topic); }, {}}, folder);
+    IspListWindow* window = helping.openListWindow(10, 10);
+    doubleClick(window, centre(kRegionHelp));
+    EXPECT_EQ(helpPages, std::vector<std::string>{"T081ADD.html"});
 }
 
 TEST_F(IspWindowTest, TheTitleDragsTheWindowAndPressesNothing) {

@@ -8,10 +8,11 @@
 
 namespace ulvo::test {
 
-// A user's double click: its second press comes as the double click, and the button goes up
-// again after it. QTest's double click on a widget leaves the button down, and every later
-// mouse event of the process then comes with it held.
+// A user's double click: a click, then a second press that comes as the double click, and
+// the button up again. (QTest's double click on a widget sends that second press alone and
+// leaves the button down for every later mouse event of the process.)
 inline void doubleClick(QWidget* widget, QPoint at) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
