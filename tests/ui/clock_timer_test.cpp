@@ -91,6 +91,19 @@ TEST(ClockTimer, HostTimeAloneFiresAShortTimer) {
     EXPECT_FALSE(timer.isActive());
 }
 
+TEST(ClockTimer, HostTimeAloneRepeatsATimer) {
+    ClockTimer timer;
+    int fired = 0;
+    QObject::connect(&timer, &ClockTimer::timeout, [&] { ++fired; });
+    timer.start(10ms);
+    for (int i = 0; i < 400 && fired < 3; ++i) {
+        std::this_thread::sleep_for(5ms);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GE(fired, 3);
+    EXPECT_TRUE(timer.isActive());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 // the Windows-1252 and Windows-31J tables, and the machine's locale choosing the page.
 #include "ui/code_page.h"
 
+#include <QLineEdit>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/machine.h"
+#include "ui/dialog_support.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -134,8 +139,38 @@ TEST_F(MachineCodePage, TheSystemLocaleChoosesThePageOfEveryBoxAndKey) {
     EXPECT_EQ(ulvo::ui::typedCharacterCode(tokyo), ulvo::ui::kNotInCodePage);
     EXPECT_EQ(ulvo::ui::typedCharacterCode(QString::fromUtf8("\xE2\x82\xAC")), 0x80);  // the euro sign
     EXPECT_EQ(ulvo::ui::fromAnsi("\x80\x81"), QString::fromUtf8("\xE2\x82\xAC\xC2\x81"));
+    EXPECT_EQ(ulvo::ui::characterOfCode(0xFF), QString::fromUtf8("\xC3\xBF"));  // the last single byte
+    EXPECT_EQ(ulvo::ui::characterOfCode(0x41), QStringLiteral("A"));
     locale(1042);  // Korean: not Japanese
     EXPECT_EQ(ulvo::ui::machineCodePage(), CodePage::kWindows1252);
+}
+
+// An edit's rule gets the bytes the program set while nobody changed the text: 87 90 (≒ of
+// the NEC row) stays, though ≒ is written 81 E0 when typed; a text the rule puts back
+// keeps its bytes too.
+TEST_F(MachineCodePage, AnEditsRuleSeesTheBytesTheProgramSet) {
+    locale(1041);
+    QLineEdit edit;
+    std::vector<std::string> seen;
+    std::optional<std::string> restore;
+    ulvo::ui::bindInputRule(&edit, [&](const std::string& text) {
+        seen.push_back(text);
+        return std::exchange(restore, std::nullopt);
+    });
+    ulvo::ui::setAnsiText(&edit, "\x87\x90net");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "\x87\x90net");
+    EXPECT_EQ(ulvo::ui::ansiText(&edit), "\x87\x90net");
+    EXPECT_TRUE(ulvo::ui::showsAnsiText(&edit));
+
+    edit.setText(edit.text() + QStringLiteral("2"));
+    EXPECT_EQ(seen.back(), "\x81\xe0net2") << "a changed text is written anew";
+    EXPECT_FALSE(ulvo::ui::showsAnsiText(&edit));
+
+    restore = "\xee\xefold";  // ⅰ of the NEC-selected IBM row, written FA 40 when typed
+    edit.setText(QStringLiteral("x"));
+    EXPECT_EQ(ulvo::ui::ansiText(&edit), "\xee\xefold");
+    EXPECT_EQ(edit.text(), QString::fromUtf8("\xE2\x85\xB0old"));
 }
 
 TEST_F(MachineCodePage, IsReadOncePerMachineAsWindowsFixesItAtBoot) {

@@ -1,0 +1,95 @@
+// The helpers every window program's dialogs share: boxes whose texts are filled in, the
+// combo box whose list is refilled, dialog units, and Qt's own texts in Japanese.
+#include "ui/dialog_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include "ui/drop_down_combo.h"
+#include "ui/message_recorder.h"
+#include "ui/qt_messages.h"
+
+namespace {
+
+using ulvo::ui::Language;
+
+TEST(Messages, EachPlaceholderTakesTheNextFillAndTheRestStands) {
+    const auto strings = ulvo::ui::StringTable::parse("1\tCopy %s to %s.\tJ1\n"
+                                                      "2\tTitle\tJ2\n"
+                                                      "3\t100%\tJ3\n",
+                                                      Language::kEnglish);
+    ASSERT_TRUE(strings);
+    ulvo::ui::Messages messages(*strings);
+    ulvo::ui::MessageRecorder recorder(messages);
+    const struct {
+        int text;
+        std::vector<std::string> fills;
+        const char* shown;
+    } cases[] = {
+        {1, {"a.txt", "Docs"}, "Copy a.txt to Docs."},
+        {1, {"a.txt"}, "Copy a.txt to %s."},  // no fill left: the placeholder stands
+        {1, {"a", "b", "c"}, "Copy a to b."},
+        {3, {"x"}, "100%"},                   // a lone % at the end is no placeholder
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        recorder.clear();
+        messages.showFilled(c.text, 2, ulvo::ui::Icon::kInformation, ulvo::ui::Buttons::kOk, c.fills);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(recorder.shown[0].text, std::string(c.shown));
+        EXPECT_EQ(recorder.shown[0].title, "Title");
+    }
+}
+
+TEST(DropDownComboBox, NewItemsReplaceTheListAndTheEditTextStays) {
+    ulvo::ui::DropDownComboBox combo;
+    combo.setItems({QStringLiteral("beta"), QStringLiteral("Alpha")});
+    combo.setEditText(QStringLiteral("typed"));
+    combo.lineEdit()->setCursorPosition(2);
+    combo.setItems({QStringLiteral("delta"), QStringLiteral("Charlie"), QStringLiteral("echo")});
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.itemText(0), QStringLiteral("Charlie")) << "sorted without regard to case";
+    EXPECT_EQ(combo.itemText(1), QStringLiteral("delta"));
+    EXPECT_EQ(combo.itemText(2), QStringLiteral("echo"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("typed"));
+    EXPECT_EQ(combo.lineEdit()->cursorPosition(), 2);
+}
+
+TEST(DialogUnits, FourAcrossAreTheAverageLetterAndEightDownTheLine) {
+    QLineEdit widget;
+    QFont font = widget.font();
+    for (const int points : {9, 12, 20}) {
+        SCOPED_TRACE(points);
+        font.setPointSize(points);
+        widget.setFont(font);
+        const QFontMetrics metrics(font);
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        // The average of the 52 letters, rounded to the nearest pixel.
+        const double average = metrics.horizontalAdvance(letters) / 52.0;
+        const QSize units = ulvo::ui::dialogUnits(&widget, 4, 8);
+        EXPECT_NEAR(units.width(), average, 0.5 + 1e-9);
+        EXPECT_EQ(units.height(), metrics.height());
+        EXPECT_EQ(ulvo::ui::dialogUnits(&widget, 40, 16).width(), units.width() * 10);
+    }
+}
+
+// Qt's own texts (a box's buttons) follow the program's language.
+TEST(SystemTexts, JapaneseBringsQtsJapaneseButtons) {
+    auto translators = [] { return QCoreApplication::instance()->findChildren<QTranslator*>(); };
+    const qsizetype before = translators().size();
+    ulvo::ui::installSystemTexts(Language::kEnglish);
+    EXPECT_EQ(translators().size(), before);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+
+    ulvo::ui::installSystemTexts(Language::kJapanese);
+    EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    for (QTranslator* translator : translators()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+}  // namespace
