@@ -51,6 +51,7 @@
 #include "panel/app/program.h"
 #include "panel/app/qt_desktop.h"
 #include "panel/core/panel.h"
+#include "panel/core/refresh_worker.h"
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "panel/window/profile_switch.h"
@@ -514,6 +515,11 @@ int runCase(const std::string& name, int argc, char** argv) {
         return 2;
     }
     print(result);
+    // The program itself ends here without waiting; the benchmark waits for what it left
+    // running (a job let go, the logging workers) before its lab goes.
+    wlumora::RefreshWorker::waitForLetGoJobs();
+    ModemLoggingThreadStop();
+    PPPoELoggingThreadStop();
     return 0;
 }
 
