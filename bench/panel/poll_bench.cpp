@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/core/panel.h"
+#include "panel/core/refresh_worker.h"
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
 
@@ -81,5 +82,9 @@ int main(int argc, char** argv) {
     std::printf("median per idle tick: panel %.1f us, its library calls %.1f us, ratio %.2f (goal: at most 1.2)\n",
                 tick, floor, floor > 0 ? tick / floor : 0);
     panel.destroy();
+    // What the panel leaves running at its end ends before the lab goes.
+    wlumora::RefreshWorker::waitForLetGoJobs();
+    ModemLoggingThreadStop();
+    PPPoELoggingThreadStop();
     return 0;
 }

@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "panel/core/panel.h"
+#include "panel/core/refresh_worker.h"
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "platform/clock.h"
+#include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
 #include "ui/qt_text.h"
 
@@ -115,5 +117,9 @@ int main(int argc, char** argv) {
     std::printf("event-loop passes: %d, station-map paints: %d\n", stepsOfLoop, window.animationPaints());
     panel.setWindowParts(nullptr);
     panel.destroy();
+    // What the panel leaves running at its end ends before the lab goes.
+    wlumora::RefreshWorker::waitForLetGoJobs();
+    ModemLoggingThreadStop();
+    PPPoELoggingThreadStop();
     return 0;
 }
