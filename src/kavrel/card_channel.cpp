@@ -33,14 +33,16 @@ struct Candidate {
     std::string instanceId;  // at most kMaxInstanceId - 1 characters
 };
 
-// Library-wide state, guarded by the card lock.
+// Library-wide state, guarded by the card lock. What has a destructor is never destroyed:
+// another library's worker (the link test's quality samples) may still open the card while
+// the process exits.
 OsFacts g_os;
 DriverRequest g_request;  // zero at load
-std::string g_deviceName;
+std::string& g_deviceName = *new std::string;
 bool g_definedDosName = false;
 bool g_mustReadDeviceName = true;
 int g_cardType = 0;
-Candidate g_candidates[kMaxCandidates];
+Candidate* const g_candidates = new Candidate[kMaxCandidates];
 unsigned g_typesFound = 0;
 size_t g_candidateCount = 0;
 bool g_probed = false;

@@ -26,7 +26,8 @@ std::atomic<int32_t> g_state{kIdle};
 std::atomic<int32_t> g_error{0};
 
 std::mutex g_addressLock;
-std::string g_modemAccessPoint;
+// Never destroyed: the worker reads it until the runner below has stopped it at exit.
+std::string& g_modemAccessPoint = *new std::string;
 
 // The worker thread and the descriptor through which a stop wakes it. Owned by whoever
 // holds the control lock; the destructor ends a worker still running at unload.

@@ -23,9 +23,10 @@ int exclusionDepth = 0;  // the holder's nested holds
 // 1 while the modem work of this library holds the shared session.
 std::atomic<int32_t> SnmpBusyFlag{0};
 
-// Read and written only by the holder of the exclusion.
+// Read and written only by the holder of the exclusion. Never destroyed: a logging worker
+// may still hold the session while the process exits.
 netsnmp_session* SharedSnmpSession = nullptr;
-std::string sharedPeer;
+std::string& sharedPeer = *new std::string;
 
 // Pellin links against this library, not the other way round: its station-scan state is
 // looked up among the objects loaded in the process at each use (a program may load Pellin

@@ -1,11 +1,13 @@
 // The modem logger: the access point's syslog events and the minute poll of its modem
 // interface, as the ModemLogStatus record and ModemLogChanged show them.
 #include <arpa/inet.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -523,6 +525,37 @@ TEST(ModemLoggerStop, AStopBeforeAnyStartTouchesNoDescriptorOfTheProcess) {
         char byte = 0;
         EXPECT_EQ(::read(ends[0], &byte, 1), -1) << "nothing was written to it";
     }));
+}
+
+// A program that exits while its logger waits for a silent access point ends cleanly:
+// what the worker reads outlives the exit, and the worker is stopped before the library's
+// own state goes.
+TEST_F(ModemLoggerTest, AProcessExitsCleanlyWhileItsLoggerPollsASilentAccessPoint) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int32_t modemOn = -1;
+        if (GetModemConfigure(ap.c_str(), &modemOn) != 0 || ModemLoggingThread(ap.c_str()) != 0) ::_exit(3);
+        if (!lab().command({"snmp", "fault", "1", "silence"}).ok) ::_exit(4);
+        for (int i = 0; i < 2000 && GetModemTrafficValuesRunning() != 1; ++i) {
+            ulvo::plat::moveClock(1s);
+            std::this_thread::sleep_for(5ms);
+        }
+        if (GetModemTrafficValuesRunning() != 1) ::_exit(5);
+        std::exit(0);
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (::waitpid(child, &status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() > end) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the exit hung";
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 TEST_F(ModemLoggerTest, TheModemQueryReadsTypeAndAdminStatus) {
