@@ -593,6 +593,27 @@ TEST_F(ConfigFile, NothingPastTheRecordsIsReadWhateverTheUserPicks) {
     alarm(0);
 }
 
+// The user may pick a link in the save dialog: the save goes where it leads, through as
+// many links as the system itself follows in one path (40) and no further.
+TEST_F(ConfigFile, ASaveFollowsTheUsersLinksAsFarAsTheSystemDoes) {
+    const fs::path target = path("target.cfg");
+    ASSERT_TRUE(SaveConfigFile(filled(0), target, "target.cfg"));
+    const std::string before = bytes(target);
+    // link1 -> target.cfg, link2 -> link1, ...: each named relative to its own folder.
+    fs::create_symlink("target.cfg", path("link1"));
+    for (int n = 2; n <= 41; ++n) fs::create_symlink("link" + std::to_string(n - 1), path("link" + std::to_string(n)));
+
+    EXPECT_FALSE(SaveConfigFile(filled(2), path("link41"), "link41.cfg")) << "one link more than the system follows";
+    EXPECT_EQ(bytes(target), before);
+
+    ASSERT_TRUE(SaveConfigFile(filled(3), path("link40"), "link40.cfg"));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("link40"))));
+    AP_data loaded = started();
+    ASSERT_TRUE(LoadConfigFile(loaded, target));
+    EXPECT_SAME_VALUES(loaded, filled(3));
+    EXPECT_EQ(u16(bytes(target), 0), std::string("link40.cfg").size()) << "the key text is the name the user picked";
+}
+
 TEST_F(ConfigFile, AJapaneseMachineKeepsTheTitleInWindows31J) {
     AP_data saved = filled(0);
     saved.LanguageBase = ulvo::wizard::kJapaneseBase;
