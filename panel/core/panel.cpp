@@ -20,6 +20,7 @@ std::mutex& detail::libraryLock() {
 }
 
 Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop) : strings_(strings), desktop_(desktop) {
+    state_.pollChanges = this;
     // The computer name as a 31-byte buffer holds it.
     state_.ownName = cutCharacters(ulvo::plat::machineFacts().computerName, 30);
     state_.japaneseUi = ulvo::plat::machineFacts().defaultLocale == ulvo::ui::kJapaneseLocale;

@@ -6,22 +6,23 @@
 // Poll work that can wait on the network or on the card for long (the search, the modem's
 // configuration and its logger's start and stop, the PPP status, the station scan or the
 // link test) runs as a job of the worker (refresh_worker.h) over a copy of the panel state,
-// so that the window's thread keeps answering. What a job shows (tray icons, the ISP list,
-// the shared folder, repaints) is kept in order and applied on the window's thread together
-// with the state it made; what the user asks meanwhile of the poll's state runs after that,
-// as it would have after a refresh that held the thread. Nothing waits for a job: a switch
-// of profiles and Exit let the one under way go, and it ends by itself after its library
-// call.
+// so that the window's thread keeps answering. The job's copy of the poll's part of the
+// state (PollState) comes back whole and replaces the live one on the window's thread, with
+// what the job shows (tray icons, the ISP list, the shared folder, repaints) kept in order
+// after it. What the user asks meanwhile of the poll runs after that, as it would have after
+// a refresh that held the thread; a window's own change to the poll's state
+// (PanelState::changePoll) is made at once and made again on the job's result, so neither
+// side's write is lost. Nothing waits for a job: a switch of profiles and Exit let the one
+// under way go, and it ends by itself after its library call.
 //
 // Every library call of the core, on either thread, holds one lock (detail::lib), so no two
 // of them run at once; a job holds it for one call at a time. The windows' own calls hold it
 // when they go through useLibraries. Those that do not, and why: the ISP dialog's CONNECT
-// asks SearchAccessPointStatus and sends ForcedModemConnectWithParams, which only read
-// the library's state or send one datagram, keep their own locks and never wait, so taking
-// ours would only make the window wait behind a job; the profile switch's steps
-// (RenewIPAddress, SelAccessPointList, GetPortStatus) and the wireless menu's dialog
-// reading the profiles (GetAccessPointList) come while no job of the poll runs, and Kavrel
-// keeps its card and registry calls one at a time itself.
+// asks SearchAccessPointStatus and sends ForcedModemConnectWithParams, which only read the
+// library's state or send one datagram, keep their own locks and never wait, so taking ours
+// would only make the window wait behind a job; the wireless menu's profile dialog reads the
+// profiles (GetAccessPointList) from the registry after any job of the poll (the command
+// waits for it), and Kavrel keeps its card and registry calls one at a time itself.
 #pragma once
 
 #include <atomic>
@@ -116,7 +117,7 @@ public:
     virtual void post(std::function<void()> /*work*/) {}
 };
 
-class Panel {
+class Panel : private PollChanges {
 public:
     Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop);
     ~Panel();
@@ -150,15 +151,17 @@ public:
     void refreshOwnAddress();
     void refreshAndRestart();
     // Stops the poll without waiting; a refresh under way is let go, makes no further
-    // library call after the one it is in, and its results are dropped. Until refreshAndRestart, a profile switch is taken to run: Exit
-    // and the console's changes wait for its end.
+    // library call after the one it is in, and its results are dropped. Until
+    // refreshAndRestart, a profile switch is taken to run: Exit, the commands and the
+    // console's changes wait for its end; a window's library work does not.
     void stopPolling();
     bool takeModemRecord();
 
     // Library work a window asks for (the Tool Box's profiles, a profile stored or deleted,
-    // the network scan, the about box's versions): it runs on the worker, after a refresh
-    // under way, so the window's thread never waits for the card; done follows on the
-    // window's thread, before what waited behind it.
+    // the network scan, the about box's versions, the steps of a profile switch): it runs on
+    // the worker, after the job under way, also during a switch, so the window's thread
+    // never waits for the card or the network; done follows on the window's thread, before
+    // what waited behind it.
     void useLibraries(std::function<void()> work, std::function<void()> done);
 
     // A refresh runs on the worker.
@@ -233,17 +236,28 @@ private:
     static void clearModemValues(PanelState& s);
     static void applyConnectedRecord(PanelState& s, const ModemLogStatus& record);
     static void refreshOwnAddress(PanelState& s);
-    void startRefresh(std::function<void(Pass&)> body);
+    void startRefresh(std::function<void(Pass&)> body, bool forWindow = false);
+    // Lets the job under way go, its results dropped; stopPollJob only a job of the poll.
     void stopRefresh();
+    void stopPollJob();
     void applyRefresh(Job& done);
+    struct Later {
+        std::function<void()> action;
+        bool afterRefresh;  // waits for the worker's job under way
+        bool forSwitch;     // waits for the end of a profile switch
+    };
     // Runs nothing and gives false when action may run now; else keeps it, in order, for
-    // when the profile switch (and, with afterRefresh, the refresh) under way has ended.
-    bool later(std::function<void()> action, bool afterRefresh = true);
+    // when the profile switch (with forSwitch) and the job (with afterRefresh) under way
+    // have ended.
+    bool later(std::function<void()> action, bool afterRefresh = true, bool forSwitch = true);
+    bool mayRunNow(const Later& l) const;
     void runLater();
     void endIspDialogs();
     void dropIspHolder();
     void showQueuedMessages();
     void postMessage(int textNumber, int titleNumber, bool information);
+    // A window's change to the poll's state (PanelState::changePoll).
+    void change(const std::function<void(PollState&)>& edit) override;
 
     const ulvo::ui::StringTable& strings_;
     PanelDesktop& desktop_;
@@ -260,10 +274,6 @@ private:
     std::vector<Queued> queued_;
     RefreshWorker worker_;
     std::shared_ptr<Job> job_;                     // what the worker's job works on, while busy
-    struct Later {
-        std::function<void()> action;
-        bool afterRefresh;
-    };
     std::vector<Later> later_;                     // what waits for it, or for the switch
     std::shared_ptr<Panel*> alive_ = std::make_shared<Panel*>(this);  // for the worker's post
     bool switching_ = false;                       // from stopPolling to refreshAndRestart

@@ -135,9 +135,11 @@ struct Panel::Pass {
 
 // What a job of the worker works on and what it made, shared with the job's thread.
 struct Panel::Job {
-    PanelState base;  // the state when it started
-    PanelState work;  // what it made of it
+    PanelState work;  // a copy of the state when it started; its poll's part comes back whole
+    bool forWindow = false;  // a window's library work (useLibraries), not the poll's
     std::vector<Effect> kept;
+    // The windows' changes to the poll's state while it ran, made again on what it made.
+    std::vector<std::function<void(PollState&)>> changes;
 };
 
 // What a tick kept from its start, for its later steps.

@@ -4,7 +4,7 @@
 
 namespace wlumora {
 
-PanelState::PanelState() {
+PollState::PollState() {
     for (AccessPointProfile& profile : profiles) profile.ownChannel = 1;
 }
 

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,10 @@ public:
     virtual void pollRepaint() { repaint(); }
     // Brings the open Tool Box, the open ISP list window and then the panel to the front.
     virtual void bringToFront() {}
+    // The refresh after a profile switch or the console's return has been applied: the stored
+    // profiles and the profile in use are as the card has them now (the open Tool Box shows
+    // them again).
+    virtual void profilesRefreshed() {}
     virtual void hide() {}                              // the panel and its open windows
     virtual void setIspButtonTip(const std::string& /*tip*/) {}
     // The Tool Box's profile dialog is up (the menu's profile items are greyed).
@@ -142,9 +147,12 @@ public:
     virtual void endComponent() {}      // at the panel's end, when the component is up
 };
 
-// The panel state. Texts are UTF-8 strings; time_t values are seconds since 1970.
-struct PanelState {
-    PanelState();
+// The poll's part of the panel state: what the poll, its refreshes and the commands of the
+// modem write. A refresh's job works on a copy and the whole of it comes back when the job
+// is applied, so a window changes it only through PanelState::changePoll. Texts are UTF-8
+// strings; time_t values are seconds since 1970.
+struct PollState {
+    PollState();
 
     // Stored profiles, as last read; record i is profile i + 1.
     std::array<AccessPointProfile, kProfileCount> profiles{};
@@ -160,7 +168,6 @@ struct PanelState {
     std::string apAddressText;
     std::string wanAddressText;
     std::string ownAddressText;           // "" when none
-    std::string ownName;                  // computer name, first row of the station list
     std::array<std::string, kStationSlots> stationNames;
     int32_t stationCount = 0;
 
@@ -184,8 +191,32 @@ struct PanelState {
     int32_t pppoeState = -1;              // PppoeState, -1 no PPPoE
 
     int32_t tickCounter = 1;              // poll ticks since the last full refresh
-    bool fastRefresh = false;             // the panel has been opened from the tray
     bool pollBusy = false;                // a poll tick runs
+};
+
+// Where a window's change to the poll's state goes (the panel core): applied to the state
+// at once and, while a refresh runs, again to what the refresh made when it is applied.
+class PollChanges {
+public:
+    virtual ~PollChanges() = default;
+    virtual void change(const std::function<void(PollState&)>& edit) = 0;
+};
+
+// The panel state: the poll's part and what the windows and the poll's inputs keep.
+struct PanelState : PollState {
+    // A window's change to the poll's part, as a change of it that holds whatever the poll
+    // made of it meanwhile: a shift or a value to set, not one computed from what it read.
+    void changePoll(const std::function<void(PollState&)>& edit) {
+        if (pollChanges != nullptr) {
+            pollChanges->change(edit);
+        } else {
+            edit(*this);
+        }
+    }
+    PollChanges* pollChanges = nullptr;   // set by the panel core
+
+    std::string ownName;                  // computer name, first row of the station list
+    bool fastRefresh = false;             // the panel has been opened from the tray
 
     // The panel window's own (filled in by it).
     bool panelShown = false;

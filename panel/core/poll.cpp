@@ -470,8 +470,15 @@ void Panel::refreshAndRestart() {
     if (destroyed_) return;
     // The end of a profile switch: what waited for it runs once this refresh is applied.
     switching_ = false;
-    stopRefresh();
-    startRefresh([](Pass& pass) { restartBody(pass); });
+    stopPollJob();
+    const auto restart = [this] { startRefresh([](Pass& pass) { restartBody(pass); }); };
+    if (worker_.busy()) {
+        // A window's library work under way ends first; the restart comes before anything
+        // that waited.
+        later_.insert(later_.begin(), Later{restart, true, false});
+    } else {
+        restart();
+    }
     runLater();
 }
 
@@ -496,6 +503,7 @@ void Panel::restartBody(Pass& pass) {
         panel.desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
     });
     refreshOwnAddress(s);
+    pass.show([](Panel& panel) { panel.window_->profilesRefreshed(); });
     pass.show([](Panel& panel) {
         PanelState& live = panel.state_;
         if (!live.sharingEnabled) return;
@@ -511,7 +519,8 @@ void Panel::stopPolling() {
     desktop_.stopTimer(PanelTimer::kAddress);
     // No poll work talks to the card once the switch begins: a refresh under way ends at
     // its next library call, and what it found is dropped (the switch's end refreshes all).
-    stopRefresh();
+    // A window's library work under way ends as it would have, its answer given.
+    stopPollJob();
 }
 
 bool Panel::takeModemRecord() {

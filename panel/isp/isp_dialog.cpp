@@ -124,10 +124,13 @@ IspDialog::Outcome IspDialog::connect() {
     ForcedModemConnectWithParams(address, cut(text(IspField::kUser), kTextLimit).c_str(),
                                  typedOrStoredPassword().c_str(), cut(text(IspField::kPhone1), kTextLimit).c_str(),
                                  cut(text(IspField::kPhone2), kTextLimit).c_str());
-    panel_.connectedIspName = cut(text(IspField::kName), kNameLimit);
     const int at = position();
     if (at >= 0 && at < kIspCount) list_.entryState[at] = IspInUse;
-    panel_.currentIsp = at;
+    // A refresh that runs meanwhile and is applied after this keeps the entry in use.
+    panel_.changePoll([name = cut(text(IspField::kName), kNameLimit), at](PollState& poll) {
+        poll.connectedIspName = name;
+        poll.currentIsp = at;
+    });
     list_.inUseIndex = at;
     save();
     return Outcome::kClose;

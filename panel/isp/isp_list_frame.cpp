@@ -176,7 +176,7 @@ void CISPListFrm::leftButtonUp(int x, int y) {
             panel_.ispListOpen = false;
             view_.focusPanel();
             view_.close();
-            if (panel_.modemPresent) panel_.currentIsp = inUseIndex;
+            if (panel_.modemPresent) panel_.changePoll([at = inUseIndex](PollState& poll) { poll.currentIsp = at; });
             break;
         case kRegionSelect:
             if (dialogAllowed) openIspDialog(false);
@@ -231,7 +231,10 @@ void CISPListFrm::deleteSelected() {
             entryState[to + 1] = IspEmpty;
             if (to + 1 == inUseIndex) {
                 --inUseIndex;
-                --panel_.currentIsp;
+                // The entry in use moves up, also in what a refresh under way makes of it.
+                panel_.changePoll([from = to + 1, to](PollState& poll) {
+                    if (poll.currentIsp == from) poll.currentIsp = to;
+                });
             }
         }
     } else {

@@ -133,4 +133,39 @@ TEST_F(IspPanelTest, AConnectWhoseSearchFailsIsToldOnceAndAsksNoMore) {
     EXPECT_EQ(boxes.textNumbers(), std::vector<int>{61902});
 }
 
+// A CONNECT while a refresh runs that takes the access point's refusal of the dial before:
+// the refresh releases the old entry, and the entry the CONNECT put in use stays in use.
+TEST_F(IspPanelTest, ConnectDuringARefreshKeepsTheEntryInUseOnceTheRefreshIsApplied) {
+    writeEntries(2, "pw");
+    state().currentIsp = 0;
+    state().connectedIspName = "isp0";
+    ASSERT_TRUE(ulvo::test::awaitUdpListening(lab().syslogPort()));
+    lab().ctl({"syslog", "send", "1", "<30>1f 208 no dial tone"});
+    ModemLogStatus record{};
+    for (int i = 0; i < 400 && record.eventCode != 208; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ModemLoggingStatus(&record);
+    }
+    ASSERT_EQ(record.eventCode, 208) << "the logger has the refusal";
+    // The access point takes no dial, so the refusal stays the logger's news.
+    lab().ctl("mgmt fault 1 silence");
+
+    state().tickCounter = 0;
+    ulvo::plat::moveClock(std::chrono::seconds(1));
+    core().pollTick();
+    ASSERT_TRUE(core().refreshing());
+    paneltest::LabHold hold(lab());
+    hold.hold();
+    whenDialogShows([](QWidget& dialog) { press(dialog, control::kConnect); });
+    EXPECT_EQ(core().openIspFromMenu(wlumora::kCmdIspBase + 1), 1);
+    EXPECT_TRUE(hold.answeredWhileHeld()) << "the CONNECT came during the refresh";
+    EXPECT_EQ(state().currentIsp, 1);
+    hold.release();
+    core().awaitRefresh();
+    EXPECT_EQ(state().lastModemEvent, 208) << "the refresh took the refusal";
+    EXPECT_EQ(state().currentIsp, 1);
+    EXPECT_EQ(state().connectedIspName, "isp1");
+    EXPECT_TRUE(core().modemMenu()[1].checked);
+}
+
 }  // namespace

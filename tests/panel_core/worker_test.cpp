@@ -179,16 +179,53 @@ TEST_F(WorkerTest, AProfileSwitchStopsThePollWithoutWaitingForTheRefresh) {
     EXPECT_EQ(stations(), (std::vector<std::string>{"ULVOPC", "beta", "gamma"}));
 }
 
+// A window's library work (a profile stored, the about box's versions, the switch's own
+// steps) runs through a profile switch: one under way when the switch begins gives its answer,
+// and one asked during the switch runs at once, in order.
+TEST_F(WorkerTest, AWindowsLibraryWorkRunsThroughAProfileSwitch) {
+    createPanel();
+    std::vector<std::string> done;
+    panel->useLibraries([] {}, [&] { done.push_back("before"); });
+    panel->stopPolling();
+    ASSERT_TRUE(panel->refreshing()) << "the switch lets a window's work go on";
+    panel->useLibraries([] {}, [&] { done.push_back("during"); });
+    panel->awaitRefresh();
+    EXPECT_EQ(done, (std::vector<std::string>{"before", "during"}));
+    EXPECT_TRUE(desktop.timers.empty()) << "the poll stays stopped";
+    panel->refreshAndRestart();
+    panel->awaitRefresh();
+    EXPECT_EQ(desktop.timers.size(), 2u);
+}
+
+// The refresh that ends a switch tells the windows once it is applied, with the profile the
+// card now uses.
+TEST_F(WorkerTest, TheWindowsHearOfTheSwitchsRefreshOnceItIsApplied) {
+    storeProfiles();
+    createPanel();
+    ASSERT_EQ(state().currentProfile, 2);
+    RecordingWindow window;
+    std::vector<int32_t> heard;
+    window.duringProfilesRefreshed = [&] { heard.push_back(state().currentProfile); };
+    panel->setWindowParts(&window);
+    panel->stopPolling();
+    ASSERT_EQ(SelAccessPointList(5), 0);
+    panel->refreshAndRestart();
+    EXPECT_TRUE(heard.empty()) << "not before the refresh is applied";
+    panel->awaitRefresh();
+    EXPECT_EQ(heard, std::vector<int32_t>{5});
+    panel->setWindowParts(nullptr);
+}
+
 // What waited for a refresh may begin a profile switch (a profile stored, then CONNECT): the
 // tick that applied the refresh talks to the card no more.
 TEST_F(WorkerTest, ATickThatFindsThePollStoppedByWhatWaitedDoesNothingMore) {
     createPanel();
+    state().tickCounter = 0;
     bool switchBegun = false;
     panel->useLibraries([] {}, [&] {
         panel->stopPolling();
         switchBegun = true;
     });
-    state().tickCounter = 0;
     for (int i = 0; i < 500 && !switchBegun; ++i) {
         std::this_thread::sleep_for(5ms);
         panel->pollTick();
