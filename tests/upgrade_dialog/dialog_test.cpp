@@ -108,9 +108,20 @@ TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassw
     EXPECT_EQ(dialog_->windowTitle().toStdString(), strings_->text(text::kDialogTitle));
     // Under the introduction each box after its label, the password's under the ID's; then
     // the bar and HELP, UPGRADE and CANCEL from left to right. A bare bar of 0 to 1100.
+    // Above them the program's icon and, right of it, the introduction wrapped to the width.
+    const QLabel* introduction = control<QLabel>(control::kIntroduction);
+    EXPECT_LE(introduction->minimumSizeHint().width(), introduction->width()) << "no line wider than the dialog";
+    const QLabel* icon = nullptr;
+    for (const QLabel* label : dialog_->findChildren<QLabel*>()) {
+        if (!label->pixmap().isNull()) icon = label;
+    }
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_LT(icon->geometry().right(), introduction->x());
+    EXPECT_LE(icon->y(), introduction->y() + introduction->margin());
     const int fields = ulvo::test::expectFormRows(
         {{control<QLabel>(control::kIdLabel), id()}, {control<QLabel>(control::kPasswordLabel), password()}},
-        control<QLabel>(control::kIntroduction)->geometry().bottom());
+        std::max(introduction->geometry().bottom(), icon->geometry().bottom()));
     EXPECT_GT(bar()->y(), fields);
     const QRect help = control<QPushButton>(control::kHelp)->geometry();
     for (const QRect& button : std::initializer_list<QRect>{help, upgrade()->geometry(), cancel()->geometry()}) {
