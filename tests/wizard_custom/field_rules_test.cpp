@@ -172,6 +172,8 @@ const RangeCase kRangeCases[] = {
     {3, box::kDialHangup, "10", 0},
     {3, box::kDialHangup, "2550", 0},
     {5, box::kPppoeHangup, "9", kind::kHangupRangeError},
+    {5, box::kPppoeHangup, "2551", kind::kHangupRangeError},
+    {5, box::kPppoeHangup, "10", 0},
     {5, box::kPppoeHangup, "2550", 0},
 };
 

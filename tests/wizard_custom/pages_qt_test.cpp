@@ -198,6 +198,14 @@ TEST_F(QtPages, TheDialupAndPppoeTabsReadCaptionThenValueOnEachRow) {
             EXPECT_GT(place(value).top(), rowTop);
             rowTop = place(value).bottom();
         }
+        // The hang-up box's unit "Sec." after it on its line.
+        auto* unit = find<QLabel>(page.get(), t.mode == 0 ? "Label5(3)" : "Label7(8)");
+        QWidget* hangup = find<QWidget>(page.get(), t.mode == 0 ? "Text3(5)" : "Text5(3)");
+        ASSERT_TRUE(unit != nullptr && hangup != nullptr);
+        EXPECT_EQ(unit->text(), context.text(4032));
+        EXPECT_LT(place(hangup).right(), place(unit).left());
+        EXPECT_LE(place(hangup).top(), place(unit).center().y());
+        EXPECT_GE(place(hangup).bottom(), place(unit).center().y());
     }
 }
 
@@ -223,6 +231,7 @@ TEST_F(QtPages, TheClosingPagesShowTheirTextsAndButtons) {
     FinishView finish(context, services);
     EXPECT_EQ(finish.objectName(), "FinishDialog");
     EXPECT_EQ(find<QLabel>(&finish, "Label1")->text(), context.text(12));
+    EXPECT_EQ(find<QLabel>(&finish, "Label2")->text(), context.text(2015) + QStringLiteral("\r\n") + context.text(2062));
     EXPECT_EQ(find<QPushButton>(&finish, "EndButton")->text(), context.text(3005));
 }
 
@@ -308,6 +317,11 @@ TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
     SelectModePage page(PageContext{strings, data}, services);
     page.show();
     page.core().load();
+    EXPECT_EQ(page.objectName(), QStringLiteral("SelectMode"));
+    EXPECT_EQ(page.windowTitle(), QStringLiteral("Custom Access Point Setup Utility"));
+    for (QWidget* w : page.findChildren<QWidget*>()) {
+        EXPECT_FALSE(w->font().bold() || w->font().italic()) << w->objectName().toStdString() << ": the shared font is plain";
+    }
     EXPECT_EQ(boxes(), std::vector<int>{2063});
     const PageContext context{strings, data};
     for (int i = 0; i < 5; ++i) {
@@ -534,7 +548,15 @@ TEST_F(QtPages, TheFileDialogsOpenInTheProgramFolderWithTheirTitlesAndChecks) {
     const std::filesystem::path folder = ulvo::plat::programFolder();
     std::ofstream(folder / "office.cfg") << "x";
     ulvo::wizard::ApLibraries libraries;
-    CustomWizard wizard(strings, data, libraries, messages, [] {});
+    int waits = 0;
+    CustomWizard wizard(strings, data, libraries, messages, [&waits] { ++waits; });
+    wizard.services().runWaitDialog();
+    EXPECT_EQ(waits, 1) << "the pages' wait dialog is the wizard's";
+    // The pages' error boxes are the wizard core's, for the operation named.
+    wizard.services().showOperationError(OperationKind::PoolSizeError);
+    EXPECT_EQ(data.CurrentOperation, OperationKind::PoolSizeError);
+    EXPECT_EQ(boxes(), std::vector<int>{2025});
+    recorder.shown.clear();
     struct Case {
         bool save;
         QString title;
