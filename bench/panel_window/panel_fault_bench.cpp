@@ -13,8 +13,8 @@
 // again. After Exit also: until every window shown and the main icon are hidden or gone,
 // and until the program has ended. Goal: no stretch above 50 ms; after Exit, windows and
 // icons gone within 100 ms. PANEL_FAULT_DEBUG=1 prints every stretch above 5 ms, and
-// PANEL_FAULT_DEBUG=stack also the window's thread's stack in every stretch beyond 60 ms
-// (gdb's look lengthens the stretch).
+// PANEL_FAULT_DEBUG=stack also the window's thread's stack in every stretch beyond 60 ms,
+// or PANEL_FAULT_STACK_MS.
 //
 // Each case runs in a process of its own with a lab of its own (the libraries keep their
 // state per process, and Exit ends the program): without arguments the benchmark runs
@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -116,22 +119,46 @@ public:
 
 private:
     // PANEL_FAULT_DEBUG=stack: where the window's thread is once a stretch has lasted
-    // beyond the goal, once per stretch, as gdb sees it.
+    // beyond the goal (or PANEL_FAULT_STACK_MS), once per stretch. A signal makes the
+    // thread take its own stack, which this thread prints (addresses to read with
+    // addr2line where the name is not exported).
+    static void takeStack(int) {
+        g_stackDepth = backtrace(g_stack, kStackRoom);
+        g_stackTaken = true;
+    }
     void watchStacks() {
+        struct sigaction action {};
+        action.sa_handler = takeStack;
+        action.sa_flags = SA_RESTART;  // the thread's call goes on once its stack is taken
+        sigaction(SIGUSR2, &action, nullptr);
+        void* warm[1];
+        backtrace(warm, 1);  // loads what backtrace needs before any signal
         int64_t shown = 0;
         while (!ended_) {
-            std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(1ms);
             const int64_t since = since_.load();
-            if (!busy_ || since == shown || Clock::now() - Clock::time_point{Clock::duration(since)} < 60ms) continue;
+            if (!busy_ || since == shown || Clock::now() - Clock::time_point{Clock::duration(since)} < stackAfter_) {
+                continue;
+            }
             shown = since;
-            const std::string command = "gdb -q -p " + std::to_string(getpid()) +
-                                        " -batch -ex 'thread 1' -ex 'bt 30' 2>/dev/null | grep '^#' | uniq >&2";
-            std::fprintf(stderr, "the window's thread, busy for more than 60 ms:\n");
-            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "(no stack)\n");
+            g_stackTaken = false;
+            pthread_kill(window_, SIGUSR2);
+            for (int i = 0; i < 1000 && !g_stackTaken; ++i) std::this_thread::sleep_for(100us);
+            if (!g_stackTaken) continue;
+            std::fprintf(stderr, "the window's thread, busy for more than %d ms:\n", static_cast<int>(stackAfter_.count()));
+            backtrace_symbols_fd(g_stack, g_stackDepth, STDERR_FILENO);
         }
     }
+    static constexpr int kStackRoom = 64;
+    static inline void* g_stack[kStackRoom];
+    static inline volatile sig_atomic_t g_stackDepth = 0;
+    static inline std::atomic<bool> g_stackTaken{false};
+    const pthread_t window_ = pthread_self();
 
     bool debug_ = !qEnvironmentVariableIsEmpty("PANEL_FAULT_DEBUG");
+    const std::chrono::milliseconds stackAfter_{qEnvironmentVariableIntValue("PANEL_FAULT_STACK_MS") > 0
+                                                    ? qEnvironmentVariableIntValue("PANEL_FAULT_STACK_MS")
+                                                    : 60};
     std::atomic<bool> busy_{false};
     std::atomic<int64_t> since_{0};
     int depth_ = 0;
