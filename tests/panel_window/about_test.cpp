@@ -67,6 +67,12 @@ TEST_F(AboutBoxTest, ReadsTheCardAndTheAccessPointInUse) {
     EXPECT_GT(ok->geometry().left(), withAp.width() / 2);
     EXPECT_EQ(withAp.objectName(), ulvo::ui::controlName(aboutctl::kDialog));
     EXPECT_EQ(withAp.minimumWidth(), ulvo::ui::dialogUnits(&withAp, 251, 0).width()) << "251 dialog units wide";
+    // The program's icon at the top left, at the system's icon size.
+    const QList<QLabel*> labels = withAp.findChildren<QLabel*>();
+    const auto icon = std::find_if(labels.begin(), labels.end(), [](QLabel* l) { return !l->pixmap().isNull(); });
+    ASSERT_NE(icon, labels.end());
+    EXPECT_EQ((*icon)->pixmap().size(), QSize(32, 32));
+    EXPECT_LT((*icon)->geometry().right(), line->geometry().left());
 
     // Without an access point in use the query reads nothing: every line is blank.
     AboutBox withoutAp(english(), "");

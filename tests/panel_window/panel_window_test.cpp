@@ -20,6 +20,7 @@
 #include "tests/panel_core/panel_fixture.h"
 #include "ui/dialog_support.h"
 #include "tests/panel_window/paint_checks.h"
+#include "tests/support/qt_input.h"
 #include "tests/panel_window/window_fixture.h"
 
 namespace wlumora_test {
@@ -40,6 +41,7 @@ public:
     void stopPolling() override { calls.push_back("stop polling"); }
     void refreshAndRestart() override { calls.push_back("restart"); }
     void openIspList(Point) override { calls.push_back("isp list"); }
+    void focusIspList() override { calls.push_back("focus isp list"); }
 
     int os = 4;  // Windows 2000: profiles are switched here
     std::vector<std::string> calls;
@@ -299,6 +301,23 @@ TEST_F(PanelWindowTest, ToolTipsFollowWhatWasDrawn) {
     EXPECT_EQ(window().toolTipAt({190, 100}), "Tool Box");
     EXPECT_EQ(window().toolTipAt({200, 5}), "Help");
     EXPECT_EQ(window().toolTipAt({210, 100}), "Details");
+}
+
+// Brought to the front (a second start, the tray's double click), the open ISP list comes
+// forward with the panel, and the panel takes the focus.
+TEST_F(PanelWindowTest, BroughtToTheFrontThePanelTakesTheFocus) {
+    window().layout(LayoutMode::kShow);
+    state_.panelShown = true;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(ulvo::test::waitForFocus(&other));
+    QTest::qWait(50);
+    ASSERT_EQ(QGuiApplication::focusWindow(), other.windowHandle());
+    state_.ispListOpen = true;
+    window().bringToFront();
+    EXPECT_TRUE(ulvo::test::waitForFocus(&window()));
+    EXPECT_EQ(actions_.calls, (std::vector<std::string>{"focus isp list"}));
 }
 
 TEST_F(PanelWindowTest, TheToolBoxButtonFromWindowsXpOpensTheNetworkConnections) {

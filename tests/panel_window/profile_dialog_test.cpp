@@ -112,6 +112,7 @@ TEST_F(ProfileDialogTest, ButtonsFollowTheFields) {
 // covers another and every label shows its whole text.
 TEST_F(ProfileDialogTest, EachFieldStandsUnderItsLabel) {
     ProfileDialog& dialog = open(0);
+    EXPECT_EQ(dialog.minimumWidth(), ulvo::ui::dialogUnits(&dialog, 147, 0).width()) << "147 dialog units wide";
     const auto box = [&](int id) {
         const QWidget* w = control<QWidget>(id);
         return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
@@ -279,6 +280,8 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     // Closing the list without a pick while the name is empty takes the buttons away: the
     // stored profile without a network name offered CONNECT.
     ASSERT_TRUE(connectButton()->isEnabled());
+    dialog_->editor().selectionChanged();  // a pick from an earlier drop-down offers SAVE too
+    ASSERT_TRUE(dialog_->editor().saveEnabled());
     networkName()->showPopup();
     networkName()->hidePopup();
     QApplication::processEvents();
