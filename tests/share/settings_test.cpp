@@ -244,6 +244,11 @@ TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
     EXPECT_TRUE(form.enable);
     EXPECT_FALSE(form.confirm);
     EXPECT_TRUE(form.overwrite);
+    writeFile(place.settingsFile(), (drive() / "p").string() + "\n0y0");
+    form.load();
+    EXPECT_FALSE(form.enable);
+    EXPECT_TRUE(form.confirm);
+    EXPECT_FALSE(form.overwrite);
     writeFile(place.settingsFile(), (drive() / "p").string() + "\n010");
     form.load();
     EXPECT_FALSE(form.enable);
