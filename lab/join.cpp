@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -30,6 +31,7 @@ constexpr char kRosterLockName[] = "joined.lock";
 constexpr char kDhcpFirstKey[] = "dhcp.first";  // lab/dhcp.cpp
 constexpr int kFirstLabHost = 100;              // lab/dhcp.cpp, without dhcp.first
 constexpr int kLastHost = 254;
+constexpr size_t kSettingsBound = 64 * 1024;  // settings.conf: a few key=value lines
 // A line for each host a joining PC can take: its number and a machine folder's path.
 constexpr size_t kRosterBound = (kLastHost - kFirstLabHost) * (8 + 4096);
 
@@ -139,7 +141,12 @@ void prepareJoin(World& world, const fs::path& first) {
     world.setValue(kJoinsKey, folder.string());
     // The ports of the access points the PC talks to are the first machine's.
     const fs::path settings = ulvo::plat::machineFolder() / "settings.conf";
-    if (!fs::exists(settings) && fs::exists(folder / "settings.conf")) fs::copy_file(folder / "settings.conf", settings);
+    const std::optional<std::string> ports =
+        fs::exists(fs::symlink_status(settings)) ? std::nullopt
+                                                 : ulvo::plat::readRegularFile(folder / "settings.conf", kSettingsBound);
+    if (ports && ulvo::plat::writeWholeFile(settings, *ports, 0644) != ulvo::plat::WholeWrite::kWritten) {
+        throw std::runtime_error("cannot write " + settings.string());
+    }
 }
 
 bool joinNetwork(World& world) {
