@@ -118,7 +118,15 @@ TEST_P(AccountPageTest, EntryNextStoresTrimmedValuesAndReviewNextStoresNothing) 
     t2(4).focus();
     t2(4).selectAll();
     t2(4).type("8");
+    if (phone()) {  // each list the other way from what was stored
+        page.list1Selected(0);
+        page.list2Selected(1);
+    }
     ASSERT_TRUE(page.next());
+    if (phone()) {
+        EXPECT_EQ(data.DialingMode, 0);
+        EXPECT_EQ(data.DialToneDetect, 1);
+    }
     EXPECT_EQ(phone() ? data.DialAccountId : data.PppoeAccountId, "new-user");
     EXPECT_EQ(password(), "secret");
     EXPECT_EQ(data.Dns1, (ulvo::wizard::IpOctets{10, 0, 0, 0, 0})) << "an empty octet is 0";

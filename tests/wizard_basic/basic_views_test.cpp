@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -178,6 +179,8 @@ TEST_F(BasicViews, TheModePagePlacesTheCommonParameters) {
     EXPECT_GE(at("Label8(0)").top() - at("Text1").bottom(), at("Text1").height());
     const char* column[] = {"Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"};
     for (int i = 0; i + 1 < 4; ++i) EXPECT_LE(at(column[i]).bottom(), at(column[i + 1]).top()) << column[i] << " above " << column[i + 1];
+    // Each locked value directly under its caption: the panel's room left over lies below them.
+    for (int i = 0; i < 4; i += 2) EXPECT_LE(at(column[i + 1]).top() - at(column[i]).bottom(), 12) << column[i];
     // Each caption and box as tall as its text needs: nothing is cut.
     for (const char* name : {"Label2", "Label3", "Combo1", "Text1", "Label8(0)", "Text2(0)", "Label8(1)", "Text2(1)"}) {
         EXPECT_GE(at(name).height(), find<QWidget>(page.get(), QString::fromLatin1(name))->sizeHint().height()) << name;
@@ -215,6 +218,14 @@ TEST_P(AccountViews, EntryAndReviewStatesOnOneForm) {
         }
         EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text1(0)"))->isReadOnly(), reviewing);
         EXPECT_EQ(find<QLineEdit>(page.get(), QStringLiteral("Text2(7)"))->isReadOnly(), reviewing);
+        // Behind a DNS row's dots: the frame's white while the octets are typed, the panel's
+        // own fill once they are only shown.
+        auto* dns = find<QWidget>(page.get(), QStringLiteral("Label3(0)"));
+        const QLabel* dot = dns->findChild<QLabel*>();
+        ASSERT_NE(dot, nullptr);
+        const QImage shown = page->grab(QRect(dns->mapTo(page.get(), QPoint(0, 0)), dns->size())).toImage();
+        const QColor fill((data.PanelFillColor >> 16) & 0xFF, (data.PanelFillColor >> 8) & 0xFF, data.PanelFillColor & 0xFF);
+        EXPECT_EQ(shown.pixelColor(dot->geometry().topLeft() + QPoint(1, 1)), reviewing ? fill : QColor(Qt::white));
         EXPECT_EQ(find<QLineEdit>(page.get(), hangupName())->text(), phone() ? "120" : "300");
         EXPECT_TRUE(find<QPushButton>(page.get(), QStringLiteral("NextButton"))->isEnabled());
         if (phone()) {
