@@ -245,9 +245,12 @@ TYPED_TEST(FieldRules, HangupAndPoolBoxesTakeDigitsOnly) {
 
 TYPED_TEST(FieldRules, PhoneBoxesTakeTheDialStringCharactersSilently) {
     auto& b = this->bench;
-    b.focus(b.text3(box::kPhone1));
-    b.type("9,(03)12-34*#.x ");
-    EXPECT_EQ(b.text3(box::kPhone1).text(), "9,(03)12-34*#");
+    for (const int phone : {box::kPhone1, box::kPhone2}) {
+        SCOPED_TRACE(phone);
+        b.focus(b.text3(phone));
+        b.type("9,(03)12-34*#.x ");
+        EXPECT_EQ(b.text3(phone).text(), "9,(03)12-34*#");
+    }
     EXPECT_EQ(b.beeps, 0);
 }
 

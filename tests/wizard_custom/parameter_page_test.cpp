@@ -207,6 +207,23 @@ TEST_F(ParameterPageTest, PppoeHangupAndConnectMode) {
     EXPECT_EQ(data.PppoeHangupSeconds, 300);
 }
 
+// The phone tab's lists show the downloaded dialing mode and dial-tone wait at their
+// positions; a value outside the two entries selects none.
+TEST_F(ParameterPageTest, ThePhoneListsShowTheDownloadedChoices) {
+    const struct {
+        int16_t dialing, tone;
+        int dialingShown, toneShown;
+    } cases[] = {{1, 0, 1, 0}, {0, 1, 0, 1}, {2, -1, -1, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dialing << " " << c.tone);
+        data.DialingMode = c.dialing;
+        data.DialToneDetect = c.tone;
+        const ParameterControls& shownControls = open(0).controls();
+        EXPECT_EQ(shownControls.dialingMode, c.dialingShown);
+        EXPECT_EQ(shownControls.toneDetect, c.toneShown);
+    }
+}
+
 TEST_F(ParameterPageTest, CollectReadsTheLeaseInMinutes) {
     const std::pair<const char*, int32_t> cases[] = {{"1.5", 90}, {"1.6", 96}, {"0", 0}, {"720", 43200}, {"", 0}};
     for (const auto& [shownText, seconds] : cases) {
