@@ -287,6 +287,8 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
         ~Reaper() { reap(); }
     } reaper{living};
     const std::string runningSave = "tmpOwn.dat." + std::to_string(living) + ".5";
+    // One of this process's own, another thread's save under way.
+    const std::string ownSave = "tmpOwn.dat." + std::to_string(::getpid()) + ".8";
     std::vector<std::string> notOurs = {"tmpOwn.dat",       "tmpOwn.dat.1x.2", "tmpOwn.dat.99999999.",
                                               "tmpOwn.data.3.4",  "xtmpOwn.dat.3.4", "own.conf.3.4",
                                               "tmpOwn.dat..4",    "tmpOwn.dat.3"};
@@ -303,8 +305,10 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
         notOurs.push_back(name);
         put(folder() / name, "keep");
     }
+    put(folder() / ownSave, "keep");
     std::vector<std::string> kept = notOurs;
     kept.push_back(runningSave);
+    kept.push_back(ownSave);
     std::sort(kept.begin(), kept.end());
     ASSERT_EQ(ulvo::plat::writeWholeFile(place, a, 0600, "tmpOwn.dat"), WholeWrite::kWritten);
     EXPECT_EQ(othersIn(folder(), {"outside", "own.conf"}), kept);
@@ -338,6 +342,7 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
 
     ASSERT_EQ(ulvo::plat::writeWholeFile(place, "later", 0600, "tmpOwn.dat"), WholeWrite::kWritten);
     EXPECT_FALSE(fs::exists(folder() / runningSave)) << "once its process is gone it is a leftover";
+    EXPECT_TRUE(fs::exists(folder() / ownSave));
 }
 
 }  // namespace
