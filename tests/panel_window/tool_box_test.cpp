@@ -249,6 +249,8 @@ TEST_F(ToolBoxTest, ANewProfileSavedInTheDialogShowsStored) {
     QTest::mouseClick(&frame, Qt::LeftButton, {}, QPoint(at.x, at.y));
     ProfileDialog* dialog = frame.dialog();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog shows";
+    EXPECT_TRUE(dialog->isModal()) << "and holds the other windows while it is up";
     EXPECT_TRUE(frame.box().dialogOpen());
     auto* nickname = dialog->findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNickname));
     auto* network = dialog->findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNetworkNameEdit));
