@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "panel/app/program.h"
 #include "panel/app/session_watch.h"
+#include "panel/window/panel_window.h"
 #include "tests/support/lab_test.h"
 
 namespace {
@@ -87,26 +89,40 @@ protected:
     }
 };
 
-TEST_F(StartTest, TheWindowsTakeTheJapaneseFontOnAJapaneseSystem) {
+// The windows follow the system's language: the Japanese font, and the texts Qt draws itself
+// (the buttons of its boxes) in Japanese. Without a tray the panel opens at once.
+TEST_F(StartTest, TheWindowsTakeTheJapaneseFontAndTextsOnAJapaneseSystem) {
     const struct Case {
         int locale;
         QStringList families;  // of the application's font
+        const char* cancel;    // Qt's own text of a Cancel button
     } cases[] = {
-        {1033, QFont().families()},
-        {1041, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}},
+        {1033, QFont().families(), "Cancel"},
+        {1041, {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")}, "キャンセル"},
     };
     for (const Case& c : cases) {
         startLab({.windows = "2000", .locale = c.locale});
         QApplication::setFont(QFont());
         QStringList families;
+        QString cancel;
+        bool panelShown = false;
         const std::optional<int> code = runUntilEnd([&] {
             families = QApplication::font().families();
+            cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                panelShown |= qobject_cast<wlumora::PanelWindow*>(w) != nullptr && w->isVisible();
+            }
             QCoreApplication::quit();
         });
         EXPECT_EQ(code, 0) << c.locale;
         EXPECT_EQ(families, c.families) << c.locale;
+        EXPECT_EQ(cancel, QString::fromUtf8(c.cancel)) << c.locale;
+        EXPECT_TRUE(panelShown) << c.locale;
     }
     QApplication::setFont(QFont());
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+    }
 }
 
 // Each menu's Exit ends the program: an item carries its command.
