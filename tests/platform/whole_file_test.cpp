@@ -317,11 +317,22 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
     int olds = 0, news = 0, others = 0, leftovers = 0;
     const size_t planted = kept.size();
     for (int kill = 0; kill < 200; ++kill) {
+        // The kill falls at a random point after the child's first save, however slowly it
+        // starts.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) ulvo::plat::writeWholeFile(place, i % 2 == 0 ? b : a, 0600, "tmpOwn.dat");
+            for (int i = 0;; ++i) {
+                ulvo::plat::writeWholeFile(place, i % 2 == 0 ? b : a, 0600, "tmpOwn.dat");
+                if (i == 0) [[maybe_unused]] const ssize_t n = ::write(started[1], "s", 1);
+            }
         }
+        char byte = 0;
+        ASSERT_EQ(::read(started[0], &byte, 1), 1);
+        ::close(started[0]);
+        ::close(started[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
