@@ -16,7 +16,9 @@
 
 #include "panel/app/program.h"
 #include "panel/app/session_watch.h"
+#include "panel/isp/isp_list.h"
 #include "panel/window/panel_window.h"
+#include "tests/support/env_var.h"
 #include "tests/support/lab_test.h"
 
 namespace {
@@ -125,19 +127,28 @@ TEST_F(StartTest, TheWindowsTakeTheJapaneseFontAndTextsOnAJapaneseSystem) {
     }
 }
 
-// Each menu's Exit ends the program: an item carries its command.
+// Each menu's Exit ends the program: an item carries its command. The modem menu lists the
+// user's ISP entries.
 TEST_F(StartTest, EachTrayMenusExitEndsTheProgram) {
     // A mark of each menu: the wireless menu's first fixed item, the modem menu's connect.
     for (const char* menu : {"Vendelo Setup", "To Connect"}) {
         startLab({.windows = "xp"});
+        const ulvo::test::EnvVar data("XDG_DATA_HOME", (lab().folder() / "data").c_str());
+        const wlumora::isp::IspEntry entry = wlumora::isp::entryOf({"LabISP", "lab@isp", "", "5550199", ""});
+        ASSERT_EQ(wlumora::isp::writeIspFile(wlumora::isp::defaultListFolder(),
+                                             wlumora::isp::encodeIspFile(&entry, 1).value()),
+                  wlumora::isp::WriteResult::kWritten);
         bool found = false;
+        bool ispListed = false;
         const std::optional<int> code = runUntilEnd([&] {
+            ispListed = menuItem(QStringLiteral("To Connect"), QStringLiteral("1. LabISP")) != nullptr;
             // The modem menu's own items come first: its mark is no item of the other.
             QAction* exit = menuItem(QString::fromUtf8(menu), QStringLiteral("Exit"));
             found = exit != nullptr;
             if (exit != nullptr) exit->trigger();
         });
         EXPECT_TRUE(found) << menu;
+        EXPECT_TRUE(ispListed) << menu;
         EXPECT_EQ(code, 0) << menu << ": Exit ended the program";
     }
 }
