@@ -15,15 +15,19 @@
 #include <vector>
 
 #include "panel/app/program.h"
+#include "panel/app/qt_desktop.h"
 #include "panel/app/session_watch.h"
 #include "panel/isp/isp_list.h"
 #include "panel/window/panel_window.h"
 #include "tests/support/env_var.h"
 #include "tests/support/lab_test.h"
+#include "ui/qt_text.h"
 
 namespace {
 
 using wlumora::SessionChange;
+using wlumora::TrayIconId;
+using wlumora::TrayOperation;
 
 QApplication& application() {
     static int argc = 1;
@@ -179,6 +183,63 @@ TEST(SessionWatchTest, EachChangeOfTheSessionsStateIsReportedOnce) {
                                   Q_ARG(QVariantMap, s.changed), Q_ARG(QStringList, {}));
     }
     EXPECT_EQ(reported, (std::vector<SessionChange>{SessionChange::kConsoleConnect, SessionChange::kConsoleDisconnect}));
+}
+
+// The desktop under the panel core: menu texts by their source, the icons of the window that
+// stands in for the tray, and the tray's double click.
+TEST_F(StartTest, TheDesktopShowsTheCoresIconsMenusAndClicks) {
+    application();
+    startLab({.windows = "2000", .locale = 1033});
+    // The profiles' and ISP entries' names come as the libraries' ANSI bytes, every other
+    // text as the table's UTF-8.
+    const struct Text {
+        int command;
+        const char* bytes;
+        const char* shown;
+    } texts[] = {
+        {110, "Caf\xc3\xa9", "Caf\xc3\xa9"}, {111, "1. Caf\xe9", "1. Caf\xc3\xa9"}, {118, "8. Caf\xe9", "8. Caf\xc3\xa9"},
+        {119, "Caf\xc3\xa9", "Caf\xc3\xa9"}, {210, "Caf\xc3\xa9", "Caf\xc3\xa9"}, {211, "1. Caf\xe9", "1. Caf\xc3\xa9"},
+        {214, "4. Caf\xe9", "4. Caf\xc3\xa9"}, {215, "Caf\xc3\xa9", "Caf\xc3\xa9"}, {104, "Exit", "Exit"},
+    };
+    for (const Text& t : texts) {
+        EXPECT_EQ(wlumora::menuText({t.command, t.bytes}), QString::fromUtf8(t.shown)) << t.command;
+    }
+
+    const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
+    ulvo::ui::Messages messages(strings);
+    wlumora::QtDesktop desktop(messages, false);
+    auto* modem = desktop.trayWindow()->findChild<QWidget*>(QStringLiteral("modemIcon"));
+    ASSERT_NE(modem, nullptr);
+    const wlumora::TrayIconRecord record{TrayIconId::kModem, 131, "Dialing"};
+    const struct Step {
+        const char* name;
+        std::vector<TrayOperation> operations;
+        bool shown;
+    } steps[] = {
+        {"a modify before any add", {TrayOperation::kModify}, false},
+        {"added", {TrayOperation::kAdd}, true},
+        {"deleted and added again at once", {TrayOperation::kDelete, TrayOperation::kAdd}, true},
+        {"deleted", {TrayOperation::kDelete}, false},
+        {"a modify of a deleted icon", {TrayOperation::kModify}, false},
+        {"added again", {TrayOperation::kAdd}, true},
+    };
+    for (const Step& step : steps) {
+        for (TrayOperation operation : step.operations) desktop.tray(operation, record);
+        QApplication::processEvents();
+        EXPECT_EQ(desktop.iconVisible(TrayIconId::kModem), step.shown) << step.name;
+        EXPECT_EQ(!modem->isHidden(), step.shown) << step.name;
+    }
+    EXPECT_EQ(desktop.iconTip(TrayIconId::kModem), QStringLiteral("Dialing"));
+
+    // Only the tray's double click opens the panel.
+    wlumora::Panel panel(strings, desktop);
+    desktop.attach(&panel);
+    desktop.activated(TrayIconId::kMain, QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(panel.state().panelShown);
+    desktop.activated(TrayIconId::kMain, QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(panel.state().panelShown);
+    panel.destroy();
+    desktop.attach(nullptr);
 }
 
 }  // namespace
