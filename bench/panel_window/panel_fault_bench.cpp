@@ -478,10 +478,9 @@ Result sessionDuringSwitch(QApplication&, BusyMeter& meter) {
 
     Result result;
     std::unique_ptr<wlumora::ProfileSwitch> profileSwitch;
-    std::function<void(std::chrono::milliseconds)> step = [&](std::chrono::milliseconds wait) {
-        ulvo::ui::ClockTimer::singleShot(wait, &window, [&] {
-            if (const auto next = profileSwitch->step()) step(*next);
-        });
+    std::function<void(std::optional<std::chrono::milliseconds>)> step = [&](std::optional<std::chrono::milliseconds> wait) {
+        if (!wait) return;
+        ulvo::ui::ClockTimer::singleShot(*wait, &window, [&] { profileSwitch->step(step); });
     };
     std::thread driver([&] {
         if (!loggerWaits(result, [&] { return !panel.refreshing() && desktop.iconVisible(wlumora::TrayIconId::kModem); })) {
@@ -491,7 +490,7 @@ Result sessionDuringSwitch(QApplication&, BusyMeter& meter) {
         onWindow([&] {
             meter.measure();
             profileSwitch = std::make_unique<wlumora::ProfileSwitch>(window, messages, 1);
-            step(profileSwitch->start());
+            profileSwitch->start(step);
         });
         std::this_thread::sleep_for(300ms);
         onWindow([&] { panel.sessionChange(wlumora::SessionChange::kConsoleDisconnect); });

@@ -221,18 +221,18 @@ void ProfileDialog::startSwitch() {
         control->setEnabled(false);
     }
     switch_ = std::make_unique<ProfileSwitch>(owner_, messages_, editor_.request().slot, [this] { closeWait(); });
-    runSwitchStep(switch_->start());
+    switch_->start([this](std::optional<std::chrono::milliseconds> wait) { switchStepDone(wait); });
 }
 
-void ProfileDialog::runSwitchStep(std::chrono::milliseconds wait) {
-    ulvo::ui::ClockTimer::singleShot(wait, this, [this] {
-        if (const auto next = switch_->step()) {
-            runSwitchStep(*next);
-        } else if (result() != kEndedFromOutside) {
-            // The switch's end may have closed the program (an Exit that waited for it).
-            QDialog::accept();
-        }
-    });
+void ProfileDialog::switchStepDone(std::optional<std::chrono::milliseconds> wait) {
+    if (wait) {
+        ulvo::ui::ClockTimer::singleShot(*wait, this, [this] {
+            switch_->step([this](std::optional<std::chrono::milliseconds> next) { switchStepDone(next); });
+        });
+    } else if (result() != kEndedFromOutside) {
+        // The switch's end may have closed the program (an Exit that waited for it).
+        QDialog::accept();
+    }
 }
 
 void ProfileDialog::done(int result) {

@@ -46,7 +46,8 @@ private:
     void startSwitch();
     // The busy cursor while the library stores the profile or scans for network names.
     void showBusy();
-    void runSwitchStep(std::chrono::milliseconds wait);
+    // A step of the switch has ended: the next one after its wait, or the switch is over.
+    void switchStepDone(std::optional<std::chrono::milliseconds> wait);
     void closeWait();
     QString qtext(int number) const;
 

@@ -19,70 +19,97 @@ ProfileSwitch::ProfileSwitch(ProfileOwner& owner, ulvo::ui::Messages& messages, 
                              std::function<void()> closeWait)
     : owner_(owner), messages_(messages), slot_(slot), closeWait_(std::move(closeWait)) {}
 
-std::chrono::milliseconds ProfileSwitch::start() {
+void ProfileSwitch::after(std::function<void()> work, std::function<void()> then) {
+    std::weak_ptr<bool> alive = alive_;
+    owner_.useLibraries(std::move(work), [alive, then = std::move(then)] {
+        if (!alive.expired()) then();
+    });
+}
+
+void ProfileSwitch::start(Next next) {
     // The profile in use before the switch is the one to fall back to.
     previousProfile_ = owner_.currentProfile();
     owner_.stopPolling();
-    RenewIPAddress(kRelease);
     phase_ = Phase::kSelect;
-    return kRound;
+    after([] { RenewIPAddress(kRelease); }, [next = std::move(next)] { next(kRound); });
 }
 
-std::optional<std::chrono::milliseconds> ProfileSwitch::step() {
+void ProfileSwitch::step(Next next) {
     switch (phase_) {
-    case Phase::kSelect:
-        selection_ = SelAccessPointList(slot_ + 1);
-        phase_ = Phase::kAwaitLink;
-        round_ = 0;
-        return kRound;
+    case Phase::kSelect: {
+        auto selection = std::make_shared<int32_t>(-1);
+        after([selection, slot = slot_] { *selection = SelAccessPointList(slot + 1); },
+              [this, selection, next = std::move(next)] {
+                  selection_ = *selection;
+                  phase_ = Phase::kAwaitLink;
+                  round_ = 0;
+                  next(kRound);
+              });
+        return;
+    }
     case Phase::kAwaitLink:
-        ++round_;
-        GetPortStatus(&status_);
-        if (cardGone(status_)) return finish(Outcome::kCardLost, text::kCardLostWhileSwitching);
-        if (linked(status_) || round_ == kRounds) return decide();
-        return kRound;
-    case Phase::kAwaitFallback:
-        ++round_;
-        GetPortStatus(&status_);
-        if (linked(status_) || round_ == kRounds) return finish(Outcome::kFellBack, text::kLinkTestFailed);
-        return kRound;
+    case Phase::kAwaitFallback: {
+        auto status = std::make_shared<int32_t>(0);
+        after([status] { GetPortStatus(status.get()); }, [this, status, next = std::move(next)] {
+            ++round_;
+            status_ = *status;
+            if (phase_ == Phase::kAwaitFallback) {
+                if (linked(status_) || round_ == kRounds) {
+                    finish(Outcome::kFellBack, text::kLinkTestFailed, next);
+                } else {
+                    next(kRound);
+                }
+            } else if (cardGone(status_)) {
+                finish(Outcome::kCardLost, text::kCardLostWhileSwitching, next);
+            } else if (linked(status_) || round_ == kRounds) {
+                decide(next);
+            } else {
+                next(kRound);
+            }
+        });
+        return;
+    }
     case Phase::kIdle:
     case Phase::kDone:
         break;
     }
-    return std::nullopt;
+    next(std::nullopt);
 }
 
 void ProfileSwitch::abandon() {
     if (phase_ == Phase::kIdle || phase_ == Phase::kDone) return;
-    RenewIPAddress(kRenew);
     phase_ = Phase::kDone;
+    owner_.useLibraries([] { RenewIPAddress(kRenew); }, [] {});
 }
 
-std::optional<std::chrono::milliseconds> ProfileSwitch::decide() {
-    if (selection_ == 0 && status_ != kSearching) return finish(Outcome::kLinked, 0);
-    if (previousProfile_ >= 1) {
-        SelAccessPointList(previousProfile_);
-        phase_ = Phase::kAwaitFallback;
-        round_ = 0;
-        return kRound;
+void ProfileSwitch::decide(const Next& next) {
+    if (selection_ == 0 && status_ != kSearching) {
+        finish(Outcome::kLinked, 0, next);
+    } else if (previousProfile_ >= 1) {
+        after([previous = previousProfile_] { SelAccessPointList(previous); }, [this, next] {
+            phase_ = Phase::kAwaitFallback;
+            round_ = 0;
+            next(kRound);
+        });
+    } else {
+        finish(Outcome::kFellBack, text::kLinkTestFailed, next);
     }
-    return finish(Outcome::kFellBack, text::kLinkTestFailed);
 }
 
-std::optional<std::chrono::milliseconds> ProfileSwitch::finish(Outcome outcome, int message) {
+void ProfileSwitch::finish(Outcome outcome, int message, const Next& next) {
     // Whatever came of the switch, the PC asks for its address again: a released lease is
     // never left behind.
-    RenewIPAddress(kRenew);
     phase_ = Phase::kDone;
-    outcome_ = outcome;
-    if (closeWait_) closeWait_();
-    if (message != 0) {
-        messages_.beep();
-        messages_.show(message, text::kProgramTitle, ulvo::ui::Icon::kError);
-    }
-    owner_.refreshAndRestart();
-    return std::nullopt;
+    after([] { RenewIPAddress(kRenew); }, [this, outcome, message, next] {
+        outcome_ = outcome;
+        if (closeWait_) closeWait_();
+        if (message != 0) {
+            messages_.beep();
+            messages_.show(message, text::kProgramTitle, ulvo::ui::Icon::kError);
+        }
+        owner_.refreshAndRestart();
+        next(std::nullopt);
+    });
 }
 
 }  // namespace wlumora

@@ -129,6 +129,32 @@ TEST_F(ProfileSwitchTest, ALinkingProfileRenewsTheLease) {
     EXPECT_EQ(dialog_->waitDialog(), nullptr);
 }
 
+// The lease, the selection and the port's state can wait on the network or the card: each
+// step's calls run as the panel's library work, never on the window's thread, and the
+// switch goes on only once they are done.
+TEST_F(ProfileSwitchTest, EachStepsLibraryCallsRunAsThePanelsWork) {
+    store(1, makeProfile("Office", "office-net", "ofc01"));
+    store(2, makeProfile("Street", "street-net", "st001"));
+    useProfile(1);
+    owner().holdWork = true;
+    connect(1);
+    EXPECT_EQ(owner().runHeldWork(), 1) << "the store";
+    EXPECT_EQ(leaseRequests(), std::vector<std::string>{}) << "the release waits for the worker";
+    EXPECT_EQ(owner().runHeldWork(), 1);
+    EXPECT_EQ(leaseRequests(), std::vector<std::string>{"release"});
+    move(1s);
+    EXPECT_EQ(selected(), 1) << "the selection waits for the worker";
+    EXPECT_EQ(owner().runHeldWork(), 1);
+    EXPECT_EQ(selected(), 2);
+    move(5s);
+    EXPECT_EQ(owner().runHeldWork(), 1) << "one round at a time: the next waits for this one's end";
+    EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kRunning);
+    EXPECT_EQ(owner().runHeldWork(), 1) << "the renewal";
+    EXPECT_EQ(dialog_->runningSwitch()->outcome(), ProfileSwitch::Outcome::kLinked);
+    EXPECT_EQ(leaseRequests(), (std::vector<std::string>{"release", "renew ok"}));
+    EXPECT_EQ(owner().calls, (std::vector<std::string>{"stop", "restart"}));
+}
+
 TEST_F(ProfileSwitchTest, NoLinkInTenRoundsFallsBackToThePreviousProfile) {
     store(1, makeProfile("Office", "office-net", "ofc01"));
     store(2, makeProfile("Nowhere", "nowhere-net"));

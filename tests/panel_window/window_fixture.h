@@ -53,6 +53,27 @@ public:
         GetAccessPointList(profiles_.data());
     }
     void setCurrent(int n) { current_ = n; }
+    // With holdWork, library work waits here until runHeldWork, as behind a busy worker.
+    void useLibraries(std::function<void()> work, std::function<void()> done) override {
+        if (!holdWork) {
+            work();
+            done();
+            return;
+        }
+        held.push_back({std::move(work), std::move(done)});
+    }
+    // Runs the work held so far (what its ends ask for is held in turn); how many ran.
+    int runHeldWork() {
+        auto batch = std::move(held);
+        held.clear();
+        for (auto& [work, done] : batch) {
+            work();
+            done();
+        }
+        return static_cast<int>(batch.size());
+    }
+    bool holdWork = false;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
 
     std::string networkLabel;
     bool switching = false;
