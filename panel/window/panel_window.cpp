@@ -555,6 +555,13 @@ void PanelWindow::openProfileFromMenu(int command) {
     }
 }
 
+void PanelWindow::profilesRefreshed() {
+    // A switch's refresh has made its profile the one in use: the open Tool Box shows it so.
+    if (toolBox_ == nullptr || !state_.toolBoxOpen) return;
+    toolBox_->box().reloadSlots();
+    toolBox_->update();
+}
+
 void PanelWindow::runAboutBox(const std::string& apAddress) {
     AboutBox box(messages_.strings(), apAddress, nullptr,
                  [this](std::function<void()> work, std::function<void()> done) {

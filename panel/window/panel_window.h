@@ -71,6 +71,7 @@ public:
     void setIspButtonTip(const std::string& tip) override { ispTip_ = tip; }
     bool toolBoxDialogOpen() const override;
     void openProfileFromMenu(int command) override;
+    void profilesRefreshed() override;
     void runAboutBox(const std::string& apAddress) override;
     void closeAll() override;
 
