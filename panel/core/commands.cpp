@@ -165,13 +165,11 @@ void Panel::sessionChange(SessionChange change) {
         if (s.modemPresent) takeModemRecord();
         refreshAndRestart();
         // After the refresh, as it came after one that held the thread.
-        if (!later([this] {
-                desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
-                window_->repaint();
-            })) {
+        const auto afterRefresh = [this] {
             desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
             window_->repaint();
-        }
+        };
+        if (!later(afterRefresh)) afterRefresh();
     } else if (change == SessionChange::kConsoleDisconnect) {
         if (s.modemPresent && s.ispList != nullptr && s.ispList->hasWindow()) s.ispList->close();
         desktop_.stopTimer(PanelTimer::kPoll);

@@ -22,7 +22,10 @@
 // library's state or send one datagram, keep their own locks and never wait, so taking ours
 // would only make the window wait behind a job; the wireless menu's profile dialog reads the
 // profiles (GetAccessPointList) from the registry after any job of the poll (the command
-// waits for it), and Kavrel keeps its card and registry calls one at a time itself.
+// waits for it); a profile switch's steps (RenewIPAddress, SelAccessPointList,
+// GetPortStatus) are made by the switch where it runs, after stopPolling has let the poll's
+// job go, which may still be in its last call: Kavrel keeps its card and registry calls one
+// at a time itself.
 #pragma once
 
 #include <atomic>

@@ -256,10 +256,13 @@ TEST_F(MenuTest, TheConsoleLeavingStopsThePollAndItsReturnRefreshes) {
     panel->sessionChange(wlumora::SessionChange::kConsoleDisconnect);
     EXPECT_TRUE(desktop.timers.empty());
     panel->state().apFound = false;
+    const int repaintsBefore = window.plainRepaints;
     panel->sessionChange(wlumora::SessionChange::kConsoleConnect);
+    EXPECT_EQ(window.plainRepaints, repaintsBefore) << "the repaint comes after the refresh";
     panel->awaitRefresh();
     EXPECT_TRUE(panel->state().apFound);
     EXPECT_EQ(desktop.timers.size(), 3u);
+    EXPECT_EQ(window.plainRepaints, repaintsBefore + 1);
 }
 
 TEST(TrayTipTest, ALongTipIsCutToSixtyThreeCharacters) {

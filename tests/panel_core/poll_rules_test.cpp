@@ -310,6 +310,55 @@ TEST_F(PollRulesTest, ALostLinkClearsWhatNoLongerHolds) {
 }
 
 // The PPPoE link as each refresh's PPP status question finds it.
+// A full refresh forgets what the last one found before it asks again. With the card peer
+// to peer there is no access point to ask, so nothing of the last one's stays; with the
+// modem found again, its logger starts afresh and the last connection's values go.
+TEST_F(PollRulesTest, AFullRefreshStartsFromNothing) {
+    wlumora::PanelState& s = state();
+    s.dialledNumberText = "5550199";
+    s.connectSpeed = 28800;
+    s.dialState = DialState::kConnected;
+    s.connectTime = 1234567;
+    s.trafficIn = 111;
+    s.trafficOut = 222;
+    s.peerAddressText = "203.0.113.5";
+    s.connectRequested = true;
+    panel->fullRefresh();
+    EXPECT_TRUE(s.modemPresent);
+    EXPECT_EQ(s.dialledNumberText, "");
+    EXPECT_EQ(s.connectSpeed, 0u);
+    EXPECT_EQ(s.dialState, DialState::kIdle);
+    EXPECT_EQ(s.connectTime, 0);
+    EXPECT_EQ(s.trafficIn, 0u);
+    EXPECT_EQ(s.trafficOut, 0u);
+    EXPECT_EQ(s.peerAddressText, "");
+    EXPECT_FALSE(s.connectRequested);
+
+    lab().ctl("world set card.peerToPeer 1");
+    tick();
+    s.stationId = "0badc0";
+    s.wanAddressText = "198.51.100.7";
+    s.apAddressText = "198.51.100.9";
+    s.currentIsp = 2;
+    s.connectedIspName = "kept";
+    s.connectOctetsIn = 1234;
+    s.connectOctetsOut = 5678;
+    s.pppoeState = 3;
+    s.modemPresent = true;
+    s.connectRequested = true;
+    panel->fullRefresh();
+    EXPECT_EQ(s.stationId, "");
+    EXPECT_EQ(s.wanAddressText, "");
+    EXPECT_EQ(s.apAddressText, "");
+    EXPECT_EQ(s.currentIsp, -1);
+    EXPECT_EQ(s.connectedIspName, "kept") << "the name goes with the modem's events";
+    EXPECT_EQ(s.connectOctetsIn, 0u);
+    EXPECT_EQ(s.connectOctetsOut, 0u);
+    EXPECT_EQ(s.pppoeState, -1);
+    EXPECT_FALSE(s.modemPresent);
+    EXPECT_FALSE(s.connectRequested);
+}
+
 class PppoeRulesTest : public PanelLabTest {
 protected:
     void SetUp() override {
