@@ -80,6 +80,7 @@ TEST_F(ShareWindowsTest, ConfirmationShowsTheRecipientAndTheFiles) {
         << "its every character is drawn";
     EXPECT_EQ(find<QLineEdit>(&dialog, control::kItemsFolder)->text(), QStringLiteral("/home/ann"));
     EXPECT_EQ(find<QPlainTextEdit>(&dialog, control::kFileList)->toPlainText(), QStringLiteral("a.txt\nb.txt"));
+    EXPECT_TRUE(find<QPlainTextEdit>(&dialog, control::kFileList)->isReadOnly()) << "the list is shown, not edited";
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
     // The icon stands at the top left, level with "To:" and the recipient; the folder under
     // the recipient, beside the icon; the file list below both, the buttons at the bottom.
