@@ -316,7 +316,9 @@ TEST_F(WholeFileTest, KilledRewritesLeaveOldOrNewAndTheNextSaveClearsTheirTempor
     std::mt19937 random(20261216);
     int olds = 0, news = 0, others = 0, leftovers = 0;
     const size_t planted = kept.size();
-    for (int kill = 0; kill < 200; ++kill) {
+    // A kill between a save's temporary and its rename is what leaves one; a slow machine
+    // may take more kills to land one there.
+    for (int kill = 0; kill < 200 || (leftovers == 0 && kill < 3000); ++kill) {
         // The kill falls at a random point after the child's first save, however slowly it
         // starts.
         int started[2];
