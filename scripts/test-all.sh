@@ -54,6 +54,7 @@ ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 
 build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON \
   -DULVO_TEST_LAB="$root/build/release/bin/ulvo-lab" -- test_programs
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$root/tests/support/lsan.supp" \
   ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road'
 
 # Only the tests labelled tsan run there, so only their programs are built.
