@@ -529,6 +529,28 @@ TEST_F(PanelStartTest, TheFirstLinkStateComesBeforeTheFirstTick) {
     }
 }
 
+// The link's state from the port status and the quality class: for a port status of 3, 4 or
+// 5 the class decides (3 is peer to peer whatever it is), -1 is no card, any other status is
+// out of range.
+TEST(PanelStateTest, TheLinkStateFollowsThePortStatusAndTheQualityClass) {
+    const struct {
+        int32_t port;
+        int32_t quality;
+        WirelessState state;
+    } cases[] = {
+        {-1, 2, WirelessState::kNoCard},     {0, 2, WirelessState::kOutOfRange},
+        {1, 3, WirelessState::kOutOfRange},  {2, 1, WirelessState::kOutOfRange},
+        {3, -1, WirelessState::kPeerToPeer}, {3, 0, WirelessState::kPeerToPeer},
+        {4, -1, WirelessState::kNoCard},     {4, 0, WirelessState::kOutOfRange},
+        {4, 1, WirelessState::kPoor},        {5, 2, WirelessState::kAcceptable},
+        {4, 3, WirelessState::kGood},        {6, 2, WirelessState::kOutOfRange},
+        {7, 3, WirelessState::kOutOfRange},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wlumora::wirelessStateFor(c.port, c.quality), c.state) << c.port << " " << c.quality;
+    }
+}
+
 // The panel state as the main window's construction leaves it.
 TEST(PanelStateTest, StartsWithTheInitialValues) {
     const wlumora::PanelState s;
