@@ -22,10 +22,8 @@
 // library's state or send one datagram, keep their own locks and never wait, so taking ours
 // would only make the window wait behind a job; the wireless menu's profile dialog reads the
 // profiles (GetAccessPointList) from the registry after any job of the poll (the command
-// waits for it); a profile switch's steps (RenewIPAddress, SelAccessPointList,
-// GetPortStatus) are made by the switch where it runs, after stopPolling has let the poll's
-// job go, which may still be in its last call: Kavrel keeps its card and registry calls one
-// at a time itself.
+// waits for it). A profile switch's steps (RenewIPAddress, SelAccessPointList,
+// GetPortStatus) go through useLibraries one at a time, so they hold it too.
 #pragma once
 
 #include <atomic>
