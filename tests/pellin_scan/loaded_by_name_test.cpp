@@ -31,8 +31,10 @@ TEST_F(LoadedByNameTest, TheModemPollLetsAWaitingStationScanGoFirst) {
     lab().ctl("ap stations 1 alpha beta gamma");
     std::string address = lab().address(1);
 
-    Library kavrel(KAVREL_LIBRARY);
-    Library pellin(PELLIN_LIBRARY);
+    // Kept loaded, as the wizards keep them: Kavrel's state that its workers read is never
+    // destroyed, and an unloaded library would take it away under them.
+    Library kavrel(KAVREL_LIBRARY, Library::Lifetime::kProcess);
+    Library pellin(PELLIN_LIBRARY, Library::Lifetime::kProcess);
     auto lock = ULVO_EXPORT(kavrel, LockSharedSnmpSession);
     auto unlock = ULVO_EXPORT(kavrel, UnlockSharedSnmpSession);
     auto configure = ULVO_EXPORT(kavrel, GetModemConfigure);
