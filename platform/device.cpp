@@ -108,26 +108,15 @@ std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
     if (fd < 0) return {};
     // The identity of what is read, which may be newer than what was looked at above.
     TableRead read;
-    std::string content;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok) {
-        content.resize(std::min(static_cast<size_t>(st.st_size), kTableFileBound));
-        size_t got = 0;
-        while (got < content.size()) {
-            const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == content.size();
-    }
+    std::optional<std::string> content;
+    if (::fstat(fd, &st) == 0) content = ::ulvo::plat::readOpenedFile(fd, std::min(static_cast<size_t>(st.st_size), kTableFileBound));
     ::close(fd);
-    if (!ok) return {};
+    if (!content || content->size() != std::min(static_cast<size_t>(st.st_size), kTableFileBound)) return {};
     read.device = st.st_dev;
     read.inode = st.st_ino;
     read.size = st.st_size;
     read.modified = st.st_mtim;
-    read.targets = parseDefinitions(content);
+    read.targets = parseDefinitions(*content);
     std::lock_guard lock(g_tableReadsLock);
     if (g_tableReads.size() >= kMaxTableReads) g_tableReads.clear();
     g_tableReads[file.string()] = read;

@@ -127,6 +127,25 @@ int openRegularFile(const std::filesystem::path& file, int flags, Links links, m
     return fd;
 }
 
+std::optional<std::string> readOpenedFile(int fd, size_t bound) {
+    // Read in steps, so that a small file of a large bound costs only its own size.
+    std::string got;
+    constexpr size_t kStep = 65536;
+    while (got.size() < bound) {
+        const size_t at = got.size();
+        got.resize(at + std::min(kStep, bound - at));
+        const ssize_t n = ::read(fd, got.data() + at, got.size() - at);
+        if (n < 0 && errno == EINTR) {
+            got.resize(at);
+            continue;
+        }
+        got.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+    }
+    return got;
+}
+
 std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound, Links links,
                                            int* error) {
     int failure = 0;
@@ -135,23 +154,9 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, si
     if (fd < 0) {
         failure = errno;
     } else {
-        // Read in steps, so that a small file of a large bound costs only its own size.
-        std::string got;
-        constexpr size_t kStep = 65536;
-        while (got.size() < bound) {
-            const size_t at = got.size();
-            got.resize(at + std::min(kStep, bound - at));
-            const ssize_t n = ::read(fd, got.data() + at, got.size() - at);
-            if (n < 0 && errno == EINTR) {
-                got.resize(at);
-                continue;
-            }
-            got.resize(at + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-            if (n < 0) failure = errno;
-            if (n <= 0) break;
-        }
+        bytes = readOpenedFile(fd, bound);
+        if (!bytes) failure = errno;
         ::close(fd);
-        if (failure == 0) bytes = std::move(got);
     }
     if (error != nullptr) *error = failure;
     return bytes;

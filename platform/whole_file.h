@@ -38,6 +38,10 @@ enum class Links {
 ULVO_PLAT_API int openRegularFile(const std::filesystem::path& file, int flags, Links links = Links::kRefused,
                                   mode_t mode = 0600);
 
+// At most bound bytes from fd's position, read until its end; nullopt with errno set when a
+// read fails. For a caller that must look at what it opened (its owner, its identity) first.
+ULVO_PLAT_API std::optional<std::string> readOpenedFile(int fd, size_t bound);
+
 // At most bound bytes from the start of the regular file; nullopt with *error (when given)
 // set as openRegularFile sets errno, or to read's error. Pass the most the format holds, plus
 // one where a longer file must be told from a full one.
