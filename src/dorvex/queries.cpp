@@ -22,8 +22,9 @@ struct Wanted {
     size_t maxChars;
 };
 
-// One GET of the wanted objects. Only an answer that carries every one of them as an
-// OCTET STRING fills the buffers; otherwise they stay as the caller filled them.
+// One GET of the wanted objects. An answer without an error status is a success, whatever
+// it carries: each wanted object that came as an OCTET STRING fills its buffer, and a buffer
+// whose object did not come (or came as another type) stays as the caller filled it.
 int32_t query(const char* address, std::vector<Wanted> wanted) {
     SnmpSession session(address, defaultCommunity());
     if (!session.isOpen()) return -1;
@@ -34,22 +35,17 @@ int32_t query(const char* address, std::vector<Wanted> wanted) {
     const Pdu response = session.exchange(std::move(request));
     if (!response) return -1;
 
-    std::vector<std::span<const uint8_t>> values(wanted.size());
-    std::vector<bool> found(wanted.size(), false);
+    std::vector<bool> copied(wanted.size(), false);
     for (const variable_list* v = firstVariable(*response); v != nullptr; v = nextVariable(*v)) {
         if (!variableIsOctets(*v)) continue;
         for (size_t k = 0; k < wanted.size(); ++k) {
-            if (!found[k] && variableIsNamed(*v, wanted[k].name)) {
-                values[k] = octetsOf(*v);
-                found[k] = true;
-            }
+            if (copied[k] || !variableIsNamed(*v, wanted[k].name)) continue;
+            const std::span<const uint8_t> value = octetsOf(*v);
+            const size_t n = std::min(value.size(), wanted[k].maxChars);
+            std::memcpy(wanted[k].buffer, value.data(), n);
+            wanted[k].buffer[n] = '\0';
+            copied[k] = true;
         }
-    }
-    if (std::find(found.begin(), found.end(), false) != found.end()) return -1;
-    for (size_t k = 0; k < wanted.size(); ++k) {
-        const size_t n = std::min(values[k].size(), wanted[k].maxChars);
-        std::memcpy(wanted[k].buffer, values[k].data(), n);
-        wanted[k].buffer[n] = '\0';
     }
     return 0;
 }

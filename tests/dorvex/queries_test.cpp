@@ -38,23 +38,39 @@ TEST_F(QueriesTest, NameAndDescriptionAreCopiedAndCut) {
     EXPECT_EQ(pdus, "GET community=ravelk .1.3.6.1.2.1.1.5.0=null .1.3.6.1.2.1.1.1.0=null\n");
 }
 
-TEST_F(QueriesTest, AnswerWithoutTheWantedObjectsFailsAndLeavesTheBuffers) {
+TEST_F(QueriesTest, AnAnswerCopiesWhatCameAndOnlyAnErrorOrSilenceFails) {
+    // An answer without an error status is a success: each buffer takes its object if it came
+    // as a string, and keeps what the caller put there otherwise.
+    lab().ctl({"ap", "set", "1", "sysName=Kelm 7e8f9a", "sysDescr=Ulvo AP V3.82"});
     struct Case {
         const char* fault;
-        const char* why;
+        int32_t result;
+        const char* name;  // nullptr: the buffer is left as it was
+        const char* descr;
     } cases[] = {
-        {"omit sysDescr", "the answer carries only the name"},
-        {"omit sysName", "the answer carries only the description"},
-        {"type integer sysDescr", "the description has another type"},
-        {"type oid sysName", "the name has another type"},
-        {"status noSuchName sysName", "an error status"},
-        {"silence", "no answer"},
+        {"omit sysDescr", 0, "Kelm 7e8f9a", nullptr},
+        {"omit sysName", 0, nullptr, "Ulvo AP V3.82"},
+        {"type integer sysDescr", 0, "Kelm 7e8f9a", nullptr},
+        {"type oid sysName", 0, nullptr, "Ulvo AP V3.82"},
+        {"status noSuchName sysName", -1, nullptr, nullptr},
+        {"silence", -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        std::memset(name, 'N', sizeof name);
+        std::memset(descr, 'D', sizeof descr);
         lab().ctl(std::string("snmp fault 1 ") + c.fault);
-        EXPECT_EQ(GetSystemNameAndDescr(address.c_str(), name, descr), -1) << c.why;
-        EXPECT_EQ(name[0], 'N') << c.why;
-        EXPECT_EQ(descr[0], 'D') << c.why;
+        EXPECT_EQ(GetSystemNameAndDescr(address.c_str(), name, descr), c.result);
+        if (c.name != nullptr) {
+            EXPECT_STREQ(name, c.name);
+        } else {
+            EXPECT_EQ(std::string(name, 4), "NNNN");
+        }
+        if (c.descr != nullptr) {
+            EXPECT_STREQ(descr, c.descr);
+        } else {
+            EXPECT_EQ(std::string(descr, 4), "DDDD");
+        }
         lab().ctl("snmp fault 1 clear");
     }
 }
@@ -81,14 +97,17 @@ TEST_F(QueriesTest, MissingInterfaceFails) {
     // Interface 9 does not exist at the access point: an error status, or no such row.
     EXPECT_EQ(GetInterfaceDescr(address.c_str(), 9, descr), -1);
     EXPECT_EQ(descr[0], 'D');
-    lab().ctl("snmp fault 1 type integer ifDescr.1");
-    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 1, descr), -1);
-    EXPECT_EQ(descr[0], 'D');
-    // An answer without any variable.
-    lab().ctl("snmp fault 1 clear");
-    lab().ctl("snmp fault 1 omit ifDescr.3");
-    EXPECT_EQ(GetInterfaceDescr(address.c_str(), 3, descr), -1);
-    EXPECT_EQ(descr[0], 'D');
+}
+
+TEST_F(QueriesTest, AnInterfaceAnswerWithoutItsStringSucceedsAndLeavesTheBuffer) {
+    // The wizards fill the buffer with zeros first and read an empty description as no modem.
+    for (const char* fault : {"type integer ifDescr.1", "omit ifDescr.1"}) {
+        SCOPED_TRACE(fault);
+        lab().ctl(std::string("snmp fault 1 ") + fault);
+        EXPECT_EQ(GetInterfaceDescr(address.c_str(), 1, descr), 0);
+        EXPECT_EQ(descr[0], 'D');
+        lab().ctl("snmp fault 1 clear");
+    }
 }
 
 TEST_F(QueriesTest, NullArgumentsAreRefused) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
+#include <optional>
 #include <vector>
 
 #include "machine_folder.h"
@@ -431,6 +434,66 @@ TEST_F(RegistryTest, EachMachineFolderHasItsOwnRegistry) {
     EXPECT_EQ(reg::openKey(reg::kCurrentUser, "Software\\Test", reg::kRead, &key.key),
               kErrorSuccess);
     std::filesystem::remove_all(pattern);
+}
+
+// Refuses to open any main database file, as a full or broken disk would, once SQLite has
+// already made the connection's handle.
+class RefusingFiles {
+public:
+    RefusingFiles() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "ulvo-refusing";
+        vfs_.pAppData = real_;
+        vfs_.xOpen = [](sqlite3_vfs* self, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+            if ((flags & SQLITE_OPEN_MAIN_DB) != 0) return SQLITE_CANTOPEN;
+            auto* real = static_cast<sqlite3_vfs*>(self->pAppData);
+            return real->xOpen(real, name, file, flags, outFlags);
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~RefusingFiles() {
+        sqlite3_vfs_register(real_, 1);
+        sqlite3_vfs_unregister(&vfs_);
+    }
+
+private:
+    sqlite3_vfs* real_;
+    sqlite3_vfs vfs_;
+};
+
+TEST_F(RegistryTest, AStoreThatCannotBeOpenedKeepsNoConnection) {
+    struct Case {
+        const char* story;
+        bool refuseFiles;
+        const char* content;  // what the folder's registry.db holds before the call
+    } cases[] = {
+        {"SQLite cannot open the file", true, ""},
+        {"the file is no database", false, "this is not a database, only text that fills a page's header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        char pattern[] = "/tmp/upXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::ofstream(std::string(pattern) + "/registry.db") << c.content;
+        {
+            std::optional<RefusingFiles> refusing;
+            if (c.refuseFiles) refusing.emplace();
+            setenv("ULVO_MACHINE", pattern, 1);
+            // The first call also closes the connection to the fixture's store.
+            sqlite3_int64 before = 0;
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                KeyGuard key;
+                EXPECT_NE(reg::openKey(reg::kCurrentUser, "Software", reg::kRead, &key.key), kErrorSuccess);
+                if (attempt == 0) before = sqlite3_memory_used();
+            }
+            EXPECT_EQ(sqlite3_memory_used(), before) << "each failed open left something behind";
+        }
+        setenv("ULVO_MACHINE", folder().c_str(), 1);
+        KeyGuard key;
+        EXPECT_EQ(reg::openKey(reg::kCurrentUser, "Software\\Test", reg::kRead, &key.key), kErrorSuccess);
+        std::filesystem::remove_all(pattern);
+    }
 }
 
 }  // namespace
