@@ -111,7 +111,9 @@ TEST_F(ScanTest, OlderFirmwareDoesNotScanInsideAPeerToPeerNetwork) {
         int32_t expected;
         bool scans;
     };
-    const Case cases[] = {{"6.04", "1", 0, false}, {"6.06", "1", 1, true}, {"6.04", "0", 1, true}};
+    // The gate is major x 100 + minor at most 604.
+    const Case cases[] = {{"6.04", "1", 0, false}, {"6.05", "1", 1, true},  {"6.06", "1", 1, true},
+                          {"5.10", "1", 0, false}, {"7.01", "1", 1, true},  {"6.04", "0", 1, true}};
     for (const Case& c : cases) {
         lab().ctl(std::string("world set card.firmware ") + c.firmware + " card.peerToPeer " + c.peerToPeer);
         lab().clearCardLog();

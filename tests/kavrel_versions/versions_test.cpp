@@ -19,6 +19,8 @@ protected:
     void SetUp() override {
         AccessPointTest::SetUp();
         lab().ctl("ap set 1 mac=00:5a:3c:2c:3d:4e");
+        // Every version word its own value, so that a word read from the wrong place shows.
+        lab().ctl("world set card.driver 7.2 card.firmware 5.17");
     }
 
     // A record that shows which fields a call left alone.
@@ -49,8 +51,8 @@ TEST_P(VersionTextTest, ReadsTheFirmwareVersionFromTheSystemDescription) {
     // The card's versions are there whatever the access point says.
     EXPECT_EQ(info.driverMajor, 7);
     EXPECT_EQ(info.driverMinor, 2);
-    EXPECT_EQ(info.firmwareMajor, 6);
-    EXPECT_EQ(info.firmwareMinor, 6);
+    EXPECT_EQ(info.firmwareMajor, 5);
+    EXPECT_EQ(info.firmwareMinor, 17);
     if (c.result == 0) {
         EXPECT_EQ(info.apMajor, c.major);
         EXPECT_EQ(info.apMinor, c.minor);
@@ -92,7 +94,7 @@ TEST_F(VersionsTest, AShortMacAddressIsNoMacAddress) {
     SystemVersionInfo info = untouched();
     EXPECT_EQ(GetSystemVersion(address.data(), &info), 2);
     EXPECT_EQ(info.driverMajor, 7);
-    EXPECT_EQ(info.firmwareMinor, 6);
+    EXPECT_EQ(info.firmwareMinor, 17);
 }
 
 TEST_F(VersionsTest, AnAnswerOfAnotherTypeOrWithAnErrorFailsTheAccessPointPart) {
