@@ -12,6 +12,12 @@ TEST_F(BrissaTest, SlotsOneAndTwoUsedRegisterTheFactoryAccessPointAsProfileThree
     startMachine();
     storeProfile(1, "first");
     storeProfile(2, "second");
+    // Slot three has no network name, so it is free, but it holds an old peer-to-peer entry:
+    // OK registers an access point, not a network of its own.
+    AccessPointProfile old = makeProfile("OldPeers", "k0k1k", "");
+    old.createIbss = 1;
+    old.ownChannel = 9;
+    ASSERT_EQ(AddAccessPointList(&old, 3), 0);
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
     EXPECT_EQ(shown(), std::vector<int>{text::kAlreadyRegistered});
     EXPECT_EQ(dialog_->registration().targetSlot(), 2);
