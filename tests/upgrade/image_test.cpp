@@ -24,6 +24,39 @@ TEST(CarriedImage, HoldsADefaultConfigurationTheVersionTextAndNothingElseWhereTh
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&firmware[dorvex::img::kCommunitySlot])), "ravelk");
 }
 
+// A reset-mode upgrade uploads the image's own configuration: it must be the local-only
+// factory network of the mode defaults, byte for byte where those defaults place it.
+TEST(CarriedImage, ItsConfigurationIsTheLocalOnlyFactoryNetwork) {
+    const std::span<const uint8_t> firmware = carriedFirmware();
+    ASSERT_GE(firmware.size(), dorvex::kImageSize);
+    struct Field {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> bytes;
+    } const fields[] = {
+        {"interface address", 1130, {10, 0, 1, 1}},
+        {"interface mask", 1140, {255, 255, 255, 0}},
+        {"interface router", 1136, {0, 0, 0, 0}},
+        {"LAN address", 3410, {10, 0, 1, 1}},
+        {"LAN mask", 3414, {255, 255, 255, 0}},
+        {"DHCP server address", 3370, {10, 0, 1, 1}},
+        {"DHCP server mask", 3374, {255, 255, 255, 0}},
+        {"first pool address", 3314, {10, 0, 1, 2}},
+        {"last pool address", 3318, {10, 0, 1, 17}},
+        {"lease, seconds, big-endian", 3334, {0x00, 0x00, 0x0E, 0x10}},
+        {"WAN address", 3402, {0, 0, 0, 0}},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(std::vector<uint8_t>(firmware.begin() + f.offset, firmware.begin() + f.offset + f.bytes.size()),
+                  f.bytes);
+    }
+    // Word 1096: bridged (bit 0) and local only (bit 15); word 266 bit 1 clear (not phone).
+    const uint16_t modeWord = static_cast<uint16_t>(firmware[1096] | firmware[1097] << 8);
+    EXPECT_EQ(modeWord & 0x8001, 0x8001);
+    EXPECT_EQ(firmware[266] & 0x02, 0);
+}
+
 TEST(Versions, NumbersAreReadAsTheStandardConversionReadsThemAndNoFurther) {
     const struct {
         std::string_view text;
