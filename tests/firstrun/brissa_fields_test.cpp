@@ -194,6 +194,62 @@ TEST_F(BrissaTest, APickFromTheListEnablesOkOnlyWhenTheOtherFieldsAllowIt) {
     EXPECT_TRUE(core.okEnabled());
 }
 
+// A refused character puts the caret back where it was typed, however many UTF-16 units
+// the character takes.
+TEST_F(BrissaTest, ARefusedCharacterLeavesTheCaretWhereItWasTyped) {
+    startMachine();
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    struct Case {
+        const char* story;
+        bool inKey;  // else the nickname
+        const char* text;
+        int caret;
+        QString typed;
+    } const cases[] = {
+        {"a Latin-1 letter inside the nickname", false, "Kelmora", 3, QStringLiteral("\u00e9")},
+        {"a character outside the basic plane inside the nickname", false, "Kelmora", 3,
+         QString::fromUcs4(U"\U0001F600")},
+        {"a character outside the basic plane at the nickname's start", false, "Kelmora", 0,
+         QString::fromUcs4(U"\U0001F600")},
+        {"a character outside the basic plane at the key's end", true, "q1w2e", 5, QString::fromUcs4(U"\U00020B9F")},
+        {"a Japanese letter inside the key", true, "q1w2e", 1, QStringLiteral("\u3042")},
+        {"a character outside the basic plane after one of two units", false, "Kelmora", 2,
+         QString::fromUcs4(U"\U00010400")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        QLineEdit* field = c.inKey ? key() : nickname();
+        retype(field, QString::fromLatin1(c.text));
+        field->setCursorPosition(c.caret);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, c.typed);
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(field->cursorPosition(), c.caret);
+    }
+}
+
+// A pick from the list is no cancel: the next change of selection, made with the arrow
+// keys on the closed list, still enables OK.
+TEST_F(BrissaTest, APickFromTheListIsNotTakenForACancel) {
+    startMachine();
+    lab_->ctl({"card", "scan", "add", "Brook"});
+    lab_->ctl({"card", "scan", "add", "cedar"});
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    networkName()->showPopup();
+    QAbstractItemView* list = networkName()->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(networkName()->currentText(), "Brook");
+    ASSERT_TRUE(ok()->isEnabled());
+
+    retype(networkName()->lineEdit(), "");
+    ASSERT_FALSE(ok()->isEnabled());
+    QTest::keyClick(networkName()->lineEdit(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(networkName()->currentText().isEmpty());
+    EXPECT_TRUE(ok()->isEnabled());
+}
+
 TEST_F(BrissaTest, TheHelpTextFollowsTheFocus) {
     startMachine();
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
