@@ -13,7 +13,6 @@ namespace ulvo::plat {
 namespace {
 
 constexpr int kNameTries = 100;
-constexpr mode_t kOrdinaryMode = 0644;
 constexpr mode_t kUsualUmask = 022;
 constexpr size_t kStatusBound = 16384;  // /proc/self/status is a few hundred bytes
 
@@ -273,7 +272,7 @@ mode_t ordinaryFileMode() {
             umask = static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8));
         }
     }
-    return kOrdinaryMode & ~umask & 0777;
+    return kOrdinaryFileMode & ~umask & 0777;
 }
 
 }  // namespace ulvo::plat

@@ -84,7 +84,10 @@ ULVO_PLAT_API void removeLeftoverTemporaries(const std::filesystem::path& file,
 // is as it was (a file this call created is removed again).
 ULVO_PLAT_API int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
 
-// 0644 less the process's umask: what an ordinary file the user makes gets.
+// The mode an ordinary file of the user's is made with; the umask takes from it.
+inline constexpr mode_t kOrdinaryFileMode = 0644;
+
+// kOrdinaryFileMode less the process's umask: what an ordinary file the user makes gets.
 ULVO_PLAT_API mode_t ordinaryFileMode();
 
 }  // namespace ulvo::plat

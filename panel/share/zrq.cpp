@@ -17,7 +17,6 @@ namespace {
 namespace plat = ulvo::plat;
 
 constexpr std::chrono::milliseconds kReadyPause{100};
-constexpr mode_t kOrdinaryMode = 0644;  // less the umask when a file is made with it
 
 // Moves the component's file to to as an ordinary file of the user's: the sender's mode
 // bits (set-id, execute, open to all) do not come with it. 0 or an errno value.
@@ -51,7 +50,7 @@ int copyReplacing(const std::filesystem::path& from, const std::filesystem::path
     const int in = plat::openRegularFile(from, O_RDONLY, links);
     if (in < 0) return errno;
     const plat::WholeWrite written =
-        plat::copyWholeFile(to, in, kOrdinaryMode, ".wlumora-" + to.filename().string() + ".part");
+        plat::copyWholeFile(to, in, plat::kOrdinaryFileMode, ".wlumora-" + to.filename().string() + ".part");
     const int err = written == plat::WholeWrite::kWritten ? 0 : errno != 0 ? errno : EIO;
     ::close(in);
     return err;
