@@ -185,14 +185,9 @@ std::optional<std::string> readListFile(const std::filesystem::path& file) {
 
 std::filesystem::path defaultListFolder() { return ulvo::plat::userDataFolder(); }
 
-WriteResult writeIspFile(const std::filesystem::path& folder, std::string_view bytes) {
+ulvo::plat::WholeWrite writeIspFile(const std::filesystem::path& folder, std::string_view bytes) {
     // Only the user reads the file: it holds the sealed passwords.
-    switch (ulvo::plat::writeWholeFile(folder / kListFileName, bytes, 0600, kTemporaryPrefix)) {
-        case ulvo::plat::WholeWrite::kWritten: return WriteResult::kWritten;
-        case ulvo::plat::WholeWrite::kNoTemporary: return WriteResult::kNoTemporary;
-        case ulvo::plat::WholeWrite::kFailed: break;
-    }
-    return WriteResult::kFailed;
+    return ulvo::plat::writeWholeFile(folder / kListFileName, bytes, 0600, kTemporaryPrefix);
 }
 
 }  // namespace wlumora::isp

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/whole_file.h"
+
 namespace wlumora::isp {
 
 constexpr int kIspCount = 4;
@@ -95,13 +97,8 @@ std::optional<std::string> readListFile(const std::filesystem::path& file);
 // The list file's place: the current user's data folder.
 std::filesystem::path defaultListFolder();
 
-enum class WriteResult {
-    kWritten,
-    kNoTemporary,  // no temporary file could be made: nothing changed
-    kFailed,       // it could not be written whole or take the list's place: nothing changed
-};
 // Writes bytes to a unique temporary file in folder and renames it over spInfo, so that the
 // folder always holds the old list or the new one whole. On failure the temporary is removed.
-WriteResult writeIspFile(const std::filesystem::path& folder, std::string_view bytes);
+ulvo::plat::WholeWrite writeIspFile(const std::filesystem::path& folder, std::string_view bytes);
 
 }  // namespace wlumora::isp

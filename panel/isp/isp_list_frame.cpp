@@ -65,9 +65,9 @@ void CISPListFrm::loadIspList() {
 
 std::optional<bool> CISPListFrm::writeList(const IspEntry* entries, int count, const KeptPasswordFields& kept) {
     const std::optional<std::string> bytes = encodeIspFile(entries, count, &kept);
-    const WriteResult result = bytes ? writeIspFile(folder_, *bytes) : WriteResult::kFailed;
-    if (result == WriteResult::kNoTemporary) return std::nullopt;
-    if (result == WriteResult::kFailed) {
+    const ulvo::plat::WholeWrite result = bytes ? writeIspFile(folder_, *bytes) : ulvo::plat::WholeWrite::kFailed;
+    if (result == ulvo::plat::WholeWrite::kNoTemporary) return std::nullopt;
+    if (result == ulvo::plat::WholeWrite::kFailed) {
         messages_.show(text::kListNotSaved, text::kCaption, ulvo::ui::Icon::kError, ulvo::ui::Buttons::kOk,
                        " " + (folder_ / kListFileName).string());
         return false;

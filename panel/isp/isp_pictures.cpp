@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     IspEntry entries[3] = {entryOf({"Ulvonet", "ann", "secret", "0355512345", ""}),
                            entryOf({"Kaiyo", "ann.k", "pass", "0120444555", "0120444556"}),
                            entryOf({"Mirai", "mirai01", "", "0666777888", ""})};
-    if (writeIspFile(defaultListFolder(), encodeIspFile(entries, 3).value_or("")) != WriteResult::kWritten) return 1;
+    if (writeIspFile(defaultListFolder(), encodeIspFile(entries, 3).value_or("")) != ulvo::plat::WholeWrite::kWritten) return 1;
 
     wlumora::PanelState panel;
     panel.japaneseUi = japanese;

@@ -64,7 +64,7 @@ bool sampleIspList() {
                                       isp::entryOf({"Kaiyo", "ann.k", "pass", "0120444555", "0120444556"}),
                                       isp::entryOf({"Mirai", "mirai01", "", "0666777888", ""})};
     const std::optional<std::string> bytes = isp::encodeIspFile(entries, 3);
-    return bytes && isp::writeIspFile(isp::defaultListFolder(), *bytes) == isp::WriteResult::kWritten;
+    return bytes && isp::writeIspFile(isp::defaultListFolder(), *bytes) == ulvo::plat::WholeWrite::kWritten;
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ FileRow ispList() {
             isp::entryOf({"net" + n, "ann" + n, "word" + n, "0533" + n, "0644" + n}),
         };
         const std::optional<std::string> bytes = isp::encodeIspFile(entries, v == 2 ? 1 : 2);
-        return bytes && isp::writeIspFile(isp::defaultListFolder(), *bytes) == isp::WriteResult::kWritten;
+        return bytes && isp::writeIspFile(isp::defaultListFolder(), *bytes) == ulvo::plat::WholeWrite::kWritten;
     };
     return row;
 }

@@ -103,7 +103,7 @@ TEST_F(IspDialogTest, SaveNeedsANameAndAFirstNumberAndConnectAnIdleModem) {
 TEST_F(IspDialogTest, TheDialogOpensWithTheFieldsAndButtonsOfItsEntryAndModem) {
     IspEntry entries[3] = {entryOf({"pw", "ann", "secret", "12", ""}), entryOf({"nopw", "bo", "", "34", "56"}),
                            entryOf({"nonum", "cy", "x", "", "78"})};
-    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), WriteResult::kWritten);
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), ulvo::plat::WholeWrite::kWritten);
     auto window = openWindow();
     using wlumora::DialState;
     const struct Case {
@@ -202,7 +202,7 @@ TEST_F(IspDialogTest, AnEntryOpensAndSavesAsStoredWhateverTheFilterWouldRefuse) 
     const std::vector<std::string> stored = {"n\x7f\xb1", "J\xf6rg\t", "", "0120-ABC", "03 1234"};
     IspEntry entries[2] = {entryOf({stored[0], stored[1], stored[2], stored[3], stored[4]}),
                            entryOf({"plain", "bo", "", "12", ""})};
-    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten);
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), ulvo::plat::WholeWrite::kWritten);
     auto window = openWindow();
     auto dialog = dialogFor(*window, false, 0);
     EXPECT_EQ(boxes.beeps, 0);
@@ -258,7 +258,7 @@ TEST_F(IspDialogTest, PasswordsThatDoNotOpenAreWrittenBackAsTheyWereRead) {
     for (const Case& c : cases) {
         IspEntry entries[3] = {entryOf({"a", "ua", "pa", "1", ""}), entryOf({"b", "ub", "pb", "2", ""}),
                                entryOf({"c", "uc", "pc", "3", ""})};
-        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), WriteResult::kWritten) << c.name;
+        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 3).value()), ulvo::plat::WholeWrite::kWritten) << c.name;
         ASSERT_TRUE(std::filesystem::exists(key)) << c.name;
         const std::vector<std::string> sealed = passwordFields(readBytes(listFile()));
         {
@@ -371,7 +371,7 @@ protected:
 // the user name, a letter in the number).
 TEST_F(IspConnectTest, ConnectDialsWithTheStoredAccountAndMarksTheEntryInUse) {
     IspEntry entries[2] = {entryOf({"first", "bo", "", "12", ""}), entryOf({"second", "\xe4nn", "pw", "55-A", "77"})};
-    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten);
+    ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), ulvo::plat::WholeWrite::kWritten);
     auto window = openWindow();
     window->selectedRegion = 8;
     IspDialog dialog(*window, false, 1, textsOf(window->list.entries[1]));
@@ -429,7 +429,7 @@ TEST_F(IspConnectTest, SaveStoresAndConnectDialsThePasswordOfEachCase) {
     size_t sent = 0;
     for (const Case& c : cases) {
         IspEntry entries[2] = {entryOf({"first", "u", "pw", "12", ""}), entryOf({"nopw", "u", "", "12", ""})};
-        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), WriteResult::kWritten) << c.name;
+        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, 2).value()), ulvo::plat::WholeWrite::kWritten) << c.name;
         panel.currentIsp = -1;
         auto window = openWindow();
         window->selectedRegion = c.isNew ? 0 : kRegionFirstRow + c.position;

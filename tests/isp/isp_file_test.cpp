@@ -159,14 +159,14 @@ TEST_F(IspFileTest, TheRewriteReplacesTheListWholeAndLeavesNoTemporary) {
     EXPECT_EQ(parseIspFile(readBytes(listFile())).count, 2);
 
     // Where no temporary can be made nothing is made.
-    EXPECT_EQ(writeIspFile(folder / "gone", "5\0"s "0\0"s), WriteResult::kNoTemporary);
+    EXPECT_EQ(writeIspFile(folder / "gone", "5\0"s "0\0"s), ulvo::plat::WholeWrite::kNoTemporary);
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
 
     // A list that cannot be replaced stays, and so does nothing of the attempt.
     std::filesystem::remove(listFile());
     std::filesystem::create_directory(listFile());
     writeBytes(listFile() / "inside", "x");
-    EXPECT_EQ(writeIspFile(folder, before), WriteResult::kFailed);
+    EXPECT_EQ(writeIspFile(folder, before), ulvo::plat::WholeWrite::kFailed);
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         files += e.path().filename().string().rfind(kTemporaryPrefix, 0) == 0 && e.path().filename() != kTemporaryPrefix;

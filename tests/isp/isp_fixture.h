@@ -148,7 +148,7 @@ protected:
             const std::string n = std::to_string(i);
             entries[i] = entryOf({"isp" + n, "user" + n, password, "555" + n, "777" + n});
         }
-        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, count).value()), WriteResult::kWritten);
+        ASSERT_EQ(writeIspFile(folder, encodeIspFile(entries, count).value()), ulvo::plat::WholeWrite::kWritten);
     }
 
     std::filesystem::path folder;

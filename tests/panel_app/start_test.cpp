@@ -141,7 +141,7 @@ TEST_F(StartTest, EachTrayMenusExitEndsTheProgram) {
         const wlumora::isp::IspEntry entry = wlumora::isp::entryOf({"LabISP", "lab@isp", "", "5550199", ""});
         ASSERT_EQ(wlumora::isp::writeIspFile(wlumora::isp::defaultListFolder(),
                                              wlumora::isp::encodeIspFile(&entry, 1).value()),
-                  wlumora::isp::WriteResult::kWritten);
+                  ulvo::plat::WholeWrite::kWritten);
         bool found = false;
         bool ispListed = false;
         const std::optional<int> code = runUntilEnd([&] {
