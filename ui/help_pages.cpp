@@ -14,10 +14,12 @@ QString helpPageFile(const QString& program, Language language, const QString& p
                            QLatin1Char('/') + folder + QLatin1Char('/') + page);
 }
 
+bool openHelpFile(const QString& file) {
+    return QFileInfo(file).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
 bool openHelpPage(const QString& program, Language language, const QString& page) {
-    const QString file = helpPageFile(program, language, page);
-    if (!QFileInfo(file).isFile()) return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return openHelpFile(helpPageFile(program, language, page));
 }
 
 }  // namespace ulvo::ui

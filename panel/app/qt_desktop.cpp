@@ -3,15 +3,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QProcess>
-#include <QUrl>
 
 #include "panel/app/session_watch.h"
 #include "platform/settings.h"
+#include "ui/help_pages.h"
 #include "ui/qt_text.h"
 
 namespace wlumora {
@@ -194,7 +192,7 @@ void QtDesktop::openHelp(const std::string& page) {
     const QString language = messages_.strings().language() == ulvo::ui::Language::kJapanese ? "ja" : "en";
     const QString file = dataFolder() + "/help/wlumora/" + language + "/" + QString::fromStdString(page);
     // A missing viewer or page shows nothing, as a missing help viewer did.
-    if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    ulvo::ui::openHelpFile(file);
 }
 
 bool QtDesktop::openNetworkConnections() {

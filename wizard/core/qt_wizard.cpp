@@ -1,14 +1,12 @@
 #include "wizard/core/qt_wizard.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QFont>
-#include <QUrl>
 
 #include <cstdio>
 #include <stdexcept>
 
+#include "ui/help_pages.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 #include "wizard/core/qt_pages.h"
@@ -64,7 +62,7 @@ void applySharedFont(QWidget* page, const AP_data& data) {
 
 void openHelp(const AP_data& data, int context, ui::Messages& messages) {
     const QString file = QString::fromStdString(data.HelpFile);
-    if (QFileInfo::exists(file) && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return;
+    if (ui::openHelpFile(file)) return;
     (void)context;  // a viewer of the file would open it at this topic
     messages.beep();
 }
