@@ -16,6 +16,7 @@
 #include "lab/world.h"
 #include "platform/machine.h"
 #include "platform/p2p_wire.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace lab {
@@ -155,12 +156,10 @@ bool joinNetwork(World& world) {
     const fs::path first = joins->second;
     const Reply reply = sendCommand(first / controlSocketPath().filename(), {"world", "show"});
     if (!reply.ok) throw std::runtime_error("the lab of " + first.string() + " does not answer: " + reply.text);
-    std::istringstream lines(reply.text);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = line.substr(0, eq);
-        if (key == "subnet" || key.rfind("ap.", 0) == 0) world.setValue(key, line.substr(eq + 1));
+    for (const ulvo::plat::KeyValueLine& line : ulvo::plat::keyValueLines(reply.text, ulvo::plat::KeyValueSpaces::kKept)) {
+        if (!line.value) continue;
+        const std::string key(line.key);
+        if (key == "subnet" || key.rfind("ap.", 0) == 0) world.setValue(key, std::string(*line.value));
     }
     world.associate();
     // The PC's programs reach the component through their own machine folder.

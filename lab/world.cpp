@@ -13,6 +13,7 @@
 #include "lab/ap_agent.h"
 #include "lab/control.h"
 #include "platform/machine.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "src/dorvex/config_image.h"
 
@@ -392,17 +393,9 @@ void loadWorld(World& w, const std::filesystem::path& file) {
     if (!text) throw std::runtime_error("no world at " + file.string() + " (run ulvo-lab init)");
     if (text->size() == kWorldBound) throw std::runtime_error(file.string() + ": longer than any world");
     w.reset();
-    std::istringstream in(*text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (line.empty() || line[0] == '#') continue;
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) {
-            throw std::runtime_error(file.string() + ":" + std::to_string(number) + ": no '='");
-        }
-        w.setValue(line.substr(0, eq), line.substr(eq + 1));
+    for (const ulvo::plat::KeyValueLine& line : ulvo::plat::keyValueLines(*text, ulvo::plat::KeyValueSpaces::kKept)) {
+        if (!line.value) throw std::runtime_error(file.string() + ":" + std::to_string(line.number) + ": no '='");
+        w.setValue(std::string(line.key), std::string(*line.value));
     }
     w.associate();
 }

@@ -6,8 +6,33 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/plat_api.h"
+
+namespace ulvo::plat {
+
+enum class KeyValueSpaces {
+    kKept,     // every byte of a line counts: a value may begin or end with a space
+    kTrimmed,  // spaces and tabs around a line, its key and its value, and a CR at its end, go
+};
+
+// One line of a key=value text: its number from 1, its key, and its value after the first
+// '=' (nothing for a line without one, which the caller refuses or skips). Both point into
+// the text.
+struct KeyValueLine {
+    size_t number;
+    std::string_view key;
+    std::optional<std::string_view> value;
+};
+
+// The lines of text in order, but for blank lines and those that start with '#'.
+ULVO_PLAT_API std::vector<KeyValueLine> keyValueLines(std::string_view text, KeyValueSpaces spaces);
+
+}  // namespace ulvo::plat
 
 namespace ulvo::plat::detail {
 
