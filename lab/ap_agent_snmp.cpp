@@ -332,14 +332,10 @@ void registerSubtree(const char* name, Oid root) {
 void Agent::init() {
     // An agent of our own: no configuration or persistent files, no signals for alarms.
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+    ulvo::plat::snmpWithoutFiles();
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
-    // The agent needs no MIB files, and without an access-control configuration (it checks
-    // communities itself) the library would only warn about their absence.
-    netsnmp_set_mib_directory("");
+    // Without an access-control configuration (it checks communities itself) the library
+    // would only warn about its absence.
     netsnmp_log_handler* quiet = netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
     init_agent("ulvo-lab");
     init_snmp("ulvo-lab");

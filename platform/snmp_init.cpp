@@ -7,10 +7,26 @@
 
 namespace ulvo::plat {
 
+void snmpWithoutFiles() {
+    // Its configuration files lie where anyone's tools put them (the home folder, /etc,
+    // /usr/share, /var/lib): a FIFO there would stop the one start-up, under the lock, and
+    // every later call with it; a link to /dev/zero would be read without end. The suite
+    // gives every setting in code and names objects by number, so it reads none of them,
+    // loads no MIB and keeps no persistent state.
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
+    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+    netsnmp_set_mib_directory("");
+    // The certificate folders are looked for under each folder of this path.
+    set_configuration_directory("");
+}
+
 void snmpInitOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         std::lock_guard<std::mutex> lock(snmpMutex());
+        snmpWithoutFiles();
         init_snmp("ulvo");
     });
 }

@@ -14,9 +14,14 @@ struct snmp_session;
 
 namespace ulvo::plat {
 
-// Reads Net-SNMP's configuration (snmp.conf, SNMPCONFPATH) the first time it is called.
-// Call it without holding snmpMutex(): it takes the lock itself.
+// Starts Net-SNMP the first time it is called, with snmpWithoutFiles(). Call it without
+// holding snmpMutex(): it takes the lock itself.
 ULVO_PLAT_API void snmpInitOnce();
+
+// Sets Net-SNMP to open no file of its own: no configuration (snmp.conf and the rest, under
+// the home folder or the system's), no MIB, no persistent state. Before init_snmp (or
+// init_agent), under snmpMutex().
+ULVO_PLAT_API void snmpWithoutFiles();
 
 // Held around every call into Net-SNMP's session interface.
 ULVO_PLAT_API std::mutex& snmpMutex();
