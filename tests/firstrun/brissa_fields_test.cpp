@@ -150,9 +150,7 @@ TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
     for (int i = 0; i < networkName()->count(); ++i) items << networkName()->itemText(i);
     EXPECT_EQ(items, (QStringList{"alpha", "later", "Mid", "Zeta"}));
 
-    QAbstractItemView* list = networkName()->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
-    QApplication::processEvents();
+    clickListItem(1);
     EXPECT_EQ(networkName()->currentText(), "later");
     EXPECT_TRUE(ok()->isEnabled());
 
@@ -236,9 +234,7 @@ TEST_F(BrissaTest, APickFromTheListIsNotTakenForACancel) {
     lab_->ctl({"card", "scan", "add", "cedar"});
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
     networkName()->showPopup();
-    QAbstractItemView* list = networkName()->view();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-    QApplication::processEvents();
+    clickListItem(0);
     ASSERT_EQ(networkName()->currentText(), "Brook");
     ASSERT_TRUE(ok()->isEnabled());
 

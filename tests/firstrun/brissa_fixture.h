@@ -2,6 +2,7 @@
 // boxes it shows are answered and recorded without a display.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -73,6 +74,13 @@ protected:
     QPushButton* skip() const { return control<QPushButton>(brissa::control::kSkip); }
 
     static void retype(QWidget* field, const QString& text) { ulvo::test::retype(field, text); }
+    // Clicks the list's item at row; the list must be open.
+    void clickListItem(int row) const {
+        QAbstractItemView* list = networkName()->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+        QApplication::processEvents();
+    }
+
     static void paste(QWidget* field, const QString& text) {
         field->setFocus();
         QApplication::clipboard()->setText(text);
