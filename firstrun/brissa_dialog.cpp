@@ -18,7 +18,6 @@
 namespace brissa {
 namespace {
 
-using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
 
 // Dialog 102 is 271 dialog units wide; the help text below the fields has room for the
@@ -101,11 +100,8 @@ void BrissaDialog::build() {
                             {.userEditsOnly = true, .keepCaret = true});
     connect(networkName_, &QComboBox::editTextChanged, this,
             [this] { registration_.networkNameShown(ulvo::ui::ansiText(networkName_->lineEdit())); });
-    connect(networkName_, &ulvo::ui::DropDownComboBox::droppingDown, this, [this] {
-        QStringList items;
-        for (const std::string& name : registration_.droppingDown()) items << fromAnsi(name);
-        networkName_->setItems(items);
-    });
+    connect(networkName_, &ulvo::ui::DropDownComboBox::droppingDown, this,
+            [this] { networkName_->setItems(registration_.droppingDown()); });
     connect(networkName_, &ulvo::ui::DropDownComboBox::selectionChanged, this, [this] {
         registration_.selectionChanged();
         refreshOk();

@@ -3,13 +3,29 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QVariant>
 
 #include <algorithm>
 
 namespace ulvo::ui {
 
+namespace {
+
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+}  // namespace
+
 DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {
-    setEditable(true);
+    auto* edit = new QLineEdit(this);
+    // Connected before the combo box connects its own change notice, so that whoever hears
+    // of a pick already reads the item's bytes. The combo box puts an item into the edit
+    // part as the program's change, never the user's, and only once it made the item current.
+    connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString& text) {
+        if (edit->isModified() || showsAnsiText(edit)) return;
+        const int index = currentIndex();
+        if (index >= 0 && itemText(index) == text) setAnsiText(edit, AnsiText(itemBytes(index)));
+    });
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);  // the edit part takes what is typed as it is
     connect(this, &QComboBox::activated, this, [this] {
@@ -18,19 +34,28 @@ DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {
     });
 }
 
-void DropDownComboBox::setItems(QStringList items) {
-    std::sort(items.begin(), items.end(),
-              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+void DropDownComboBox::setItems(std::vector<AnsiText> items) {
+    std::stable_sort(items.begin(), items.end(), [](const AnsiText& a, const AnsiText& b) {
+        return QString::compare(a.shown(), b.shown(), Qt::CaseInsensitive) < 0;
+    });
     // Only the list changes: the edit text and its caret stay as they are.
     const QSignalBlocker blocker(this);
     const QString text = currentText();
     const int caret = lineEdit()->cursorPosition();
     clear();
-    addItems(items);
+    for (const AnsiText& item : items) {
+        addItem(item.shown(), QByteArray(item.bytes().data(), static_cast<qsizetype>(item.bytes().size())));
+    }
     setCurrentIndex(-1);
     setEditText(text);
     lineEdit()->setCursorPosition(caret);
 }
+
+void DropDownComboBox::setItems(const std::vector<std::string>& bytes) {
+    setItems(std::vector<AnsiText>(bytes.begin(), bytes.end()));
+}
+
+std::string DropDownComboBox::itemBytes(int index) const { return itemData(index).toByteArray().toStdString(); }
 
 void DropDownComboBox::showPopup() {
     emit droppingDown();

@@ -44,12 +44,13 @@ constexpr char kAnsiShown[] = "ulvoAnsiShown";
 
 }  // namespace
 
-void setAnsiText(QLineEdit* edit, std::string_view ansi) {
-    const QString shown = fromAnsi(ansi);
+void setAnsiText(QLineEdit* edit, std::string_view ansi) { setAnsiText(edit, AnsiText(std::string(ansi))); }
+
+void setAnsiText(QLineEdit* edit, const AnsiText& text) {
     // Kept before the edit changes: its change handlers already read the bytes.
-    edit->setProperty(kAnsiBytes, QByteArray(ansi.data(), static_cast<qsizetype>(ansi.size())));
-    edit->setProperty(kAnsiShown, shown);
-    edit->setText(shown);
+    edit->setProperty(kAnsiBytes, QByteArray(text.bytes().data(), static_cast<qsizetype>(text.bytes().size())));
+    edit->setProperty(kAnsiShown, text.shown());
+    edit->setText(text.shown());
 }
 
 bool showsAnsiText(const QLineEdit* edit) {

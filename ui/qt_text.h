@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "ui/string_table.h"
@@ -28,6 +29,22 @@ QString fromAnsi(std::string_view text);
 // Whether the code page holds every character of the text, each one coming back as itself.
 bool representable(const QString& text);
 
+// A text from outside (the access point's image, the registry, a scan) as it came: its
+// bytes in the machine's code page, and the view of them the screen shows. Two texts may
+// look the same, since Windows-31J reads some characters from two codes (the NEC and the
+// IBM rows) and writes them with one; their bytes never are.
+class AnsiText {
+public:
+    AnsiText() = default;
+    explicit AnsiText(std::string bytes) : bytes_(std::move(bytes)), shown_(fromAnsi(bytes_)) {}
+    const std::string& bytes() const { return bytes_; }
+    const QString& shown() const { return shown_; }
+
+private:
+    std::string bytes_;
+    QString shown_;
+};
+
 // An edit's text in ANSI bytes. setAnsiText shows the bytes and keeps them: while the edit
 // still shows what they read as, nobody changed it, and ansiText gives those very bytes.
 // So a text from the access point, a file or the registry goes back as it came, though
@@ -35,6 +52,7 @@ bool representable(const QString& text);
 // them with one. A changed text is encoded again, and so is one the edit's maximum length
 // cut.
 void setAnsiText(QLineEdit* edit, std::string_view ansi);
+void setAnsiText(QLineEdit* edit, const AnsiText& text);
 std::string ansiText(const QLineEdit* edit);
 // Whether the edit shows what setAnsiText last put there.
 bool showsAnsiText(const QLineEdit* edit);

@@ -21,7 +21,6 @@
 namespace wlumora {
 namespace {
 
-using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
 
 constexpr int kDialogWidthUnits = 147;
@@ -131,9 +130,7 @@ void ProfileDialog::build() {
         // The list shows the fresh names once the scan has them; meanwhile the dialog shows
         // that it is busy and keeps answering.
         editor_.droppingDown([this](const std::vector<std::string>& names) {
-            QStringList items;
-            for (const std::string& name : names) items << fromAnsi(name);
-            networkName_->setItems(items);
+            networkName_->setItems(names);
             showBusy();
         });
         showBusy();

@@ -165,6 +165,29 @@ TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
     EXPECT_FALSE(ok()->isEnabled());
 }
 
+// On a Japanese machine an access point named S≒ⅰⅠ by the bytes 53 87 90 EE EF FA 4A (codes
+// that Windows-31J writes 53 81 E0 FA 40 87 54) is registered under those very bytes when
+// picked from the list, and the card joins it.
+TEST_F(BrissaTest, ANamePickedFromTheListIsRegisteredByteForByte) {
+    const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
+    ulvo::test::LabMachine& machine = startMachine(1041);
+    machine.ctl({"world", "set", "ap.3.ssid", name});
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    retype(key(), "");
+
+    networkName()->showPopup();
+    const int item = networkName()->findData(QByteArray::fromStdString(name));
+    ASSERT_GE(item, 0);
+    QAbstractItemView* list = networkName()->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(item, 0)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(networkName()->currentText(), QString::fromUtf8("S\xE2\x89\x92\xE2\x85\xB0\xE2\x85\xA0"));
+    ok()->click();
+    EXPECT_EQ(shown(), std::vector<int>{text::kRegistered});
+    EXPECT_EQ(field(profiles()[0].desiredSsid, 36), name);
+    EXPECT_EQ(cardFact("associatedAp"), "3");
+}
+
 // A pick from the list enables OK only with a nickname and a valid key, and not when it
 // is the first change after the list closed without a pick.
 TEST_F(BrissaTest, APickFromTheListEnablesOkOnlyWhenTheOtherFieldsAllowIt) {

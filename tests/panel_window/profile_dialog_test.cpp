@@ -1,5 +1,6 @@
 // The profile dialog on a lab machine: what its fields take, when CONNECT and SAVE are
 // offered, the network-name list, and what SAVE stores.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -15,7 +16,10 @@
 #include "panel/window/texts.h"
 #include "tests/panel_window/window_fixture.h"
 #include "tests/support/qt_typing.h"
+#include "platform/machine.h"
+#include "ui/code_page.h"
 #include "ui/dialog_support.h"
+#include "ui/profile_fields.h"
 #include "ui/drop_down_combo.h"
 
 namespace wlumora_test {
@@ -293,6 +297,34 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     dialog_->editor().networkNameShown("beta");
     dialog_->editor().selectionChanged();
     EXPECT_TRUE(dialog_->editor().saveEnabled());
+}
+
+// A name picked from the list is saved as the bytes the scan heard: on a Japanese machine
+// S≒ⅰⅠ as 53 87 90 EE EF FA 4A, not as 53 81 E0 FA 40 87 54, which Windows-31J writes for it.
+TEST_F(ProfileDialogTest, ANamePickedFromTheListIsSavedByteForByte) {
+    ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+    facts.defaultLocale = 1041;
+    ulvo::plat::writeMachineFacts(facts);
+    ulvo::ui::forgetMachineCodePage();
+    const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
+    lab().ctl("card scan add", name);
+    store(5, makeProfile("Lab", "lab-net"));
+    owner().reread();
+    open(4);
+    networkName()->showPopup();
+    const QByteArray bytes = QByteArray::fromStdString(name);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return networkName()->findData(bytes) >= 0; }));
+    QAbstractItemView* list = networkName()->view();
+    const QModelIndex item = list->model()->index(networkName()->findData(bytes), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+    QApplication::processEvents();
+    ASSERT_EQ(networkName()->currentText(), QString::fromUtf8("S\xE2\x89\x92\xE2\x85\xB0\xE2\x85\xA0"));
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(ulvo::ui::fieldText(stored(5).desiredSsid), name);
+    EXPECT_EQ(ulvo::ui::fieldText(owner().profiles()[4].desiredSsid), name);
+    facts.defaultLocale = 1033;
+    ulvo::plat::writeMachineFacts(facts);
+    ulvo::ui::forgetMachineCodePage();
 }
 
 }  // namespace

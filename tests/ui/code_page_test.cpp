@@ -17,6 +17,7 @@
 
 #include "platform/machine.h"
 #include "ui/dialog_support.h"
+#include "ui/drop_down_combo.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -171,6 +172,36 @@ TEST_F(MachineCodePage, AnEditsRuleSeesTheBytesTheProgramSet) {
     edit.setText(QStringLiteral("x"));
     EXPECT_EQ(ulvo::ui::ansiText(&edit), "\xee\xefold");
     EXPECT_EQ(edit.text(), QString::fromUtf8("\xE2\x85\xB0old"));
+}
+
+// A list item holds the bytes it came as: a name of S, ≒ from the NEC row (87 90), ⅰ and Ⅰ
+// from the NEC-selected IBM rows (EE EF, FA 4A) reads back from the edit part as those very
+// bytes, already while the combo box tells of the change; written anew it would be
+// 53 81 E0 FA 40 87 54.
+TEST_F(MachineCodePage, APickedListItemKeepsItsBytes) {
+    locale(1041);
+    const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
+    ulvo::ui::DropDownComboBox combo;
+    combo.setItems(std::vector<std::string>{"plain", name, "\x81\xE0"});
+    std::vector<std::string> heard;
+    QObject::connect(&combo, &QComboBox::editTextChanged, [&] { heard.push_back(ulvo::ui::ansiText(combo.lineEdit())); });
+    for (int i = 0; i < combo.count(); ++i) {
+        if (combo.itemBytes(i) == name) combo.setCurrentIndex(i);
+    }
+    ASSERT_EQ(combo.currentText(), QString::fromUtf8("S\xE2\x89\x92\xE2\x85\xB0\xE2\x85\xA0"));
+    EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), name);
+    EXPECT_EQ(heard, std::vector<std::string>{name});
+    EXPECT_EQ(ulvo::ui::toAnsi(combo.currentText()), "S\x81\xE0\xFA\x40\x87\x54") << "the bytes a re-encoding gives";
+
+    // ≒ of the other row (81 E0) looks the same and keeps its own bytes.
+    combo.setCurrentIndex(combo.findData(QByteArray("\x81\xE0")));
+    EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), "\x81\xE0");
+    // What the user types is encoded as typed, even where it matches an item's view.
+    combo.lineEdit()->selectAll();
+    combo.lineEdit()->insert(QString::fromUtf8("\xE2\x89\x92"));
+    EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), "\x81\xE0");
+    combo.lineEdit()->insert(QStringLiteral("x"));
+    EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), "\x81\xE0x");
 }
 
 TEST_F(MachineCodePage, IsReadOncePerMachineAsWindowsFixesItAtBoot) {

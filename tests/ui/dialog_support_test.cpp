@@ -46,10 +46,10 @@ TEST(Messages, EachPlaceholderTakesTheNextFillAndTheRestStands) {
 
 TEST(DropDownComboBox, NewItemsReplaceTheListAndTheEditTextStays) {
     ulvo::ui::DropDownComboBox combo;
-    combo.setItems({QStringLiteral("beta"), QStringLiteral("Alpha")});
+    combo.setItems(std::vector<std::string>{"beta", "Alpha"});
     combo.setEditText(QStringLiteral("typed"));
     combo.lineEdit()->setCursorPosition(2);
-    combo.setItems({QStringLiteral("delta"), QStringLiteral("Charlie"), QStringLiteral("echo")});
+    combo.setItems(std::vector<std::string>{"delta", "Charlie", "echo"});
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("Charlie")) << "sorted without regard to case";
     EXPECT_EQ(combo.itemText(1), QStringLiteral("delta"));
