@@ -8,3 +8,10 @@ function(ulvo_targets_under out dir)
   endforeach()
   set(${out} "${targets}" PARENT_SCOPE)
 endfunction()
+
+# One of the suite's shared libraries: a versioned file name whose SONAME the programs load
+# (lib/ulvo/lib<name>.so.<major>), finding the others of the suite beside itself.
+function(ulvo_suite_library target)
+  set_target_properties(${target} PROPERTIES
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR} INSTALL_RPATH "$ORIGIN")
+endfunction()

@@ -1,9 +1,9 @@
 // A shared library opened at run time and its exports found by their plain names, as the
-// wizards bind the suite's libraries. A bare file name ("libkavrel.so") is found the way
-// the loader finds the program's own libraries: beside the program first (its run path),
-// then the system's folders. No Qt here, so a core without Qt can bind with it.
+// wizards bind the suite's libraries. A bare file name ("libkavrel.so.1") is found the way
+// the loader finds the program's own libraries: the calling program's run path first
+// (lib/ulvo beside its bin folder), then the system's folders. No Qt here, so a core without Qt can bind with it.
 //
-//   Library kavrel("libkavrel.so");
+//   Library kavrel("libkavrel.so.1");
 //   auto quality = ULVO_EXPORT(kavrel, CommunicationQuality);
 #pragma once
 

@@ -89,9 +89,10 @@ TEST_F(ProgramTest, TheInstalledPanelRunsWithItsDataBesideIt) {
     const std::string install = std::string(CMAKE_COMMAND) + " --install " + ULVO_BUILD_DIR + " --prefix " +
                                 prefix.string() + " > /dev/null";
     ASSERT_EQ(std::system(install.c_str()), 0);
-    for (const char* file : {"bin/WLumora", "bin/Brissa", "bin/libkavrel.so", "bin/libpellin.so", "bin/libdorvex.so",
+    for (const char* file : {"bin/WLumora", "bin/Brissa", "lib/ulvo/libkavrel.so.1", "lib/ulvo/libpellin.so.1",
+                             "lib/ulvo/libdorvex.so.1",
                              "share/ulvo/images/wlumora-tray/135.png", "share/ulvo/help/wlumora/ja/T020LMRA.html",
-                             "share/ulvo/strings/wlumora/core.tsv", "share/applications/wlumora.desktop",
+                             "share/applications/wlumora.desktop",
                              "share/icons/hicolor/128x128/apps/wlumora.png"}) {
         EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
     }

@@ -1,6 +1,6 @@
 // The three libraries as the wizards reach them: each export is bound by its plain name at
-// its first call, and its library file is opened then (by its bare file name, so the one
-// installed beside the program is found). The members keep the exports' names and types,
+// its first call, and its library file is opened then (by its SONAME, so the one in the
+// program's library folder is found). The members keep the exports' names and types,
 // so the wizards' code reads like their calls.
 //
 // A library or an export that is not there throws std::runtime_error from the call that
@@ -19,10 +19,12 @@
 
 namespace ulvo::wizard {
 
+// The libraries' SONAMEs (libkavrel.so.1, ...), from the build: the program's run path finds
+// them, in the build folder and installed alike.
 struct LibraryFiles {
-    std::string kavrel = "libkavrel.so";
-    std::string pellin = "libpellin.so";
-    std::string dorvex = "libdorvex.so";
+    std::string kavrel = ULVO_KAVREL_SONAME;
+    std::string pellin = ULVO_PELLIN_SONAME;
+    std::string dorvex = ULVO_DORVEX_SONAME;
 };
 
 class ApLibraries {
