@@ -127,6 +127,23 @@ TEST_F(QtPages, TheParameterPagesShowTheTabsOfTheirMode) {
             EXPECT_GT(place(line[2]).top(), rowTop);
             rowTop = place(line[2]).bottom();
         }
+        // The client ID row, below the address rows where the mode shows it, reads the same
+        // way, its note under the caption.
+        if (c.mode != 1) continue;
+        QWidget* clientId[] = {find<QLabel>(page.get(), "Label2(7)"), find<QLabel>(page.get(), "Label3(27)"),
+                               find<QLineEdit>(page.get(), "Text4")};
+        QWidget* note = find<QLabel>(page.get(), "Label2(8)");
+        ASSERT_TRUE(clientId[0] != nullptr && clientId[1] != nullptr && clientId[2] != nullptr && note != nullptr);
+        EXPECT_EQ(static_cast<QLabel*>(clientId[1])->text(), QStringLiteral(":"));
+        EXPECT_LT(place(clientId[0]).right(), place(clientId[1]).left());
+        EXPECT_LT(place(clientId[1]).right(), place(clientId[2]).left());
+        for (QWidget* w : clientId) {
+            EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+            EXPECT_LE(place(w).top(), place(clientId[2]).center().y()) << w->objectName().toStdString();
+            EXPECT_GE(place(w).bottom(), place(clientId[2]).center().y()) << w->objectName().toStdString();
+        }
+        EXPECT_GT(place(clientId[2]).top(), rowTop);
+        EXPECT_GT(place(note).top(), place(clientId[0]).bottom());
     }
     auto dsl = open(4);
     EXPECT_FALSE(find<QLineEdit>(dsl.get(), "Text5(3)")->isEnabled()) << "always connected";
