@@ -265,18 +265,21 @@ TEST_P(FileTable, AKillDuringAWriteLeavesTheOldFileOrTheNewOneAndTheNextSaveClea
     int current = 1;
     const auto pause = std::max(timeOfWrite([&] { row().write(places_, 2); }), std::chrono::microseconds(200)) * 3 / 2;
     int counts[3] = {0, 0, 0};
+    int inside = 0;
     for (int i = 0; i < kKills; ++i) {
         const int next = row().writing == Writing::kWhole ? (current == 2 ? 3 : 2) : 2;
         if (row().writing == Writing::kCreatedOnce) fs::remove(file());
         const std::string before = bytesOf(file()).value_or("");
-        killDuring([&] { row().write(places_, next); }, pause);
+        if (killDuring([&] { row().write(places_, next); }, pause) == KillLanding::kInsideTheWrite) ++inside;
         const Held h = held(current, next, before);
         ++counts[static_cast<int>(h)];
         if (h == Held::kNew) current = next;
     }
-    std::printf("%s: %d kills: %d old, %d new, %d other\n", row().name.c_str(), kKills, counts[0], counts[1], counts[2]);
+    std::printf("%s: %d kills, %d inside a write: %d old, %d new, %d other\n", row().name.c_str(), kKills, inside,
+                counts[0], counts[1], counts[2]);
     EXPECT_EQ(counts[2], 0) << counts[0] << " old, " << counts[1] << " new, " << counts[2] << " other after " << kKills
                             << " kills";
+    EXPECT_GT(inside, 0) << "no kill landed inside a write, so none tried what a kill leaves";
     ASSERT_TRUE(writeInChild(current == 2 ? 3 : 2)) << "a save after the kills failed";
     EXPECT_EQ(beside(), besideBefore) << "the killed writes left files that the next save did not clear";
 }

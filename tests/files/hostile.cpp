@@ -22,17 +22,20 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The bytes a process has read by read calls, from any file; 0 when it cannot be seen (a
-// child already gone).
-uint64_t bytesReadBy(pid_t pid) {
+// One count of /proc/PID/io ("rchar:", "syscw:", ...); 0 when it cannot be seen (a child
+// already gone).
+uint64_t ioCount(pid_t pid, const std::string& wanted) {
     std::ifstream io("/proc/" + std::to_string(pid) + "/io");
     std::string key;
     uint64_t value = 0;
     while (io >> key >> value) {
-        if (key == "rchar:") return value;
+        if (key == wanted) return value;
     }
     return 0;
 }
+
+// The bytes a process has read by read calls, from any file.
+uint64_t bytesReadBy(pid_t pid) { return ioCount(pid, "rchar:"); }
 
 void sendAll(int fd, const std::string& text) {
     for (size_t at = 0; at < text.size();) {
@@ -137,31 +140,50 @@ Watched watch(const std::function<std::string()>& body, uint64_t readLimit) {
     return watched;
 }
 
-bool killDuring(const std::function<void()>& write, std::chrono::microseconds pauseLimit) {
+KillLanding killDuring(const std::function<void()>& write, std::chrono::microseconds pauseLimit) {
     static std::mt19937_64 random{std::random_device{}()};
     int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+    if (::pipe2(ready, O_CLOEXEC) != 0) return KillLanding::kNotKilled;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        sendAll(ready[1], "w");
+        // The write calls made so far; telling it is one more.
+        const uint64_t writeCalls = ioCount(::getpid(), "syscw:");
+        sendAll(ready[1], std::string(reinterpret_cast<const char*>(&writeCalls), sizeof writeCalls));
         write();
+        sendAll(ready[1], "d");
         ::_exit(0);
     }
     ::close(ready[1]);
     if (pid < 0) {
         ::close(ready[0]);
-        return false;
+        return KillLanding::kNotKilled;
     }
-    readByte(ready[0], Clock::now() + kDeadline);
-    ::close(ready[0]);
+    std::string told;
+    const Clock::time_point deadline = Clock::now() + kDeadline;
+    while (told.size() < sizeof(uint64_t) && Clock::now() < deadline) {
+        pollfd p{ready[0], POLLIN, 0};
+        if (::poll(&p, 1, 10) <= 0) continue;
+        char byte = 0;
+        if (::read(ready[0], &byte, 1) != 1) break;
+        told.push_back(byte);
+    }
+    uint64_t before = 0;
+    if (told.size() == sizeof before) std::memcpy(&before, told.data(), sizeof before);
     const auto pause = std::chrono::microseconds(random() % static_cast<uint64_t>(pauseLimit.count() + 1));
     std::this_thread::sleep_for(pause);
+    const uint64_t atKill = ioCount(pid, "syscw:");
     ::kill(pid, SIGKILL);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return WIFSIGNALED(status);
+    char done = 0;
+    const bool finished = ::read(ready[0], &done, 1) == 1;
+    ::close(ready[0]);
+    if (!WIFSIGNALED(status)) return KillLanding::kNotKilled;
+    if (finished) return KillLanding::kAfterTheWrite;
+    return told.size() == sizeof before && atKill > before + 1 ? KillLanding::kInsideTheWrite
+                                                                : KillLanding::kBeforeAWriteCall;
 }
 
 std::chrono::microseconds timeOfWrite(const std::function<void()>& write) {

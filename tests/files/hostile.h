@@ -45,10 +45,17 @@ constexpr std::chrono::seconds kDeadline{8};
 // bytes or has not ended at the deadline.
 Watched watch(const std::function<std::string()>& body, uint64_t readLimit);
 
+// Where a kill found the write.
+enum class KillLanding {
+    kNotKilled,        // the child ended by itself, or never started
+    kBeforeAWriteCall, // killed before the write made a write call of its own
+    kInsideTheWrite,   // killed after a write call of the write and before it returned
+    kAfterTheWrite,    // the write had returned
+};
+
 // Runs write in a forked child and kills it (SIGKILL) after a random pause of at most
-// pauseLimit once the child says it is about to write; true when it was killed before it
-// ended by itself.
-bool killDuring(const std::function<void()>& write, std::chrono::microseconds pauseLimit);
+// pauseLimit once the child says it is about to write.
+KillLanding killDuring(const std::function<void()>& write, std::chrono::microseconds pauseLimit);
 
 // How long write takes in a child, from the moment it is about to write to its end.
 std::chrono::microseconds timeOfWrite(const std::function<void()>& write);

@@ -54,6 +54,9 @@ std::vector<std::string> othersIn(const fs::path& folder, const std::vector<std:
     return others;
 }
 
+// What can lie in a file's place instead of the file.
+enum class Thing { kFifo, kLinkToZero, kLinkOutside, kDanglingLink, kFolder, kSocket };
+
 class WholeFileTest : public MachineFolderTest {
 protected:
     void SetUp() override {
@@ -67,8 +70,6 @@ protected:
         MachineFolderTest::TearDown();
     }
 
-    // What can lie at place instead of the file.
-    enum class Thing { kFifo, kLinkToZero, kLinkOutside, kDanglingLink, kFolder, kSocket };
     void make(Thing thing) {
         switch (thing) {
             case Thing::kFifo: ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); break;
@@ -98,25 +99,25 @@ private:
 
 struct Hostile {
     const char* name;
-    int thing;        // WholeFileTest::Thing
+    Thing thing;
     int ownError;     // reading or appending to one of the suite's own files
     int pickedError;  // reading a file the user picked; 0: it reads the link's target
 };
 
 constexpr Hostile kHostile[] = {
-    {"a FIFO", 0, EINVAL, EINVAL},
-    {"a link to /dev/zero", 1, ELOOP, EINVAL},
-    {"a link to a file outside", 2, ELOOP, 0},
-    {"a dangling link", 3, ELOOP, ENOENT},
-    {"a folder", 4, EISDIR, EISDIR},
-    {"a socket", 5, EINVAL, EINVAL},
+    {"a FIFO", Thing::kFifo, EINVAL, EINVAL},
+    {"a link to /dev/zero", Thing::kLinkToZero, ELOOP, EINVAL},
+    {"a link to a file outside", Thing::kLinkOutside, ELOOP, 0},
+    {"a dangling link", Thing::kDanglingLink, ELOOP, ENOENT},
+    {"a folder", Thing::kFolder, EISDIR, EISDIR},
+    {"a socket", Thing::kSocket, EINVAL, EINVAL},
 };
 
 TEST_F(WholeFileTest, AnythingButARegularFileIsRefusedAtOnce) {
     for (const Hostile& h : kHostile) {
         SCOPED_TRACE(h.name);
         fs::remove_all(place);
-        make(static_cast<Thing>(h.thing));
+        make(h.thing);
 
         int error = -1;
         EXPECT_EQ(ulvo::plat::readRegularFile(place, 100, Links::kRefused, &error), std::nullopt);
@@ -141,7 +142,7 @@ TEST_F(WholeFileTest, ARewriteReplacesWhatStandsInThePlace) {
     for (const Hostile& h : kHostile) {
         SCOPED_TRACE(h.name);
         fs::remove_all(place);
-        make(static_cast<Thing>(h.thing));
+        make(h.thing);
         const WholeWrite written = ulvo::plat::writeWholeFile(place, "new contents", 0600);
         if (h.ownError == EISDIR) {
             EXPECT_EQ(written, WholeWrite::kFailed);

@@ -252,8 +252,13 @@ TEST_F(UpgradeTest, TheVersionQuestionsFollowTheDescription) {
         std::vector<int> boxes;
         int exitCode;
     } cases[] = {
+        // The carried image is 3.83: each question at its edge, on the model's version and on
+        // the base version (after the last "V").
         {"TVRA-M470 V3.83", {text::kFound, text::kSameVersion}, 0},
+        {"TVRA-M470 V3.82", {text::kFound, text::kImageNewer}, 0},
+        {"TVRA-M470 V3.84 boot V3.83", {text::kFound, text::kAccessPointNewer}, 0},
         {"TVRA-M470 V3.90 boot V2.1", {text::kFound, text::kAccessPointNewer}, 0},
+        {"TVRA-M470 V3.84", {text::kFound, text::kUtilityTooOld}, 1},
         {"TVRA-M470 V3.90", {text::kFound, text::kUtilityTooOld}, 1},
         {"ulvo station", {text::kFound, text::kFirmwareCorrupted}, 1},  // no character of the model
     };
