@@ -7,9 +7,11 @@
 # A taker is a program of the build that writes its pictures into the folder it is given,
 # in English, or in Japanese when its second argument is "ja". Add yours to the list. The
 # takers run against a lab of their own (a Windows 2000 machine); the third argument is the
-# address of its access point.
+# address of its access point (a taker may start a lab of its own instead, as wizard_pictures
+# does for the wizards' shared pages in the language's locale).
 set -euo pipefail
-takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures quenby-pictures fennick-pictures wlumora-window-pictures)
+takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures quenby-pictures fennick-pictures wlumora-window-pictures
+        wizard_pictures)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then
@@ -17,7 +19,8 @@ if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then
 else
   "$root/scripts/install-deps.sh"
   build="$root/build/pictures"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DULVO_BUILD_TESTS=OFF >/dev/null
+  # With the tests' folder: the wizards' shared pages are taken with the tests' lab fixture.
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" -j "$(nproc)" --target ulvo-lab "${takers[@]}"
 fi
 

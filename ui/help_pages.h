@@ -1,5 +1,6 @@
 // A program's help pages, shipped beside it in both languages:
-// <program folder>/../share/ulvo/help/<program>/<en|ja>/<page>.
+// <program folder>/../share/ulvo/help/<program>/<en|ja>/<page>. The help pages are the only
+// installed data the programs read, and helpPageFile the one place that knows where.
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // The pictures the image generator (tools/imagegen) drew for the programs at build time,
-// installed beside them: <program folder>/../share/ulvo/images/<family>/<number>.png
-// (or <name>.png).
+// compiled into each program as Qt resources: ":/images/<family>/<number>.png" (or
+// <name>.png). No picture is read from a file.
 #pragma once
 
 #include <QImage>
@@ -8,7 +8,6 @@
 
 namespace ulvo::ui {
 
-QString imageFolder();
 // A null image when the picture is missing.
 QImage programImage(const QString& family, int number);
 // A picture named otherwise (a program's own icon, "wlumora").

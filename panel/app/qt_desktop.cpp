@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QProcess>
 
 #include "panel/app/session_watch.h"
 #include "platform/settings.h"
 #include "ui/help_pages.h"
+#include "ui/program_images.h"
 #include "ui/qt_text.h"
 
 namespace wlumora {
@@ -38,18 +38,13 @@ private:
 
 }  // namespace
 
-QString dataFolder() {
-    const QByteArray configured = qgetenv("ULVO_DATA_DIR");
-    if (!configured.isEmpty()) return QString::fromLocal8Bit(configured);
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/ulvo"));
-}
-
 QIcon trayIcon(int number) {
     // Read once: the poll sets its icons every second.
     static std::map<int, QIcon> icons;
     auto it = icons.find(number);
     if (it == icons.end()) {
-        it = icons.emplace(number, QIcon(dataFolder() + QStringLiteral("/images/wlumora-tray/%1.png").arg(number))).first;
+        const QImage picture = ulvo::ui::programImage(QStringLiteral("wlumora-tray"), number);
+        it = icons.emplace(number, QIcon(QPixmap::fromImage(picture))).first;
     }
     return it->second;
 }
@@ -189,10 +184,8 @@ void QtDesktop::startTimer(PanelTimer timer, int periodMs) { timers_.at(timer)->
 void QtDesktop::stopTimer(PanelTimer timer) { timers_.at(timer)->stop(); }
 
 void QtDesktop::openHelp(const std::string& page) {
-    const QString language = messages_.strings().language() == ulvo::ui::Language::kJapanese ? "ja" : "en";
-    const QString file = dataFolder() + "/help/wlumora/" + language + "/" + QString::fromStdString(page);
     // A missing viewer or page shows nothing, as a missing help viewer did.
-    ulvo::ui::openHelpFile(file);
+    ulvo::ui::openHelpPage(QStringLiteral("wlumora"), messages_.strings().language(), QString::fromStdString(page));
 }
 
 bool QtDesktop::openNetworkConnections() {

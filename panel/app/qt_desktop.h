@@ -22,9 +22,6 @@ namespace wlumora {
 
 class SessionWatch;
 
-// The folder of the installed data (images, help pages): share/ulvo beside the program's
-// bin folder, or $ULVO_DATA_DIR.
-QString dataFolder();
 // A tray icon by its number, drawn by the image generator.
 QIcon trayIcon(int number);
 // A menu item's text: the fixed ones come from the string table (UTF-8), the profile and

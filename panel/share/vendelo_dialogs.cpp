@@ -145,7 +145,7 @@ SendConfirmDialog::SendConfirmDialog(const SendConfirmation& confirmation, const
     auto* layout = new QGridLayout(this);
     auto* icon = named(new QLabel(this), control::kConfirmIcon);
     // Icon 128: the program's own, as the image generator drew it.
-    const QImage program(ulvo::ui::imageFolder() + QStringLiteral("/wlumora-tray/wlumora.png"));
+    const QImage program = ulvo::ui::programImage(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora"));
     icon->setPixmap(program.isNull() ? style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32)
                                      : QPixmap::fromImage(program.scaled(32, 32, Qt::KeepAspectRatio,
                                                                          Qt::SmoothTransformation)));

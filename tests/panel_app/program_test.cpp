@@ -91,11 +91,14 @@ TEST_F(ProgramTest, TheInstalledPanelRunsWithItsDataBesideIt) {
     ASSERT_EQ(std::system(install.c_str()), 0);
     for (const char* file : {"bin/WLumora", "bin/Brissa", "lib/ulvo/libkavrel.so.1", "lib/ulvo/libpellin.so.1",
                              "lib/ulvo/libdorvex.so.1",
-                             "share/ulvo/images/wlumora-tray/135.png", "share/ulvo/help/wlumora/ja/T020LMRA.html",
+                             "share/ulvo/help/wlumora/ja/T020LMRA.html",
                              "share/applications/wlumora.desktop",
                              "share/icons/hicolor/128x128/apps/wlumora.png"}) {
         EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
     }
+    // Compiled into the programs, so never read from the installation.
+    for (const char* folder : {"share/ulvo/images", "share/ulvo/strings"})
+        EXPECT_FALSE(std::filesystem::exists(prefix / folder)) << folder;
     const pid_t panel = start((prefix / "bin/WLumora").string());
     EXPECT_TRUE(searched());
     EXPECT_FALSE(ended(panel, 500ms));

@@ -1,6 +1,7 @@
 // Pictures of the wizards' shared pages for the README: each page as it stands against
-// the lab, in English and in Japanese. Run under a display (xvfb-run):
-//   wizard_pictures OUT_FOLDER
+// a lab of its own (a Windows 2000 machine in the language's locale), in English or in
+// Japanese. One of the takers of scripts/pictures.sh, run under a display (xvfb-run):
+//   wizard_pictures OUT_FOLDER en|ja [ACCESS_POINT]   (the script's access point is not used)
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -72,15 +73,17 @@ void pictures(const char* program, const std::string& title, int locale, const Q
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wizard_pictures OUT_FOLDER\n");
+    const std::string language = argc >= 3 ? argv[2] : "";
+    if (argc < 3 || argc > 4 || (language != "en" && language != "ja")) {
+        std::fprintf(stderr, "usage: wizard_pictures OUT_FOLDER en|ja [ACCESS_POINT]\n");
         return 2;
     }
     outFolder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outFolder);
-    for (const auto& [locale, suffix] : {std::pair{1033, QString()}, std::pair{1041, QStringLiteral("-ja")}}) {
-        pictures("ostrel", ulvo::wizard::kCustomTitle, locale, suffix);
-        pictures("quenby", ulvo::wizard::kBasicTitle, locale, suffix);
-    }
+    const bool japanese = language == "ja";
+    const int locale = japanese ? 1041 : 1033;
+    const QString suffix = japanese ? QStringLiteral("-ja") : QString();
+    pictures("ostrel", ulvo::wizard::kCustomTitle, locale, suffix);
+    pictures("quenby", ulvo::wizard::kBasicTitle, locale, suffix);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "wizard/core/qt_pages.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -12,6 +11,7 @@
 #include <QTimer>
 
 #include "ui/dialog_support.h"
+#include "ui/program_images.h"
 #include "ui/qt_text.h"
 #include "wizard/core/texts.h"
 
@@ -81,9 +81,7 @@ void selectAllSoon(QLineEdit* edit) {
     QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
 }
 
-QPixmap waitPicture(int number) {
-    return QPixmap(QApplication::applicationDirPath() + QStringLiteral("/../share/ulvo/images/wizard-wait/%1.png").arg(number));
-}
+QPixmap waitPicture(int number) { return QPixmap::fromImage(ui::programImage(QStringLiteral("wizard-wait"), number)); }
 
 }  // namespace
 
