@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
 
 #include "src/kavrel/kavrel.h"
 #include "panel/app/qt_desktop.h"
@@ -32,8 +31,7 @@ int runProgram(QApplication& application) {
     ulvo::ui::installSystemFont(strings.language());
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
-    QtDesktop desktop(messages, tray);
+    QtDesktop desktop(messages, true);
     Panel panel(strings, desktop);
     panel.state().programFolder = QCoreApplication::applicationDirPath().toStdString() + "/";
     PanelBinding binding(panel, desktop);
@@ -51,8 +49,9 @@ int runProgram(QApplication& application) {
     view.setShareParts(&share.parts());  // files dropped on the panel, its double click
     desktop.attach(&panel);
 
-    // A later start asks this one to come forward: the hidden main window comes forward,
-    // which shows nothing; the panel and the window that stands in for the tray do.
+    // A later start asks this one to come forward: the hidden main window would show
+    // nothing, so the panel comes forward as a click on the icon brings it, shown when it
+    // was hidden, with the window that stands in for the tray.
     QSocketNotifier requests(instance.requestDescriptor(), QSocketNotifier::Read);
     requests.setEnabled(instance.requestDescriptor() >= 0);
     QObject::connect(&requests, &QSocketNotifier::activated, [&] {
@@ -61,14 +60,14 @@ int runProgram(QApplication& application) {
             window->raise();
             window->activateWindow();
         }
-        if (panel.state().panelShown) view.bringToFront();
+        if (!panel.destroyed()) panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
     });
     // Bound to the desktop, so the connection ends with this run's panel.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &desktop, [&] { panel.destroy(); });
 
     panel.create();
     // Without a tray, the panel opens from its small window at once.
-    if (!tray) panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    if (!desktop.usesTray()) panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
     const int code = application.exec();
     panel.destroy();
     return code;

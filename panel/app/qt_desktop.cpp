@@ -1,12 +1,17 @@
 #include "panel/app/qt_desktop.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QProcess>
 
 #include "panel/app/session_watch.h"
+#include "panel/app/status_notifier.h"
 #include "platform/settings.h"
 #include "ui/help_pages.h"
 #include "ui/program_images.h"
@@ -36,6 +41,32 @@ private:
     TrayIconId id_;
 };
 
+// The small window that stands in for the tray; closed through the window manager, it ends
+// the program, as nothing would be left on the screen to reach it by.
+class TrayWindow : public QWidget {
+public:
+    explicit TrayWindow(QtDesktop& desktop) : desktop_(desktop) {
+        setObjectName(QStringLiteral("trayWindow"));
+        setWindowTitle(QStringLiteral("Wireless Lumora"));
+        setWindowIcon(trayIcon(135));
+        new QHBoxLayout(this);
+    }
+
+protected:
+    // The program's own end closes every window too; only the window manager's close is Exit.
+    void closeEvent(QCloseEvent* event) override {
+        if (event->spontaneous()) desktop_.trayWindowClosed();
+        event->accept();
+    }
+
+private:
+    QtDesktop& desktop_;
+};
+
+// Texts of the tray's titles.
+constexpr int kTextProgramTitle = 61204;
+constexpr int kTextModem = 62017;
+
 }  // namespace
 
 QIcon trayIcon(int number) {
@@ -55,20 +86,13 @@ QString menuText(const MenuItem& item) {
     return named ? ulvo::ui::fromAnsi(item.text) : QString::fromStdString(item.text);
 }
 
-QtDesktop::QtDesktop(ulvo::ui::Messages& messages, bool useTray) : messages_(messages), useTray_(useTray) {
+QtDesktop::QtDesktop(ulvo::ui::Messages& messages, bool followTray) : messages_(messages) {
     for (PanelTimer id : {PanelTimer::kPoll, PanelTimer::kAddress, PanelTimer::kCollapse}) {
         auto timer = std::make_unique<ulvo::ui::ClockTimer>();
         connect(timer.get(), &ulvo::ui::ClockTimer::timeout, this, [this, id] {
             if (panel_ != nullptr) panel_->timerFired(id);
         });
         timers_[id] = std::move(timer);
-    }
-    if (!useTray_) {
-        trayWindow_ = std::make_unique<QWidget>();
-        trayWindow_->setObjectName(QStringLiteral("trayWindow"));
-        trayWindow_->setWindowTitle(QStringLiteral("Wireless Lumora"));
-        trayWindow_->setWindowIcon(trayIcon(135));
-        new QHBoxLayout(trayWindow_.get());
     }
     for (TrayIconId id : {TrayIconId::kMain, TrayIconId::kModem}) {
         auto menu = std::make_unique<QMenu>();
@@ -80,19 +104,84 @@ QtDesktop::QtDesktop(ulvo::ui::Messages& messages, bool useTray) : messages_(mes
                 if (panel_ != nullptr) panel_->command(command);
             }, Qt::QueuedConnection);
         });
-        Icon& icon = icons_[id];
-        if (useTray_) {
-            icon.tray = std::make_unique<QSystemTrayIcon>();
-            icon.tray->setContextMenu(menu.get());
-            connect(icon.tray.get(), &QSystemTrayIcon::activated, this,
-                    [this, id](QSystemTrayIcon::ActivationReason reason) { activated(id, reason); });
-        } else {
-            icon.button = new TrayButton(*this, id, trayWindow_.get());
-            trayWindow_->layout()->addWidget(icon.button);
-            icon.button->hide();
-        }
         menus_[id] = std::move(menu);
+        icons_[id];
     }
+    useTray(followTray ? availableTray() : TrayKind::kWindow);
+    if (followTray) watchTray();
+}
+
+TrayKind QtDesktop::availableTray() {
+    // Asked of the bus's own daemon, which answers at once; an absent bus answers no.
+    QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    if (bus != nullptr && bus->isServiceRegistered(StatusNotifierItem::watcherService())) return TrayKind::kStatusNotifier;
+    return QSystemTrayIcon::isSystemTrayAvailable() ? TrayKind::kXEmbed : TrayKind::kWindow;
+}
+
+void QtDesktop::watchTray() {
+    // A StatusNotifier watcher says when it comes and goes; an XEmbed tray only answers
+    // when asked, so it is looked for every two seconds.
+    auto* watcher = new QDBusServiceWatcher(StatusNotifierItem::watcherService(), QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { useTray(availableTray()); });
+    trayPoll_ = std::make_unique<ulvo::ui::ClockTimer>();
+    connect(trayPoll_.get(), &ulvo::ui::ClockTimer::timeout, this, [this] {
+        if (kind_ != TrayKind::kStatusNotifier) useTray(availableTray());
+    });
+    trayPoll_->start(std::chrono::seconds(2));
+}
+
+QString QtDesktop::trayId(TrayIconId id) {
+    return id == TrayIconId::kMain ? QStringLiteral("wlumora") : QStringLiteral("wlumora-modem");
+}
+
+QString QtDesktop::trayTitle(TrayIconId id) const {
+    const ulvo::ui::StringTable& strings = messages_.strings();
+    const QString program = QString::fromStdString(strings.text(kTextProgramTitle));
+    return id == TrayIconId::kMain ? program : program + QLatin1Char(' ') + QString::fromStdString(strings.text(kTextModem));
+}
+
+void QtDesktop::useTray(TrayKind kind) {
+    const bool moved = kind != kind_ || (kind == TrayKind::kWindow && trayWindow_ == nullptr);
+    if (!moved) return;
+    kind_ = kind;
+    if (kind == TrayKind::kWindow && trayWindow_ == nullptr) {
+        trayWindow_ = std::make_unique<TrayWindow>(*this);
+    }
+    for (auto& [id, icon] : icons_) place(id, icon);
+    if (kind != TrayKind::kWindow) trayWindow_.reset();
+    if (trayChanged_) trayChanged_();
+}
+
+void QtDesktop::place(TrayIconId id, Icon& icon) {
+    icon.tray.reset();
+    icon.notifier.reset();
+    if (icon.button != nullptr) {
+        delete icon.button;
+        icon.button = nullptr;
+    }
+    switch (kind_) {
+    case TrayKind::kStatusNotifier:
+        icon.notifier = std::make_unique<StatusNotifierItem>(
+            trayId(id), trayTitle(id), menus_.at(id).get(),
+            StatusNotifierItem::Hooks{[this, id] { activated(id, QSystemTrayIcon::Trigger); }, [this, id] { fillMenu(id); }});
+        break;
+    case TrayKind::kXEmbed:
+        icon.tray = std::make_unique<QSystemTrayIcon>();
+        icon.tray->setContextMenu(menus_.at(id).get());
+        connect(icon.tray.get(), &QSystemTrayIcon::activated, this,
+                [this, id](QSystemTrayIcon::ActivationReason reason) { activated(id, reason); });
+        break;
+    case TrayKind::kWindow:
+        icon.button = new TrayButton(*this, id, trayWindow_.get());
+        trayWindow_->layout()->addWidget(icon.button);
+        icon.button->hide();
+        break;
+    }
+    // The icon shows again in its new place.
+    icon.shownIcon = 0;
+    icon.shownTip.clear();
+    if (icon.shown) show(icon);
 }
 
 QtDesktop::~QtDesktop() = default;
@@ -101,7 +190,25 @@ void QtDesktop::attach(Panel* panel) { panel_ = panel; }
 
 void QtDesktop::activated(TrayIconId id, QSystemTrayIcon::ActivationReason reason) {
     if (panel_ == nullptr) return;
-    if (reason == QSystemTrayIcon::DoubleClick) panel_->trayMessage(id, TrayEvent::kDoubleClick);
+    // A tray that sends one activation for a click (StatusNotifier's Activate, an XEmbed
+    // tray's single click) opens the panel as the double click does; a double click that
+    // follows only brings the open panel to the front.
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) {
+        panel_->trayMessage(id, TrayEvent::kDoubleClick);
+    }
+}
+
+void QtDesktop::trayWindowClosed() {
+    if (panel_ != nullptr) panel_->command(kCmdExit);
+}
+
+QRect QtDesktop::iconGeometry() const {
+    const Icon& icon = icons_.at(TrayIconId::kMain);
+    if (icon.tray) return icon.tray->geometry();
+    if (icon.button != nullptr && icon.button->isVisible()) {
+        return QRect(icon.button->mapToGlobal(QPoint(0, 0)), icon.button->size());
+    }
+    return {};
 }
 
 void QtDesktop::fillMenu(TrayIconId id) {
@@ -122,8 +229,14 @@ void QtDesktop::fillMenu(TrayIconId id) {
     }
 }
 
+static bool shownNow(const QSystemTrayIcon* tray, const StatusNotifierItem* notifier, const QToolButton* button) {
+    if (tray != nullptr) return tray->isVisible();
+    if (notifier != nullptr) return notifier->isVisible();
+    return button != nullptr && !button->isHidden();
+}
+
 void QtDesktop::show(Icon& icon) {
-    const bool visible = icon.tray ? icon.tray->isVisible() : !icon.button->isHidden();
+    const bool visible = shownNow(icon.tray.get(), icon.notifier.get(), icon.button);
     if (visible && icon.shownIcon == icon.record.icon && icon.shownTip == icon.record.tip) return;
     icon.shownIcon = icon.record.icon;
     icon.shownTip = icon.record.tip;
@@ -133,6 +246,10 @@ void QtDesktop::show(Icon& icon) {
         icon.tray->setIcon(picture);
         icon.tray->setToolTip(tip);
         icon.tray->show();
+    } else if (icon.notifier) {
+        icon.notifier->setIcon(picture);
+        icon.notifier->setToolTip(tip);
+        icon.notifier->show();
     } else {
         icon.button->setIcon(picture);
         icon.button->setToolTip(tip);
@@ -165,11 +282,16 @@ void QtDesktop::tray(TrayOperation operation, const TrayIconRecord& record) {
             Icon& later = icons_[id];
             if (!later.hidePending) return;
             later.hidePending = false;
-            if (later.tray) later.tray->hide();
-            if (later.button) later.button->hide();
+            hide(later);
         }, Qt::QueuedConnection);
         break;
     }
+}
+
+void QtDesktop::hide(Icon& icon) {
+    if (icon.tray) icon.tray->hide();
+    if (icon.notifier) icon.notifier->hide();
+    if (icon.button) icon.button->hide();
 }
 
 bool QtDesktop::iconVisible(TrayIconId id) const {

@@ -231,14 +231,25 @@ TEST_F(StartTest, TheDesktopShowsTheCoresIconsMenusAndClicks) {
     }
     EXPECT_EQ(desktop.iconTip(TrayIconId::kModem), QStringLiteral("Dialing"));
 
-    // Only the tray's double click opens the panel.
-    wlumora::Panel panel(strings, desktop);
-    desktop.attach(&panel);
-    desktop.activated(TrayIconId::kMain, QSystemTrayIcon::Trigger);
-    EXPECT_FALSE(panel.state().panelShown);
-    desktop.activated(TrayIconId::kMain, QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(panel.state().panelShown);
-    panel.destroy();
+    // A tray's single activation (StatusNotifier's Activate, an XEmbed tray's click) opens the
+    // panel as the double click does; the menu's click and the middle button do not.
+    const struct Click {
+        QSystemTrayIcon::ActivationReason reason;
+        bool opens;
+    } clicks[] = {{QSystemTrayIcon::Trigger, true},
+                  {QSystemTrayIcon::DoubleClick, true},
+                  {QSystemTrayIcon::Context, false},
+                  {QSystemTrayIcon::MiddleClick, false},
+                  {QSystemTrayIcon::Unknown, false}};
+    for (const Click& click : clicks) {
+        for (TrayIconId icon : {TrayIconId::kMain, TrayIconId::kModem}) {
+            wlumora::Panel panel(strings, desktop);
+            desktop.attach(&panel);
+            desktop.activated(icon, click.reason);
+            EXPECT_EQ(panel.state().panelShown, click.opens) << click.reason;
+            panel.destroy();
+        }
+    }
     desktop.attach(nullptr);
 }
 

@@ -148,12 +148,14 @@ void Desktop::startBeside(const std::vector<std::string>& args) {
     beside_.push_back(spawnChild(args, {.deathSignal = SIGKILL}));
 }
 
-void Desktop::startWindowManager(const std::filesystem::path& folder) {
+void Desktop::startWindowManager(const std::filesystem::path& folder, bool withTray) {
     const std::filesystem::path settings = folder / "icewm";
     std::filesystem::create_directories(settings);
-    // No task bar: the screen holds the road's windows alone. A window that raises itself
-    // does not take the keyboard by that; only one that asks to be the active window does.
-    std::ofstream(settings / "preferences") << "ShowTaskBar=0\nFocusOnAppRaise=0\n";
+    // No task bar unless the road wants the tray in it: the screen holds the road's windows
+    // alone. A window that raises itself does not take the keyboard by that; only one that
+    // asks to be the active window does.
+    std::ofstream(settings / "preferences") << (withTray ? "ShowTaskBar=1\nTaskBarShowTray=1\n" : "ShowTaskBar=0\n")
+                                            << "FocusOnAppRaise=0\n";
     // IceWM leaves the minimise button off a dialog; Fennick's main window is one, and a
     // user minimises it as any program's window.
     std::ofstream(settings / "winoptions") << "Fennick.dMinimize: 1\nFennick.fMinimize: 1\n";
@@ -172,7 +174,14 @@ void Desktop::startWindowManager(const std::filesystem::path& folder) {
         }
         std::this_thread::sleep_for(kPoll);
     }
+    // Its tray is up once its task bar holds the tray's window.
+    while (withTray && tool({"xdotool", "search", "--name", "^SystemTray$"}, false).empty()) {
+        if (std::chrono::steady_clock::now() > deadline) throw RoadFailure("the window manager's tray did not start");
+        std::this_thread::sleep_for(kPoll);
+    }
 }
+
+void Desktop::closeWindow(Window window) { tool({"icesh", "-w", hex(window), "close"}, true); }
 
 void Desktop::minimise(const std::string& step, Window window) {
     xdotool({"windowminimize", std::to_string(window)});

@@ -52,9 +52,13 @@ public:
     void startBeside(const std::vector<std::string>& args);
 
     // A window manager (IceWM, its settings in the folder) on the display, for the roads that
-    // need what only one does: windows minimised, stacked and given the keyboard. Returns
-    // once it manages the display.
-    void startWindowManager(const std::filesystem::path& folder);
+    // need what only one does: windows minimised, stacked, closed and given the keyboard;
+    // withTray: with its task bar and the XEmbed tray in it. Returns once it manages the
+    // display (and its tray is up).
+    void startWindowManager(const std::filesystem::path& folder, bool withTray = false);
+    // Closes the window as its title bar's close button does: the window manager asks the
+    // program to close it.
+    void closeWindow(Window window);
     // Minimises the window through the window manager, as its title bar's button does.
     void minimise(const std::string& step, Window window);
     // Waits until the window is shown, holds the keyboard and lies above every other
