@@ -11,6 +11,8 @@
 #include "tests/wizard_core/wizard_strings.h"
 #include "ui/message_recorder.h"
 #include "wizard/core/change_ip_page.h"
+#include "wizard/core/config_store.h"
+#include "wizard/core/helpers.h"
 #include "wizard/core/id_page.h"
 #include "wizard/core/wait_operation.h"
 #include "tests/support/case_names.h"
@@ -27,7 +29,11 @@ struct Wizard {
     ui::MessageRecorder recorder{messages};
     AP_data data;
     ApLibraries libraries{{KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY}};
-    IdPage idPage{data, libraries, messages, strings, machineStartFacts(kCustomTitle)};
+    IdPage idPage;
+
+    // The custom wizard, or the one whose title is given.
+    explicit Wizard(const char* title = kCustomTitle)
+        : idPage{data, libraries, messages, strings, machineStartFacts(title)} {}
 
     // The wait dialog for CurrentOperation, its timer ticking until the operation ends.
     void runWaitDialog() {
@@ -158,22 +164,127 @@ TEST_F(IdPageScan, TheLinkTestWantsAnAverageAboveZero) {
     }
 }
 
-TEST_F(IdPageScan, RefusesFirmwareNewerThanItKnowsBothWays) {
-    // The description's later words name other parts; the version is the word after the model.
-    lab().ctl({"ap", "set", "1", "firmware=V3.84", "sysDescr=TVRA-M470 V3.84 rev 1.0"});
-    lab().ctl("snmp log 1 clear");
-    EXPECT_TRUE(ulvo::test::runInChild([&] {
-        for (const std::string& id : std::vector<std::string>{"3a0b07", lab().address(1)}) {
-            Wizard wizard;
-            EXPECT_EQ(wizard.scan(id), IdPage::Next::kStay);
-            EXPECT_EQ(wizard.data.ErrorCode, 10);
-            EXPECT_EQ(wizard.data.FirmwareVersion, 384);
-            EXPECT_EQ(wizard.recorder.textNumbers(), (std::vector<int>{2044}));
-            EXPECT_EQ(wizard.recorder.shown[0].text.find("Error Code"), std::string::npos);
-            EXPECT_TRUE(wizard.data.NetworkName.empty()) << "downloaded";
+// The wizards know firmware up to 3.83: on every road that finds the access point, in both
+// wizards, 3.83 downloads and 3.84 is refused with code 10 before anything is downloaded.
+TEST_F(IdPageScan, TheFirmwareGateLetsThrough383AndRefuses384OnEveryRoad) {
+    enum class Road { kFound, kFoundSettable, kTypedAddress };
+    const struct {
+        const char* story;
+        const char* wizard;
+        Road road;
+    } roads[] = {
+        {"custom, found by ID", kCustomTitle, Road::kFound},
+        {"custom, found by ID with a settable address", kCustomTitle, Road::kFoundSettable},
+        {"custom, at a typed address", kCustomTitle, Road::kTypedAddress},
+        {"basic, found by ID", kBasicTitle, Road::kFound},
+        {"basic, found by ID with a settable address", kBasicTitle, Road::kFoundSettable},
+    };
+    const struct {
+        const char* firmware;
+        int16_t version;
+        bool passes;
+    } versions[] = {{"3.83", 383, true}, {"3.84", 384, false}};
+    givePcAddress(lab().address(200), "255.255.255.0");
+    for (const auto& r : roads) {
+        lab().ctl(r.road == Road::kFoundSettable ? "mgmt fault 1 flags 1" : "mgmt fault 1 flags 0");
+        for (const auto& v : versions) {
+            SCOPED_TRACE(std::string(r.story) + ", firmware " + v.firmware);
+            // The description's later words name other parts; the version is the word after the model.
+            lab().ctl({"ap", "set", "1", std::string("firmware=V") + v.firmware,
+                       std::string("sysDescr=TVRA-M470 V") + v.firmware + " rev 1.0"});
+            lab().ctl("snmp log 1 clear");
+            EXPECT_TRUE(ulvo::test::runInChild([&] {
+                Wizard wizard(r.wizard);
+                wizard.data.ErrorCode = 77;
+                const std::string typed = r.road == Road::kTypedAddress ? lab().address(1) : "3a0b07";
+                const IdPage::Next next = wizard.scan(typed);
+                EXPECT_EQ(wizard.data.FirmwareVersion, v.version);
+                if (v.passes) {
+                    EXPECT_EQ(next, IdPage::Next::kModePage);
+                    EXPECT_TRUE(wizard.data.ScanSucceeded);
+                    EXPECT_EQ(wizard.data.NetworkName, "3a0b07") << "downloaded";
+                    EXPECT_TRUE(wizard.recorder.shown.empty());
+                } else {
+                    EXPECT_EQ(next, IdPage::Next::kStay);
+                    EXPECT_FALSE(wizard.data.ScanSucceeded);
+                    EXPECT_EQ(wizard.data.ErrorCode, 10);
+                    EXPECT_EQ(wizard.recorder.textNumbers(), (std::vector<int>{2044}));
+                    EXPECT_EQ(wizard.recorder.shown[0].text.find("Error Code"), std::string::npos);
+                    EXPECT_TRUE(wizard.data.NetworkName.empty()) << "downloaded";
+                }
+            }));
+            if (!v.passes) {
+                EXPECT_EQ(lab().ctl("snmp log 1").find("59876.2.2.1.1"), std::string::npos) << "a chunk was read";
+            }
         }
-    }));
-    EXPECT_EQ(lab().ctl("snmp log 1").find("59876.2.2.1.1"), std::string::npos) << "a chunk was read";
+    }
+}
+
+// What each operation keeps from an earlier failure: the result flags and the MAC address
+// of an earlier run, and an ErrorCode no one cleared (77). The kind's own flag starts true;
+// ErrorCode changes only where a library writes it or the operation sets a code; a scan by
+// ID replaces the MAC address, even by nothing, and a scan at an address reads none.
+TEST_F(IdPageScan, AnOperationKeepsFromAnEarlierFailureOnlyWhatItShould) {
+    lab().ctl("ap set 1 mac=00:5d:4c:3a:0b:07");  // the ID stays 3a0b07
+    struct Case {
+        const char* story;
+        OperationKind kind;
+        const char* world;     // lab command before the run, "" for none
+        bool downloadFirst;    // the library holds the access point's image
+        const char* address;   // ApAddress: "ap" for the access point's, else as given
+        const char* password;  // CurrentSetupPassword
+        bool succeeded;        // the kind's own flag afterwards
+        int32_t error;
+        const char* mac;
+    } const cases[] = {
+        {"a scan by ID", OperationKind::ScanById, "", false, "", "ravelk", true, 0, "00-5D-4C-3A-0B-07"},
+        {"a scan by ID whose MAC read fails", OperationKind::ScanById, "snmp fault 1 type integer ifPhysAddress.1",
+         false, "", "ravelk", true, 0, ""},
+        {"a scan at an address", OperationKind::ScanByIp, "", false, "ap", "ravelk", true, 77, "stale-mac"},
+        {"a scan at an address nobody answers", OperationKind::ScanByIp, "", false, "99", "ravelk", false, 3,
+         "stale-mac"},
+        {"a scan at an address with a wrong password", OperationKind::ScanByIp, "", false, "ap", "wrong", false, 4,
+         "stale-mac"},
+        {"an upload", OperationKind::Upload, "", true, "ap", "ravelk", true, 77, "stale-mac"},
+        {"an upload the access point refuses", OperationKind::Upload, "", true, "ap", "wrong", false, -1,
+         "stale-mac"},
+        {"a link test", OperationKind::LinkTest, "ap set 1 quality=30", false, "ap", "ravelk", true, 0, "stale-mac"},
+        {"the closing pause", OperationKind::ExitPause, "", false, "ap", "ravelk", false, 77, "stale-mac"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        lab().ctl("snmp fault 1 clear");
+        if (*c.world != '\0') lab().ctl(c.world);
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            Wizard wizard;
+            AP_data& d = wizard.data;
+            if (c.downloadFirst) {
+                d.CurrentSetupPassword = "ravelk";
+                d.LocalIpAddress = IpStringToArray(lab().address(1));
+                ASSERT_TRUE(DownloadApConfig(d, wizard.libraries, 0));
+            }
+            d.ApId = "3a0b07";
+            const std::string address = c.address;
+            d.ApAddress = address == "ap" ? lab().address(1) : address.empty() ? "" : lab().address(std::stoi(address));
+            d.CurrentSetupPassword = c.password;
+            d.ScanSucceeded = d.UploadSucceeded = d.LinkTestSucceeded = d.ChangeAddressSucceeded = false;
+            d.ErrorCode = 77;
+            d.ApMacAddress = "stale-mac";
+            d.CurrentOperation = c.kind;
+            wizard.runWaitDialog();
+            const bool* own = c.kind == OperationKind::Upload     ? &d.UploadSucceeded
+                              : c.kind == OperationKind::LinkTest ? &d.LinkTestSucceeded
+                              : c.kind == OperationKind::ExitPause ? nullptr
+                                                                   : &d.ScanSucceeded;
+            if (own != nullptr) EXPECT_EQ(*own, c.succeeded);
+            for (const bool* flag : {&d.ScanSucceeded, &d.UploadSucceeded, &d.LinkTestSucceeded, &d.ChangeAddressSucceeded}) {
+                if (flag != own) EXPECT_FALSE(*flag) << "another operation's flag";
+            }
+            EXPECT_EQ(d.ErrorCode, c.error);
+            EXPECT_EQ(d.ApMacAddress, c.mac);
+        }));
+    }
+    lab().ctl("snmp fault 1 clear");
 }
 
 TEST_F(IdPageScan, NoAccessPointAnswersTheId) {

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 #include <thread>
 
@@ -304,6 +306,128 @@ TEST_F(Store, TheModeSwitchKeepsValuesThatAlreadyBelongToTheMode) {
         EXPECT_EQ(data.PppoeAccountId, "from-file");
         EXPECT_EQ(data.DhcpClientId, "client-7");
         EXPECT_EQ(data.SetupPassword, "ravelk");
+    }));
+}
+
+// The configuration values a download may set, as texts.
+std::map<std::string, std::string> configValues(const AP_data& d) {
+    const auto n = [](auto v) { return std::to_string(v); };
+    const auto a = [](const IpOctets& o) { return IpArrayToString(o); };
+    return {
+        {"Channel", n(d.Channel)}, {"ClosedSystem", n(d.ClosedSystem)}, {"WepKey", d.WepKey},
+        {"SystemAdministrator", d.SystemAdministrator}, {"SystemLocation", d.SystemLocation},
+        {"SetupPassword", d.SetupPassword}, {"NetworkName", d.NetworkName}, {"DhcpClientId", d.DhcpClientId},
+        {"LocalIpAddress", a(d.LocalIpAddress)}, {"LocalSubnetMask", a(d.LocalSubnetMask)},
+        {"WanIpAddress", a(d.WanIpAddress)}, {"WanSubnetMask", a(d.WanSubnetMask)},
+        {"DefaultRouter", a(d.DefaultRouter)}, {"Dns1", a(d.Dns1)}, {"Dns2", a(d.Dns2)},
+        {"DhcpPoolSize", n(d.DhcpPoolSize)}, {"DhcpLeaseSeconds", n(d.DhcpLeaseSeconds)},
+        {"DialAccountId", d.DialAccountId}, {"DialPassword", d.DialPassword},
+        {"DialPasswordConfirm", d.DialPasswordConfirm}, {"PhoneNumber1", d.PhoneNumber1},
+        {"PhoneNumber2", d.PhoneNumber2}, {"DialingMode", n(d.DialingMode)},
+        {"DialHangupSeconds", n(d.DialHangupSeconds)}, {"AutoConnect", n(d.AutoConnect)},
+        {"DialToneDetect", n(d.DialToneDetect)}, {"StaticWanIp", n(d.StaticWanIp)}, {"StaticLanIp", n(d.StaticLanIp)},
+        {"PppoeAccountId", d.PppoeAccountId}, {"PppoePassword", d.PppoePassword},
+        {"PppoePasswordConfirm", d.PppoePasswordConfirm}, {"PppoeServiceName", d.PppoeServiceName},
+        {"PppoeHangupSeconds", n(d.PppoeHangupSeconds)}, {"PppoeConnectMode", n(d.PppoeConnectMode)},
+        {"EthernetDhcpServer", n(d.EthernetDhcpServer)},
+    };
+}
+
+// Values unlike everyValue's in every field, for what a download must leave alone.
+AP_data untouchedValues() {
+    AP_data d;
+    d.Channel = 2;
+    d.ClosedSystem = false;
+    d.WepKey = "old-key";
+    d.SystemAdministrator = "old-admin";
+    d.SystemLocation = "old-location";
+    d.SetupPassword = "old-setup";
+    d.NetworkName = "old-net";
+    d.DhcpClientId = "old-cid";
+    d.LocalIpAddress = {1, 2, 3, 4, 0};
+    d.LocalSubnetMask = {255, 0, 0, 0, 0};
+    d.WanIpAddress = {5, 6, 7, 8, 0};
+    d.WanSubnetMask = {255, 255, 0, 0, 0};
+    d.DefaultRouter = {9, 10, 11, 12, 0};
+    d.Dns1 = {13, 14, 15, 16, 0};
+    d.Dns2 = {17, 18, 19, 20, 0};
+    d.DhcpPoolSize = 3;
+    d.DhcpLeaseSeconds = 77;
+    d.DialAccountId = "old-dacct";
+    d.DialPassword = "old-dpw";
+    d.DialPasswordConfirm = "old-dpwc";
+    d.PhoneNumber1 = "9";
+    d.PhoneNumber2 = "8";
+    d.DialingMode = 7;
+    d.DialHangupSeconds = 11;
+    d.AutoConnect = false;
+    d.DialToneDetect = 5;
+    d.StaticWanIp = false;
+    d.StaticLanIp = false;
+    d.PppoeAccountId = "old-pacct";
+    d.PppoePassword = "old-ppw";
+    d.PppoePasswordConfirm = "old-ppwc";
+    d.PppoeServiceName = "old-svc";
+    d.PppoeHangupSeconds = 13;
+    d.PppoeConnectMode = 4;
+    d.EthernetDhcpServer = false;
+    return d;
+}
+
+// A download takes the values of its mode's layout and no other: each mode's record is
+// stored and uploaded with every value its own, then a download into values that differ
+// from all of them must change exactly the values the mode's layout holds.
+TEST_F(Store, ADownloadTakesTheValuesOfItsModesLayoutAndNoOther) {
+    const std::vector<std::string> common = {"Channel", "ClosedSystem", "WepKey", "SystemAdministrator",
+                                             "SystemLocation", "NetworkName"};
+    const std::vector<std::string> dhcp = {"LocalIpAddress", "LocalSubnetMask", "DhcpPoolSize", "DhcpLeaseSeconds"};
+    const std::vector<std::string> modes[5] = {
+        {"DhcpClientId", "DialAccountId", "DialPassword", "PhoneNumber1", "PhoneNumber2", "Dns1", "Dns2",
+         "DialingMode", "DialHangupSeconds", "AutoConnect", "DialToneDetect"},
+        {"DhcpClientId", "StaticWanIp", "WanIpAddress", "WanSubnetMask", "DefaultRouter", "Dns1", "Dns2"},
+        {"DhcpClientId", "StaticLanIp", "LocalIpAddress", "LocalSubnetMask", "DefaultRouter"},
+        {"DhcpClientId"},
+        {"PppoeAccountId", "PppoePassword", "PppoeServiceName", "Dns1", "Dns2", "PppoeHangupSeconds",
+         "PppoeConnectMode", "EthernetDhcpServer"},
+    };
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
+        for (const FewValued& few : kFewValued) {
+            for (uint16_t mode = 1; mode <= 5; ++mode) {
+                SCOPED_TRACE("mode " + std::to_string(mode) + ", fixture " + std::to_string(&few - kFewValued));
+                AP_data uploaded;
+                ASSERT_TRUE(download(uploaded, libraries, lab().address(1)));
+                uploaded.ConnectionMode = static_cast<int16_t>(mode - 1);
+                ASSERT_TRUE(DownloadApConfig(uploaded, libraries, 1));
+                AP_data values = everyValue(mode, few);
+                values.ModeRecords = uploaded.ModeRecords;
+                values.ApAddress = lab().address(1);
+                values.CurrentSetupPassword = "ravelk";
+                values.SetupPassword = "ravelk";  // the access point keeps answering to it
+                ASSERT_EQ(StoreApConfig(values, libraries), 0);
+                runUpload(values, libraries);
+                ASSERT_TRUE(values.UploadSucceeded);
+
+                AP_data downloaded = untouchedValues();
+                downloaded.CurrentSetupPassword = "ravelk  ";
+                ASSERT_TRUE(download(downloaded, libraries, lab().address(1)));
+                ASSERT_EQ(downloaded.ApConfigMode, mode);
+
+                std::map<std::string, std::string> expected = configValues(untouchedValues());
+                const std::map<std::string, std::string> sent = configValues(values);
+                std::vector<std::string> taken = common;
+                if (mode != 3) taken.insert(taken.end(), dhcp.begin(), dhcp.end());
+                taken.insert(taken.end(), modes[mode - 1].begin(), modes[mode - 1].end());
+                for (const std::string& name : taken) expected.at(name) = sent.at(name);
+                // What the download sets besides the layout's values.
+                expected.at("SetupPassword") = "ravelk";
+                if (mode == 1) expected.at("DialPasswordConfirm") = sent.at("DialPassword");
+                if (mode == 5) expected.at("PppoePasswordConfirm") = sent.at("PppoePassword");
+                if (mode >= 2 && mode <= 4) expected.at("DialAccountId") = "";  // no phone record was read
+                const std::map<std::string, std::string> got = configValues(downloaded);
+                for (const auto& [name, value] : expected) EXPECT_EQ(got.at(name), value) << name;
+            }
+        }
     }));
 }
 

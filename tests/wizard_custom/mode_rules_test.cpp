@@ -157,6 +157,7 @@ TEST(ModeLoad, ModemProbeChannelsAndFirmware) {
         {376, false, false, false, true, "3.76"}, {371, false, false, true, true, "3.71"},
         {383, false, true, false, false, "3.83"}, {384, false, true, false, false, "3.84"},
         {377, true, true, false, false, "3.77"},  {372, false, false, false, true, "3.72"},
+        {382, false, true, false, true, "3.82"},  {382, true, true, false, false, "3.82"},
     };
     for (const Case& c : cases) {
         const FirmwareView view = firmwareView(c.firmware, c.back);
