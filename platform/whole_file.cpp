@@ -36,23 +36,22 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string prefixFor(const std::filesystem::path& file, const std::string& temporaryPrefix) {
-    return temporaryPrefix.empty() ? file.filename().string() : temporaryPrefix;
+std::string prefixFor(std::string_view name, const std::string& temporaryPrefix) {
+    return temporaryPrefix.empty() ? std::string(name) : temporaryPrefix;
 }
 
 std::string temporaryName(const std::string& prefix, pid_t pid, uint64_t number) {
     return prefix + "." + std::to_string(pid) + "." + std::to_string(number);
 }
 
-// A new file beside file, opened for writing; -1 when none could be made.
-int createTemporary(const std::filesystem::path& file, const std::string& prefix, mode_t mode,
-                    std::string* name) {
+// A new file in folder, opened for writing; -1 when none could be made.
+int createTemporary(const Folder& folder, const std::string& prefix, mode_t mode, std::string* name) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     for (int tries = 0; tries < kNameTries; ++tries) {
         // The process id keeps apart the names of a forked child, which inherits the sequence,
         // and tells a later save whose temporary a leftover was.
-        *name = (file.parent_path() / temporaryName(prefix, ::getpid(), random() % 1'000'000)).string();
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        *name = temporaryName(prefix, ::getpid(), random() % 1'000'000);
+        const int fd = folder.openBeneath(*name, O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -77,8 +76,8 @@ std::optional<pid_t> temporaryOwner(std::string_view name, std::string_view pref
 
 // A save killed between creating its temporary and the rename leaves the temporary; the next
 // save of the same file clears them. One whose process still runs may be a save under way.
-void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix) {
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void removeLeftovers(const Folder& folder, const std::string& prefix) {
+    const int dirFd = folder.openBeneath(".", O_RDONLY | O_DIRECTORY);
     if (dirFd < 0) return;
     DIR* dir = ::fdopendir(dirFd);
     if (dir == nullptr) {
@@ -90,19 +89,24 @@ void removeLeftovers(const std::filesystem::path& folder, const std::string& pre
         const std::optional<pid_t> owner = temporaryOwner(entry->d_name, prefix);
         if (!owner || *owner == self || *owner <= 0) continue;
         if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(dirFd, entry->d_name, 0);
+        folder.remove(entry->d_name);
     }
     ::closedir(dir);
 }
 
-}  // namespace
+// Refuses what a caller gave as a file's name but is none.
+bool plainOrRefused(std::string_view name) {
+    if (isPlainName(name)) return true;
+    errno = EINVAL;
+    return false;
+}
 
-int openRegularFile(const std::filesystem::path& file, int flags, Links links, mode_t mode) {
-    // Looked at before it is opened, so that a device is not even opened; and once opened,
-    // since the place may have changed meanwhile.
+// Looked at before it is opened, so that a device is not even opened; and once opened,
+// since the place may have changed meanwhile. open gives the descriptor of flags.
+template <typename Look, typename Open>
+int openChecked(int flags, Look look, Open open) {
     struct stat st {};
-    const int looked = links == Links::kFollowed ? ::stat(file.c_str(), &st) : ::lstat(file.c_str(), &st);
-    if (looked == 0) {
+    if (look(&st) == 0) {
         if (const int e = kindError(st.st_mode)) {
             errno = e;
             return -1;
@@ -110,9 +114,7 @@ int openRegularFile(const std::filesystem::path& file, int flags, Links links, m
     } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
         return -1;
     }
-    int opening = flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    if (links == Links::kRefused) opening |= O_NOFOLLOW;
-    const int fd = ::open(file.c_str(), opening, mode);
+    const int fd = open(flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     int e = ::fstat(fd, &st) == 0 ? kindError(st.st_mode) : errno;
     if (e == 0 && (flags & O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
@@ -124,6 +126,28 @@ int openRegularFile(const std::filesystem::path& file, int flags, Links links, m
         return -1;
     }
     return fd;
+}
+
+// The folder of a file named by a path, opened as a root, and the file's name in it.
+Folder folderOf(const std::filesystem::path& file) { return Folder::open(file.parent_path()); }
+
+}  // namespace
+
+int openRegularFile(const std::filesystem::path& file, int flags, Links links, mode_t mode) {
+    if (links == Links::kRefused) return openRegularFile(folderOf(file), file.filename().string(), flags, mode);
+    return openChecked(flags, [&](struct stat* st) { return ::stat(file.c_str(), st); },
+                       [&](int opening) { return ::open(file.c_str(), opening, mode); });
+}
+
+int openRegularFile(const Folder& folder, std::string_view name, int flags, mode_t mode) {
+    if (!plainOrRefused(name)) return -1;
+    if (!folder.valid()) {
+        errno = ENOENT;
+        return -1;
+    }
+    const std::string text(name);
+    return openChecked(flags, [&](struct stat* st) { return ::fstatat(folder.fd(), text.c_str(), st, AT_SYMLINK_NOFOLLOW); },
+                       [&](int opening) { return folder.openBeneath(text, opening, mode); });
 }
 
 std::optional<std::string> readOpenedFile(int fd, size_t bound) {
@@ -145,11 +169,11 @@ std::optional<std::string> readOpenedFile(int fd, size_t bound) {
     return got;
 }
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound, Links links,
-                                           int* error) {
+namespace {
+
+std::optional<std::string> readFrom(int fd, size_t bound, int* error) {
     int failure = 0;
     std::optional<std::string> bytes;
-    const int fd = openRegularFile(file, O_RDONLY, links);
     if (fd < 0) {
         failure = errno;
     } else {
@@ -161,17 +185,29 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& file, si
     return bytes;
 }
 
+}  // namespace
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound, Links links,
+                                           int* error) {
+    return readFrom(openRegularFile(file, O_RDONLY, links), bound, error);
+}
+
+std::optional<std::string> readRegularFile(const Folder& folder, std::string_view name, size_t bound, int* error) {
+    return readFrom(openRegularFile(folder, name, O_RDONLY), bound, error);
+}
+
 namespace {
 
 // The writer's one way: fill writes the contents to the temporary's descriptor.
 // With onlyNew, the file takes the place only while nothing stands there.
 template <typename Fill>
-WholeWrite replaceWhole(const std::filesystem::path& file, mode_t mode, const std::string& temporaryPrefix,
+WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode, const std::string& temporaryPrefix,
                         const struct timespec* modified, bool onlyNew, Fill fill) {
-    const std::string prefix = prefixFor(file, temporaryPrefix);
-    removeLeftovers(file.parent_path(), prefix);
+    if (!plainOrRefused(name)) return WholeWrite::kNoTemporary;
+    const std::string prefix = prefixFor(name, temporaryPrefix);
+    removeLeftovers(folder, prefix);
     std::string temporary;
-    const int fd = createTemporary(file, prefix, mode, &temporary);
+    const int fd = createTemporary(folder, prefix, mode, &temporary);
     if (fd < 0) return WholeWrite::kNoTemporary;
     bool written = fill(fd);
     if (written && modified != nullptr) {
@@ -181,18 +217,20 @@ WholeWrite replaceWhole(const std::filesystem::path& file, mode_t mode, const st
     written = written && ::fsync(fd) == 0;
     int e = errno;
     written = ::close(fd) == 0 && written;
-    if (written && (onlyNew ? ::link(temporary.c_str(), file.c_str()) : ::rename(temporary.c_str(), file.c_str())) != 0) {
-        written = false;
-        e = errno;
+    if (written) {
+        if (const int moved = onlyNew ? folder.linkTo(temporary, folder, name) : folder.moveTo(temporary, folder, name);
+            moved != 0) {
+            written = false;
+            e = moved;
+        }
     }
-    if (!written || onlyNew) ::unlink(temporary.c_str());
+    if (!written || onlyNew) folder.remove(temporary);
     if (!written) {
         errno = e;
         return WholeWrite::kFailed;
     }
     // The rename itself reaches the disk only with the folder.
-    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = folder.openBeneath(".", O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -220,29 +258,49 @@ bool copyAll(int from, int to) {
 
 }  // namespace
 
+WholeWrite writeWholeFile(const Folder& folder, std::string_view name, std::string_view bytes, mode_t mode,
+                          const std::string& temporaryPrefix, const struct timespec* modified) {
+    return replaceWhole(folder, name, mode, temporaryPrefix, modified, false,
+                        [&](int fd) { return writeAll(fd, bytes); });
+}
+
 WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
                           const std::string& temporaryPrefix, const struct timespec* modified) {
-    return replaceWhole(file, mode, temporaryPrefix, modified, false, [&](int fd) { return writeAll(fd, bytes); });
+    return writeWholeFile(folderOf(file), file.filename().string(), bytes, mode, temporaryPrefix, modified);
+}
+
+WholeWrite writeNewFile(const Folder& folder, std::string_view name, std::string_view bytes, mode_t mode) {
+    return replaceWhole(folder, name, mode, {}, nullptr, true, [&](int fd) { return writeAll(fd, bytes); });
 }
 
 WholeWrite writeNewFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
-    return replaceWhole(file, mode, {}, nullptr, true, [&](int fd) { return writeAll(fd, bytes); });
+    return writeNewFile(folderOf(file), file.filename().string(), bytes, mode);
+}
+
+void removeLeftoverTemporaries(const Folder& folder, std::string_view name, const std::string& temporaryPrefix) {
+    if (isPlainName(name)) removeLeftovers(folder, prefixFor(name, temporaryPrefix));
 }
 
 void removeLeftoverTemporaries(const std::filesystem::path& file, const std::string& temporaryPrefix) {
-    removeLeftovers(file.parent_path(), prefixFor(file, temporaryPrefix));
+    removeLeftoverTemporaries(folderOf(file), file.filename().string(), temporaryPrefix);
+}
+
+WholeWrite copyWholeFile(const Folder& folder, std::string_view name, int source, mode_t mode,
+                         const std::string& temporaryPrefix) {
+    return replaceWhole(folder, name, mode, temporaryPrefix, nullptr, false,
+                        [&](int fd) { return copyAll(source, fd); });
 }
 
 WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t mode,
                          const std::string& temporaryPrefix) {
-    return replaceWhole(file, mode, temporaryPrefix, nullptr, false, [&](int fd) { return copyAll(source, fd); });
+    return copyWholeFile(folderOf(file), file.filename().string(), source, mode, temporaryPrefix);
 }
 
-int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+int appendToFile(const Folder& folder, std::string_view name, std::string_view bytes, mode_t mode) {
     bool created = false;
-    int fd = openRegularFile(file, O_WRONLY | O_APPEND);
+    int fd = openRegularFile(folder, name, O_WRONLY | O_APPEND);
     if (fd < 0 && errno == ENOENT) {
-        fd = openRegularFile(file, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, Links::kRefused, mode);
+        fd = openRegularFile(folder, name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, mode);
         created = fd >= 0;
     }
     if (fd < 0) return errno;
@@ -252,13 +310,17 @@ int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode
         e = errno;
         // A disk that filled half way through leaves no half record behind.
         if (created) {
-            ::unlink(file.c_str());
+            folder.remove(name);
         } else {
             [[maybe_unused]] const int ignored = ::ftruncate(fd, st.st_size);
         }
     }
     ::close(fd);
     return e;
+}
+
+int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+    return appendToFile(folderOf(file), file.filename().string(), bytes, mode);
 }
 
 // The umask is read where the kernel states it, since setting it to learn it would change

@@ -11,9 +11,15 @@
 //   and a kill at any moment, see the old contents or the new, never a mix, and never
 //   write through a link in its place.
 //
+// The suite's own files are named by their folder's handle and a plain name (folder.h): the
+// kernel resolves them beneath it, so a link, `..` or swap on the way leads nowhere else. The
+// forms that take a path open its folder as a root, as the system finds it: for the files
+// the user picks, and the user's own current folder.
+//
 // Errors are errno values, for the log and for the callers that tell missing from unusable.
 #pragma once
 
+#include "platform/folder.h"
 #include "platform/plat_api.h"
 
 #include <sys/types.h>
@@ -37,6 +43,8 @@ enum class Links {
 // folder, EINVAL for a FIFO, a device or a socket, or open's own error.
 ULVO_PLAT_API int openRegularFile(const std::filesystem::path& file, int flags, Links links = Links::kRefused,
                                   mode_t mode = 0600);
+// The same for the file name of folder; a link in its place is refused.
+ULVO_PLAT_API int openRegularFile(const Folder& folder, std::string_view name, int flags, mode_t mode = 0600);
 
 // At most bound bytes from fd's position, read until its end; nullopt with errno set when a
 // read fails. For a caller that must look at what it opened (its owner, its identity) first.
@@ -47,6 +55,8 @@ ULVO_PLAT_API std::optional<std::string> readOpenedFile(int fd, size_t bound);
 // one where a longer file must be told from a full one.
 ULVO_PLAT_API std::optional<std::string> readRegularFile(const std::filesystem::path& file, size_t bound,
                                                          Links links = Links::kRefused, int* error = nullptr);
+ULVO_PLAT_API std::optional<std::string> readRegularFile(const Folder& folder, std::string_view name, size_t bound,
+                                                         int* error = nullptr);
 
 enum class WholeWrite {
     kWritten,
@@ -63,26 +73,36 @@ enum class WholeWrite {
 ULVO_PLAT_API WholeWrite writeWholeFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode,
                                         const std::string& temporaryPrefix = {},
                                         const struct timespec* modified = nullptr);
+ULVO_PLAT_API WholeWrite writeWholeFile(const Folder& folder, std::string_view name, std::string_view bytes,
+                                        mode_t mode, const std::string& temporaryPrefix = {},
+                                        const struct timespec* modified = nullptr);
 
 // The same with the contents copied from source, a regular file open for reading, from where
 // it stands to its end. On failure errno tells why.
 ULVO_PLAT_API WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t mode,
+                                       const std::string& temporaryPrefix = {});
+ULVO_PLAT_API WholeWrite copyWholeFile(const Folder& folder, std::string_view name, int source, mode_t mode,
                                        const std::string& temporaryPrefix = {});
 
 // The same as writeWholeFile, but the new file takes the place only while nothing stands
 // there: of two processes that write the same file at once, the first one's stays. kFailed
 // with errno EEXIST when the place was taken.
 ULVO_PLAT_API WholeWrite writeNewFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
+ULVO_PLAT_API WholeWrite writeNewFile(const Folder& folder, std::string_view name, std::string_view bytes,
+                                      mode_t mode);
 
 // Removes what the writer's first step removes: the temporaries of file that killed saves
 // left. For a file written once and then only read.
 ULVO_PLAT_API void removeLeftoverTemporaries(const std::filesystem::path& file,
+                                             const std::string& temporaryPrefix = {});
+ULVO_PLAT_API void removeLeftoverTemporaries(const Folder& folder, std::string_view name,
                                              const std::string& temporaryPrefix = {});
 
 // Adds bytes at the end of the regular file, creating it with mode (less the umask) when
 // missing; never through a link, never waiting on a FIFO. 0, or an errno value: then the file
 // is as it was (a file this call created is removed again).
 ULVO_PLAT_API int appendToFile(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
+ULVO_PLAT_API int appendToFile(const Folder& folder, std::string_view name, std::string_view bytes, mode_t mode);
 
 // The mode an ordinary file of the user's is made with; the umask takes from it.
 inline constexpr mode_t kOrdinaryFileMode = 0644;
