@@ -57,7 +57,7 @@ void Vendelo::StartVendelo() {
 // it fails the start as a missing root directory does.
 void Vendelo::startComponent() {
     host_.acceptDrops(true);
-    createSharedFolder(settings.sharedFolder);
+    openSharedFolder(place_, settings.sharedFolder);
     if (componentReady || peerComponent.Initialize()) {
         componentReady = true;
         peerComponent.RegisterWnd(window_.handle());

@@ -96,9 +96,6 @@ public:
 // or drive colon, without control characters, at most kNicknameLimit bytes (cut on a
 // character boundary). Empty when nothing usable is left ("", ".", "..").
 std::string plainFileName(const std::string& nickname);
-// The path for name inside folder; nothing when it would not lie directly inside it, or when
-// folder itself is a link.
-std::optional<std::filesystem::path> pathInside(const std::filesystem::path& folder, const std::string& name);
 
 class Vendelo {
 public:

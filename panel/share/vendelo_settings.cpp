@@ -25,13 +25,16 @@ struct FileLines {
 constexpr size_t kLineBuffer = 256;
 constexpr size_t kSettingsReadBound = 2 * kLineBuffer;
 
-FileLines readLines(const std::filesystem::path& file) {
+FileLines readLines(const VendeloPlace& place) {
     FileLines lines;
-    const std::optional<std::string> bytes = ulvo::plat::readRegularFile(file, kSettingsReadBound);
+    const std::optional<std::string> bytes =
+        ulvo::plat::readRegularFile(place.programHandle(), kSettingsFileName, kSettingsReadBound);
     if (!bytes) return lines;
     lines.opened = true;
     const size_t end = bytes->find('\n');
-    lines.first = bytes->substr(0, end);
+    // A NUL would cut the path where it is used, a control character has no place in one:
+    // such a line counts as empty.
+    lines.first = ulvo::plat::checkedPathText(bytes->substr(0, end)).value_or("");
     if (end == std::string::npos || end + 1 == bytes->size()) return lines;
     lines.hasSecond = true;
     lines.second = bytes->substr(end + 1, bytes->find('\n', end + 1) - end - 1);
@@ -45,7 +48,7 @@ void takeFlag(const std::string& line, size_t index, int32_t* flag) {
 // A save cut short (the program killed, the disk full) leaves the old file or the new one.
 bool writeSettingsFile(const VendeloPlace& place, const std::string& parent, bool a, bool b, bool c) {
     const std::string content = parent + '\n' + (a ? '1' : '0') + (b ? '1' : '0') + (c ? '1' : '0');
-    return ulvo::plat::writeWholeFile(place.settingsFile(), content, kSettingsFileMode, kSettingsFileName) ==
+    return ulvo::plat::writeWholeFile(place.programHandle(), kSettingsFileName, content, kSettingsFileMode) ==
            ulvo::plat::WholeWrite::kWritten;
 }
 
@@ -63,16 +66,40 @@ bool liesOnDrive(const VendeloPlace& place, const std::string& parent) {
     return left == drive.end() || (std::next(left) == drive.end() && left->empty());
 }
 
+// Where folder lies below the drive, by its name alone: the handles then resolve each part.
+std::optional<std::filesystem::path> onDrive(const VendeloPlace& place, const std::filesystem::path& folder) {
+    const std::filesystem::path relative = folder.lexically_normal().lexically_relative(
+        std::filesystem::path(place.programDrive).lexically_normal());
+    if (relative.empty() || *relative.begin() == "..") return std::nullopt;
+    return relative == "." ? std::filesystem::path() : relative;
+}
+
 }  // namespace
 
 VendeloPlace machinePlace() {
     return VendeloPlace{ulvo::plat::programFolder(), ulvo::plat::machineFolder().string()};
 }
 
-void createSharedFolder(const std::string& folder) { ::mkdir(folder.c_str(), 0777); }
+ulvo::plat::Folder VendeloPlace::programHandle() const {
+    const std::optional<std::filesystem::path> relative = onDrive(*this, programFolder);
+    if (!relative) return ulvo::plat::Folder::open(programFolder);
+    const ulvo::plat::Folder drive = ulvo::plat::Folder::open(programDrive);
+    return relative->empty() ? drive : drive.sub(*relative);
+}
+
+ulvo::plat::Folder openSharedFolder(const VendeloPlace& place, const std::string& folder) {
+    const std::optional<std::filesystem::path> relative = onDrive(place, folder);
+    if (!relative || !relative->has_filename()) return {};
+    const ulvo::plat::Folder drive = ulvo::plat::Folder::open(place.programDrive);
+    const std::filesystem::path up = relative->parent_path();
+    const ulvo::plat::Folder parent = up.empty() ? drive : drive.sub(up);
+    const std::string name = relative->filename().string();
+    if (parent.makeFolder(name, kSharedFolderMode) != 0) return {};
+    return parent.sub(name);
+}
 
 int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings) {
-    const FileLines lines = readLines(place.settingsFile());
+    const FileLines lines = readLines(place);
     if (lines.opened) {
         settings->sharedFolder =
             liesOnDrive(place, lines.first) ? lines.first + kFolderSeparator + kSharedFolderName : place.defaultFolder();
@@ -85,7 +112,7 @@ int LoadVendeloSettings(const VendeloPlace& place, VendeloSettings* settings) {
         settings->sharingEnabled = settings->confirmBeforeSend = settings->overwriteSameName = 1;
         settings->sharedFolder = place.defaultFolder();
     }
-    if (settings->sharingEnabled == 1) createSharedFolder(settings->sharedFolder);
+    if (settings->sharingEnabled == 1) openSharedFolder(place, settings->sharedFolder);
     return 1;
 }
 
@@ -112,7 +139,7 @@ void VendeloSetupForm::load() {
     // The file's missing or unknown characters keep what the feature itself assumes.
     enable = confirm = overwrite = true;
     folder = place_.programDrive;
-    const FileLines lines = readLines(place_.settingsFile());
+    const FileLines lines = readLines(place_);
     if (!lines.opened) return;
     folder = lines.first;
     if (!lines.hasSecond) return;

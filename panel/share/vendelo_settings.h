@@ -12,12 +12,15 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/folder.h"
+
 namespace wlumora::share {
 
 constexpr char kSettingsFileName[] = "ddsetup.set";
 constexpr char kSharedFolderName[] = "WirelessVendelo";
 constexpr char kFolderSeparator = '/';
 constexpr int kSettingsFileMode = 0666;  // less the umask, as any file the user makes
+constexpr int kSharedFolderMode = 0777;  // less the umask, as any folder the user makes
 // The free space the feature needs, in bytes; exactly this much is too little.
 constexpr uint64_t kMinimumFreeSpace = 183'500'800;
 
@@ -35,6 +38,9 @@ struct VendeloPlace {
     std::string programDrive;
 
     std::filesystem::path settingsFile() const { return programFolder / kSettingsFileName; }
+    // The program folder's handle: beneath the drive's, without following a link, where it
+    // lies on the drive (as on the machine); else opened as it stands.
+    ulvo::plat::Folder programHandle() const;
     std::string defaultFolder() const { return programDrive + kFolderSeparator + kSharedFolderName; }
 };
 
@@ -55,8 +61,11 @@ std::string parentOfSharedFolder(const std::string& sharedFolder);
 // True when the volume of folder can be measured and has more than kMinimumFreeSpace free.
 bool CheckVendeloDiskSpace(const std::string& folder);
 
-// Makes the shared folder, one level; an existing folder or a failure is ignored.
-void createSharedFolder(const std::string& folder);
+// The shared folder's handle, the folder made first (one level, mode 0777 less the umask)
+// when missing. Every folder from the program's drive down to it is reached beneath the
+// drive's handle without following a link, so a link or a swap there leads nowhere else.
+// Invalid when it lies off the drive or cannot be reached or made.
+ulvo::plat::Folder openSharedFolder(const VendeloPlace& place, const std::string& folder);
 
 // The settings dialog's state and rules.
 class VendeloSetupForm {

@@ -1,5 +1,6 @@
 // Sending and receiving: peer discovery, the drop and its send queue, the component's
 // transfer codes, and receiving into the shared folder.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,18 +85,6 @@ std::string plainFileName(const std::string& nickname) {
     }
     if (name == "." || name == "..") return {};
     return name;
-}
-
-std::optional<std::filesystem::path> pathInside(const std::filesystem::path& folder, const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
-    std::error_code ec;
-    // A link in the shared folder's own place could lead anywhere, out of the machine too.
-    if (std::filesystem::is_symlink(folder, ec)) return std::nullopt;
-    const std::filesystem::path real = std::filesystem::canonical(folder, ec);
-    if (ec) return std::nullopt;
-    const std::filesystem::path target = real / name;
-    if (target.parent_path() != real || target.filename() != name) return std::nullopt;
-    return target;
 }
 
 int Vendelo::NextPeerRow(int row) const {
@@ -390,23 +379,25 @@ void Vendelo::receive(int32_t id) {
     for (int row = 0; row < rows(); ++row) receivingFrom[row] = 0;
     if (!appDir) return;
     const std::string nickname = plainFileName(appDir->GetFileNickname(id));
-    createSharedFolder(settings.sharedFolder);
-    const std::optional<std::filesystem::path> destination = pathInside(settings.sharedFolder, nickname);
+    // Opened once: the check below and the move look at this folder, whatever its path
+    // leads to meanwhile.
+    const ulvo::plat::Folder shared = openSharedFolder(place_, settings.sharedFolder);
     struct stat st {};
-    const bool exists = destination && ::lstat(destination->c_str(), &st) == 0;
+    const bool named = shared.valid() && ulvo::plat::isPlainName(nickname);
+    const bool exists = named && ::fstatat(shared.fd(), nickname.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     // Nothing can be made of the file, or a folder holds its name: every way out that
     // keeps no file ends the transfer, so the component need not keep it.
-    if (!destination || (exists && S_ISDIR(st.st_mode))) {
+    if (!named || (exists && S_ISDIR(st.st_mode))) {
         appDir->DropFile(id);
         return;
     }
     if (settings.overwriteSameName == 1 || !exists) {
-        appDir->RecvFile(id, *destination);
+        appDir->RecvFile(id, shared, nickname);
         return;
     }
     const std::string extension = std::filesystem::path(nickname).extension().string();
     const std::optional<std::filesystem::path> chosen =
-        host_.saveAs(destination->parent_path(), nickname, extension.empty() ? extension : extension.substr(1));
+        host_.saveAs(settings.sharedFolder, nickname, extension.empty() ? extension : extension.substr(1));
     if (chosen) appDir->RecvFile(id, *chosen);
     else appDir->DropFile(id);
 }

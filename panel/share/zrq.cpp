@@ -18,14 +18,27 @@ namespace plat = ulvo::plat;
 
 constexpr std::chrono::milliseconds kReadyPause{100};
 
-// Moves the component's file to to as an ordinary file of the user's: the sender's mode
-// bits (set-id, execute, open to all) do not come with it. 0 or an errno value.
-int moveAsOrdinaryFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int fd = plat::openRegularFile(from, O_RDONLY);
+// A file named by its folder's handle and its name there.
+struct Place {
+    plat::Folder folder;
+    std::string name;
+};
+
+// A path from the component or the user's pick: its folder as the system finds it.
+Place placeOf(const std::filesystem::path& file) {
+    return Place{plat::Folder::open(file.parent_path()), file.filename().string()};
+}
+
+// Moves the component's file from its spool to to as an ordinary file of the user's: the
+// sender's mode bits (set-id, execute, open to all) do not come with it. The move goes from
+// handle to handle, so no path is looked up again between the check and the move. 0 or an
+// errno value.
+int moveAsOrdinaryFile(const Place& from, const Place& to) {
+    const int fd = plat::openRegularFile(from.folder, from.name, O_RDONLY);
     if (fd < 0) return errno;
     int err = ::fchmod(fd, plat::ordinaryFileMode()) != 0 ? errno : 0;
     ::close(fd);
-    if (err == 0 && ::rename(from.c_str(), to.c_str()) != 0) err = errno;
+    if (err == 0) err = from.folder.moveTo(from.name, to.folder, to.name);
     return err;
 }
 
@@ -43,14 +56,14 @@ std::string userName() {
     return name;
 }
 
-// Copies from into a new file beside to and renames it over to; 0 or an errno value. The
-// copy is an ordinary file of the user's, whatever mode the source has. Its temporary has a
-// name no received file is given by the sender's own name alone.
-int copyReplacing(const std::filesystem::path& from, const std::filesystem::path& to, plat::Links links) {
-    const int in = plat::openRegularFile(from, O_RDONLY, links);
+// Copies the open file in (closed here; -1 with errno set by its opening) into a new file
+// beside to and renames it over to; 0 or an errno value. The copy is an ordinary file of the
+// user's, whatever mode the source has. Its temporary has a name no received file is given by
+// the sender's own name alone.
+int copyReplacing(int in, const Place& to) {
     if (in < 0) return errno;
     const plat::WholeWrite written =
-        plat::copyWholeFile(to, in, plat::kOrdinaryFileMode, ".wlumora-" + to.filename().string() + ".part");
+        plat::copyWholeFile(to.folder, to.name, in, plat::kOrdinaryFileMode, ".wlumora-" + to.name + ".part");
     const int err = written == plat::WholeWrite::kWritten ? 0 : errno != 0 ? errno : EIO;
     ::close(in);
     return err;
@@ -291,7 +304,8 @@ int32_t CZRQAPDir::SendFile(const std::filesystem::path& source, const std::stri
     std::string local;
     if (!p2p::failed(r)) r = c->transferFile(transfer, &local);
     if (!p2p::failed(r)) {
-        const int err = copyReplacing(source, local, plat::Links::kFollowed);
+        const int err =
+            copyReplacing(plat::openRegularFile(source, O_RDONLY, plat::Links::kFollowed), placeOf(local));
         if (err != 0) r = fileError(err);
     }
     if (!p2p::failed(r)) r = c->startSend(transfer);
@@ -307,18 +321,26 @@ int32_t CZRQAPDir::SendFile(const std::filesystem::path& source, const std::stri
 }
 
 bool CZRQAPDir::RecvFile(int32_t transferId, const std::filesystem::path& newPath) {
+    return RecvFile(transferId, plat::Folder::open(newPath.parent_path()), newPath.filename().string());
+}
+
+bool CZRQAPDir::RecvFile(int32_t transferId, const plat::Folder& folder, const std::string& name) {
     p2p::Component* c = owner_ ? owner_->component() : nullptr;
     std::string local;
     p2p::Result r = c ? c->transferFile(transferId, &local) : p2p::kPointer;
     if (!p2p::failed(r)) {
+        const Place spool = placeOf(local);
+        const Place to{folder, name};
         struct stat st {};
         int err = 0;
-        if (::lstat(newPath.c_str(), &st) == 0) {
+        if (!folder.valid()) {
+            err = ENOENT;
+        } else if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             // Over an existing file the component's copy stays where it is.
-            err = copyReplacing(local, newPath, plat::Links::kRefused);
-        } else if ((err = moveAsOrdinaryFile(local, newPath)) == EXDEV) {
-            err = copyReplacing(local, newPath, plat::Links::kRefused);
-            if (err == 0) ::unlink(local.c_str());
+            err = copyReplacing(plat::openRegularFile(spool.folder, spool.name, O_RDONLY), to);
+        } else if ((err = moveAsOrdinaryFile(spool, to)) == EXDEV) {
+            err = copyReplacing(plat::openRegularFile(spool.folder, spool.name, O_RDONLY), to);
+            if (err == 0) spool.folder.remove(spool.name);
         }
         if (err != 0) r = fileError(err);
         // A file that could not be placed is ended all the same: the component would keep

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/folder.h"
+
 #include "platform/p2p.h"
 
 namespace wlumora::share {
@@ -100,6 +102,8 @@ public:
     // newPath is replaced, never written through. The transfer ends also when the file
     // cannot be placed.
     bool RecvFile(int32_t transferId, const std::filesystem::path& newPath);
+    // The same into the file name of the folder's handle (the shared folder).
+    bool RecvFile(int32_t transferId, const ulvo::plat::Folder& folder, const std::string& name);
     // Ends a received transfer without keeping its file (a name that cannot be used, a Save
     // As cancelled).
     bool DropFile(int32_t transferId);

@@ -39,6 +39,7 @@ protected:
 };
 
 TEST_F(SettingsTest, FileContentsGiveTheSettings) {
+    using namespace std::string_literals;
     struct Case {
         const char* name;
         std::optional<std::string> content;  // nothing: no file
@@ -75,6 +76,15 @@ TEST_F(SettingsTest, FileContentsGiveTheSettings) {
         {"a name that only begins like the drive", "$/drive2\n100", "drive", 1, 0, 0, 1, 0, 0},
         {"the drive itself", "$/drive/\n010", "@drive/", 0, 1, 0, 0, 1, 0},
         {"into the drive by ..", "$/drive/x/../chosen\n011", "@drive/x/../chosen", 0, 1, 1, 0, 1, 1},
+        // A path is text until checked: a NUL would cut it where it is used (the drive
+        // itself would become the shared folder), a control character has no place in one.
+        {"a NUL inside the path", "$/drive\0/x\n101"s, "drive", 1, 0, 1, 1, 0, 1},
+        {"a NUL at the end", "$/drive/chosen\0\n011"s, "drive", 0, 1, 1, 0, 1, 1},
+        {"a control character", "$/drive/chosen\x01\n110", "drive", 1, 1, 0, 1, 1, 0},
+        {"an escape", "$/drive/chosen\x1b[0m\n100", "drive", 1, 0, 0, 1, 0, 0},
+        {"a tab", "$/drive/chosen\tx\n010", "drive", 0, 1, 0, 0, 1, 0},
+        {"a carriage return", "$/drive/chosen\r\n001", "drive", 0, 0, 1, 0, 0, 1},
+        {"a DEL", "$/drive/chosen\x7f\n111", "drive", 1, 1, 1, 1, 1, 1},
     };
     std::filesystem::create_symlink(root, drive() / "away");
     for (const Case& c : cases) {
@@ -256,6 +266,13 @@ TEST_F(SettingsTest, DialogShowsTheFileAndWritesItsControls) {
     EXPECT_TRUE(form.confirm);
     EXPECT_FALSE(form.overwrite);
     EXPECT_EQ(form.folder, (drive() / "p").string());
+    // A path that fails the check shows as an empty line does.
+    writeFile(place.settingsFile(), (drive() / "p").string() + std::string("\0/x\n111", 7));
+    form.load();
+    EXPECT_EQ(form.folder, "");
+    writeFile(place.settingsFile(), (drive() / "p\x1b").string() + "\n111");
+    form.load();
+    EXPECT_EQ(form.folder, "");
 
     form.enable = true;
     form.overwrite = true;

@@ -3,12 +3,16 @@
 // As, the codes of failed transfers, hostile nicknames, and the feature's start and close.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/whole_file.h"
 #include "tests/share/panel_peer.h"
@@ -470,6 +474,46 @@ TEST_F(TransferTest, HostileNicknamesStayInsideTheSharedFolder) {
     // Every transfer ended, also those whose name could not be used: the component keeps
     // no file of them.
     EXPECT_TRUE(std::filesystem::is_empty(lab().folder() / "p2p-spool"));
+}
+
+// The shared folder swapped for a link to a folder outside and back, again and again, while
+// files arrive: the receive looks at the folder and moves the file into it through one
+// handle, so none lands outside, whichever way each swap fell.
+TEST_F(TransferTest, ASharedFolderSwappedForALinkDuringReceivesLeadsNowhereOutside) {
+    constexpr int kArrivals = 120;
+    PanelPeer& b = add("BETA");
+    startAll({"BETA"});
+    const std::filesystem::path shared = b.sharedFolder();
+    const std::filesystem::path away = folder / "away";
+    const std::filesystem::path swapped = folder / "swapped";
+    std::filesystem::create_directory(away);
+    std::filesystem::create_symlink(away, swapped);
+    HostileSender sender(b);
+    ASSERT_NE(sender.dir, nullptr);
+    const std::filesystem::path source = file("payload", "payload");
+    std::atomic<bool> stop{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        while (!stop.load()) {
+            if (::renameat2(AT_FDCWD, shared.c_str(), AT_FDCWD, swapped.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+        }
+    });
+    int arrivals = 0;
+    for (int i = 0; i < kArrivals; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        ASSERT_NE(sender.dir->SendFile(source, name, sender.destination, sender.window.handle()), 0);
+        bool arrived = false;
+        ASSERT_TRUE(pumpUntil([&] { return arrived; },
+                              [&](const p2p::WindowMessage& m) { arrived = arrived || m.lparam == p2p::kTransferArrived; }));
+        ASSERT_FALSE(waitTransfer(sender.window, p2p::kTransferDelivered).empty());
+        ++arrivals;
+    }
+    stop = true;
+    swapper.join();
+    if (std::filesystem::is_symlink(shared)) std::filesystem::rename(shared, folder / "link-last");
+    std::printf("%d arrivals, %d swaps\n", arrivals, swaps.load());
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(away)) << filesIn(away).size() << " of " << kArrivals << " landed outside";
 }
 
 // What a peer sends arrives as an ordinary file of the receiving user's, whatever its
