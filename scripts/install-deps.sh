@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   xvfb xauth xdotool fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core
-  x11-utils icewm
+  x11-utils icewm libxcb1-dev dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

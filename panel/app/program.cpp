@@ -10,6 +10,7 @@
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "platform/single_instance.h"
+#include "ui/program_images.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 
@@ -30,6 +31,9 @@ int runProgram(QApplication& application) {
     ulvo::ui::installSystemTexts(strings.language());
     ulvo::ui::installSystemFont(strings.language());
     QApplication::setQuitOnLastWindowClosed(false);
+    // The windows that keep a task-bar button (dialogs, message boxes) show the program's icon.
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ulvo::ui::programImage(QStringLiteral("wlumora-tray"),
+                                                                                 QStringLiteral("wlumora")))));
 
     QtDesktop desktop(messages, true);
     Panel panel(strings, desktop);
@@ -47,6 +51,7 @@ int runProgram(QApplication& application) {
     // The shared folder: started by the panel's creation, closed by its end.
     share::ProgramShare share(panel, strings, messages, &view);
     view.setShareParts(&share.parts());  // files dropped on the panel, its double click
+    view.setIconPlace([&desktop] { return desktop.iconGeometry(); });
     desktop.attach(&panel);
 
     // A later start asks this one to come forward: the hidden main window would show

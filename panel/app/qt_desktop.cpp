@@ -203,11 +203,12 @@ void QtDesktop::trayWindowClosed() {
 }
 
 QRect QtDesktop::iconGeometry() const {
+    // An XEmbed tray's icon is a window of ours; a StatusNotifier host tells where it was
+    // clicked. The small window stands wherever the window manager put it: the panel keeps
+    // its own corner there.
     const Icon& icon = icons_.at(TrayIconId::kMain);
     if (icon.tray) return icon.tray->geometry();
-    if (icon.button != nullptr && icon.button->isVisible()) {
-        return QRect(icon.button->mapToGlobal(QPoint(0, 0)), icon.button->size());
-    }
+    if (icon.notifier) return icon.notifier->clickedAt();
     return {};
 }
 

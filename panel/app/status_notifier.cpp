@@ -251,7 +251,7 @@ public:
     QDBusObjectPath menu() const { return QDBusObjectPath(kMenuPath); }
 
 public slots:
-    void Activate(int, int) { item_->activate(); }
+    void Activate(int x, int y) { item_->activate(x, y); }
     void SecondaryActivate(int, int) {}
     void ContextMenu(int x, int y) { item_->contextMenu(x, y); }
     void Scroll(int, const QString&) {}
@@ -425,11 +425,13 @@ void StatusNotifierItem::registerWithWatcher() {
     bus_->asyncCall(call);
 }
 
-void StatusNotifierItem::activate() const {
+void StatusNotifierItem::activate(int x, int y) {
+    if (x != 0 || y != 0) clickedAt_ = QRect(x, y, 1, 1);
     if (hooks_.activate) hooks_.activate();
 }
 
-void StatusNotifierItem::contextMenu(int x, int y) const {
+void StatusNotifierItem::contextMenu(int x, int y) {
+    if (x != 0 || y != 0) clickedAt_ = QRect(x, y, 1, 1);
     if (menu_ == nullptr) return;
     if (hooks_.fillMenu) hooks_.fillMenu();
     // After the host's call has been answered: the menu runs its own loop.

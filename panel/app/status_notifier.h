@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -47,8 +48,11 @@ public:
     const QIcon& icon() const { return icon_; }
     const QString& toolTip() const { return tip_; }
     QMenu* menu() const { return menu_; }
-    void activate() const;
-    void contextMenu(int x, int y) const;
+    // The host's click, at the point it names on the screen (0, 0: none).
+    void activate(int x, int y);
+    // Where the host last said the item was clicked; empty before.
+    QRect clickedAt() const { return clickedAt_; }
+    void contextMenu(int x, int y);
     void aboutToShowMenu();
     // The menu's layout revision: it changes each time the menu is filled again.
     unsigned revision() const { return revision_; }
@@ -72,6 +76,7 @@ private:
     QString service_;
     std::unique_ptr<QDBusConnection> bus_;
     bool visible_ = false;
+    QRect clickedAt_;
     unsigned revision_ = 1;
 };
 

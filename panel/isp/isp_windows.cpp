@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "panel/isp/isp_dialog_view.h"
+#include "panel/window/task_bar.h"
 #include "ui/program_images.h"
 #include "ui/qt_text.h"
 
@@ -98,6 +99,7 @@ IspListWindow::IspListWindow(PanelState& panel, const ulvo::ui::StringTable& str
       strings_(strings),
       hooks_(std::move(hooks)),
       view_(std::make_unique<View>(*this)) {
+    keepOffTaskBar(this);
     setObjectName(QStringLiteral("CISPListFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "panel/window/images.h"
+#include "panel/window/task_bar.h"
 #include "panel/window/texts.h"
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
@@ -29,6 +30,7 @@ AboutBox::AboutBox(const ulvo::ui::StringTable& strings, const std::string& apAd
                    const LibraryRunner& useLibraries)
     : QDialog(parent) {
     setObjectName(ulvo::ui::controlName(aboutctl::kDialog));
+    keepOffTaskBar(this);
     setWindowTitle(ulvo::ui::qtext(strings, text::kAboutTitle));
     // Until the versions are read every line but the program's is blank, as for a failed read.
     lines_ = aboutLines(-1, SystemVersionInfo{}, strings);

@@ -162,10 +162,19 @@ std::vector<Layer> panelLayers(const LayerContext& c, bool animationPaint) {
     return layers;
 }
 
-Rect panelShownRect(const Rect& area, bool collapsed) {
+Corner nearestCorner(const Rect& area, const Rect& icon) {
+    if (icon.width() <= 0 || icon.height() <= 0) return {};
+    // Doubled, so that the middles are whole numbers.
+    const int x = icon.left + icon.right;
+    const int y = icon.top + icon.bottom;
+    return {x < area.left + area.right, y < area.top + area.bottom};
+}
+
+Rect panelShownRect(const Rect& area, bool collapsed, Corner corner) {
     const int h = collapsed ? kCollapsedHeight : kExpandedHeight;
-    const int left = area.right - kPanelWidth - kToolBoxWidth - 1;
-    return {left, area.bottom - h, left + kPanelWidth, area.bottom};
+    const int left = corner.left ? area.left : area.right - kPanelWidth - kToolBoxWidth - 1;
+    const int top = corner.top ? area.top : area.bottom - h;
+    return {left, top, left + kPanelWidth, top + h};
 }
 
 Rect panelRelaidRect(const Rect& area, const Rect& panel, bool collapsed) {

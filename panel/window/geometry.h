@@ -144,8 +144,19 @@ constexpr int kDetailColonX = kPanelWidth / 2 + 2;
 constexpr int kDetailValueX = kPanelWidth / 2 + 9;
 
 // Placement on the desktop's work area.
-// The panel when it is shown: near the lower right corner, room for the Tool Box beside it.
-Rect panelShownRect(const Rect& area, bool collapsed);
+// A corner of the work area: the one nearest the tray's icon.
+struct Corner {
+    bool left = false;
+    bool top = false;
+    bool operator==(const Corner&) const = default;
+};
+// The corner whose quarter of the area holds the middle of the icon; the lower right one
+// when the icon's place is not known (an empty rectangle).
+Corner nearestCorner(const Rect& area, const Rect& icon);
+// The panel when it is shown: near the corner, room for the Tool Box beside it on its right.
+// At the right corners it lies 412 pixels from the right edge (the panel and the Tool Box);
+// at the left ones against the left edge.
+Rect panelShownRect(const Rect& area, bool collapsed, Corner corner = {});
 // The shown panel after a change of form or work area: it keeps its place, but its bottom
 // stays on the work area.
 Rect panelRelaidRect(const Rect& area, const Rect& panel, bool collapsed);

@@ -21,6 +21,7 @@
 #include "panel/window/images.h"
 #include "panel/window/profile_dialog.h"
 #include "panel/window/qt_geometry.h"
+#include "panel/window/task_bar.h"
 #include "panel/window/texts.h"
 #include "panel/window/tool_frame.h"
 #include "panel/window/value_slots.h"
@@ -56,6 +57,7 @@ PanelWindow::PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Mes
           QMetaObject::invokeMethod(this, [this] { update(qrect(animationRect())); }, Qt::QueuedConnection);
       }) {
     setObjectName(QStringLiteral("CMainFrame"));
+    keepOffTaskBar(this);
     setMouseTracking(true);
     setAcceptDrops(true);  // whether a drag is taken is the shared folder's to say
     setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased: every paint covers the window
@@ -441,7 +443,10 @@ void PanelWindow::openToolBoxButton() {
 // ---- Placement ----
 
 Rect PanelWindow::currentWorkArea() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The screen of the tray's icon, where the desktop says.
+    const QRect icon = iconPlace_ ? iconPlace_() : QRect();
+    const QScreen* screen = icon.isEmpty() ? nullptr : QGuiApplication::screenAt(icon.center());
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     return screen == nullptr ? Rect{0, 0, 1024, 768} : fromQRect(screen->availableGeometry());
 }
 
@@ -483,7 +488,8 @@ void PanelWindow::layout(LayoutMode mode) {
     }
     // Shown, and painted at once rather than when the event loop comes round to it.
     if (!isVisible() || !state_.panelShown) {
-        place(panelShownRect(workArea_, state_.collapsed));
+        place(panelShownRect(workArea_, state_.collapsed,
+                             nearestCorner(workArea_, fromQRect(iconPlace_ ? iconPlace_() : QRect()))));
         show();
         QWidget::repaint();
         raise();

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -78,6 +80,9 @@ public:
     // The shared folder: files dropped on the panel and the double click go to it. Without
     // it the panel takes no drops.
     void setShareParts(share::VendeloParts* parts) { share_ = parts; }
+    // Where the tray shows the icon on the screen (empty when unknown): the panel opens at
+    // the corner of the screen nearest it.
+    void setIconPlace(std::function<QRect()> where) { iconPlace_ = std::move(where); }
 
     // ProfileOwner.
     ProfileList& profiles() override { return state_.profiles; }
@@ -157,6 +162,7 @@ private:
     QPointer<ProfileDialog> menuDialog_;
     QPointer<AboutBox> aboutBox_;
     share::VendeloParts* share_ = nullptr;
+    std::function<QRect()> iconPlace_;
     int fullPaints_ = 0;
     int animationPaints_ = 0;
     bool animationStartPosted_ = false;

@@ -7,6 +7,7 @@
 #include "panel/window/images.h"
 #include "panel/window/profile_dialog.h"
 #include "panel/window/qt_geometry.h"
+#include "panel/window/task_bar.h"
 #include "panel/window/texts.h"
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
@@ -24,6 +25,7 @@ ToolFrame::ToolFrame(ProfileOwner& owner, ulvo::ui::Messages& messages, bool edi
     : QWidget(ownerWindow, Qt::Tool | Qt::FramelessWindowHint), owner_(owner), messages_(messages),
       box_(owner, messages, editingOffered), help_(std::move(help)) {
     setObjectName(QStringLiteral("CToolFrame"));
+    keepOffTaskBar(this);
     setFixedSize(kToolBoxWidth, kToolBoxHeight);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -206,6 +206,36 @@ TEST(StationLabels, ANarrowLabelCutsItAndEveryLaterOne) {
     EXPECT_TRUE(later.ellipsis);
 }
 
+// The panel opens at the corner of the work area nearest the tray's icon: the quarter that
+// holds the icon's middle; the lower right one when the tray does not say.
+TEST(Placement, ThePanelOpensAtTheCornerOfTheTraysIcon) {
+    const Rect area{10, 30, 1034, 798};  // a work area below a top panel, off the origin
+    const struct Case {
+        const char* where;
+        Rect icon;
+        Corner corner;
+        Rect collapsed, expanded;
+    } cases[] = {
+        {"not known", {}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},
+        {"bottom right", {1000, 770, 1022, 792}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},
+        {"top right", {1000, 32, 1022, 54}, {false, true}, {622, 30, 853, 143}, {622, 30, 853, 360}},
+        {"top left", {12, 32, 34, 54}, {true, true}, {10, 30, 241, 143}, {10, 30, 241, 360}},
+        {"bottom left", {12, 770, 34, 792}, {true, false}, {10, 685, 241, 798}, {10, 468, 241, 798}},
+        // The middle of the area (522, 414) belongs to the lower right quarter; a pixel less
+        // on either axis to the other side.
+        {"at the middle", {521, 413, 523, 415}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},
+        {"left of the middle", {520, 413, 522, 415}, {true, false}, {10, 685, 241, 798}, {10, 468, 241, 798}},
+        {"above the middle", {521, 412, 523, 414}, {false, true}, {622, 30, 853, 143}, {622, 30, 853, 360}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Corner corner = nearestCorner(area, c.icon);
+        EXPECT_EQ(corner, c.corner);
+        EXPECT_EQ(panelShownRect(area, true, corner), c.collapsed);
+        EXPECT_EQ(panelShownRect(area, false, corner), c.expanded);
+    }
+}
+
 TEST(Placement, PanelAndItsNeighboursStayOnTheWorkArea) {
     const Rect area{0, 0, 1024, 738};
     EXPECT_EQ(panelShownRect(area, true), (Rect{612, 625, 843, 738}));

@@ -369,6 +369,22 @@ void Desktop::fill(Window window, int x, int y, const std::string& text) {
     xdotool({"type", "--delay", kKeyDelayMs, text});
 }
 
+std::array<int, 4> Desktop::place(Window window) {
+    const std::array<std::string, 4> xywh = geometry(std::to_string(window));
+    std::array<int, 4> out{};
+    for (size_t i = 0; i < out.size(); ++i) out[i] = xywh[i].empty() ? -1 : std::stoi(xywh[i]);
+    return out;
+}
+
+std::string Desktop::windowStates(Window window) {
+    return tool({"xprop", "-id", hex(window), "_NET_WM_STATE"}, false);
+}
+
+bool Desktop::hasIcon(Window window) {
+    return tool({"xprop", "-id", hex(window), "-notype", "_NET_WM_ICON"}, false).find("_NET_WM_ICON = ") !=
+           std::string::npos;
+}
+
 std::array<std::string, 4> Desktop::geometry(const std::string& window) {
     std::istringstream shell(xdotool({"getwindowgeometry", "--shell", window}, false));
     std::array<std::string, 4> xywh;

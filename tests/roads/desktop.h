@@ -108,6 +108,13 @@ public:
     // Clicks into a text box and replaces what it holds with text.
     void fill(Window window, int x, int y, const std::string& text);
 
+    // The window's place and size on the screen: x, y, width, height.
+    std::array<int, 4> place(Window window);
+    // The states the window asks the window manager for (_NET_WM_STATE), as xprop names them.
+    std::string windowStates(Window window);
+    // Whether the window carries an icon for the task bar (_NET_WM_ICON).
+    bool hasIcon(Window window);
+
     // What is on the screen, for failure messages: "id 'title' x,y w×h" per window.
     std::string screen();
     std::string programOutput() const;

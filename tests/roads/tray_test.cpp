@@ -4,6 +4,7 @@
 // program and one that goes, and the small window that stands in where there is none.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <set>
 #include <string>
@@ -140,6 +141,58 @@ TEST_F(TrayRoad, ClosingTheSmallWindowEndsTheProgram) {
     const Window standIn = desktop_.waitWindow("the small window holds the icons", kTrayStandIn, {}, 30s);
     desktop_.closeWindow(standIn);
     EXPECT_EQ(desktop_.waitExit("the small window's close ends WLumora"), 0);
+}
+
+// The panel opens at the corner of the screen where the host shows the icon it was clicked
+// on, its place there as at the lower right one (the Tool Box's room beside it on its right).
+TEST_F(TrayRoad, ThePanelOpensAtTheCornerOfTheClickedIcon) {
+    TrayHost host(lab().folder());
+    host.startWatcher();
+    run(WLUMORA_PROGRAM);
+    const std::vector<std::string> items = host.waitItems("both icons register", 2);
+    // The screen is 1024 × 768 and all work area; the collapsed panel is 231 × 113.
+    const struct Case {
+        const char* corner;
+        int x, y;
+        std::array<int, 4> panel;
+    } cases[] = {
+        {"top right", 1010, 8, {612, 0, 231, 113}},
+        {"top left", 8, 8, {0, 0, 231, 113}},
+        {"bottom left", 8, 760, {0, 655, 231, 113}},
+        {"bottom right", 1010, 760, {612, 655, 231, 113}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        host.activate(items[0], c.x, c.y);
+        const Window panel = desktop_.waitClassWindow("Activate opens the panel", kPanelClass, {});
+        EXPECT_EQ(desktop_.place(panel), c.panel);
+        click(panel, wlumora::kPanelClose);
+        desktop_.waitGone("the panel's close button", panel);
+    }
+}
+
+// The panel, its Tool Box and the about box open from the tray and stay out of IceWM's task
+// bar; the small window, which stays in it, carries the program's icon.
+TEST_F(TrayRoad, ThePanelsWindowsStayOutOfTheTaskBar) {
+    desktop_.startWindowManager(lab().folder());
+    run(WLUMORA_PROGRAM);
+    const Window standIn = desktop_.waitWindow("the small window holds the icons", kTrayStandIn, {}, 30s);
+    EXPECT_TRUE(desktop_.hasIcon(standIn));
+    EXPECT_EQ(desktop_.windowStates(standIn).find("SKIP_TASKBAR"), std::string::npos);
+    const Window panel = desktop_.waitClassWindow("the panel opens", kPanelClass, {standIn}, 30s);
+    click(panel, wlumora::kToolBoxButton);
+    const Window toolBox = desktop_.waitClassWindow("the Tool Box opens", kPanelClass, {standIn, panel});
+    desktop_.click(standIn, wlumora::kMainIcon.x, wlumora::kMainIcon.y, 3);
+    desktop_.waitClassWindow("a right click opens the menu", kPanelClass, {standIn, panel, toolBox}, 5s);
+    desktop_.keyToFocus({"Up", "Up", "Return"});
+    const Window about = desktop_.waitWindow("Version opens the about box", "^About Wireless Lumora$");
+    for (const Window window : {panel, toolBox, about}) {
+        const std::string states = desktop_.windowStates(window);
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos) << states;
+        EXPECT_NE(states.find("_NET_WM_STATE_SKIP_PAGER"), std::string::npos) << states;
+    }
+    desktop_.key(about, "Return");
+    desktop_.waitGone("Return closes the about box", about);
 }
 
 // A second start brings the panel forward in every state: hidden with a tray, hidden

@@ -206,9 +206,9 @@ std::vector<std::pair<int, int>> TrayHost::iconSizes(const std::string& item) {
     return readPixmaps(bus_->property(item, QStringLiteral("IconPixmap")).value<QDBusArgument>());
 }
 
-void TrayHost::activate(const std::string& item) {
+void TrayHost::activate(const std::string& item, int x, int y) {
     pump();
-    const QDBusMessage reply = bus_->call(item, kItemInterface, QStringLiteral("Activate"), {0, 0});
+    const QDBusMessage reply = bus_->call(item, kItemInterface, QStringLiteral("Activate"), {x, y});
     if (reply.type() != QDBusMessage::ReplyMessage) fail("Activate on " + item, reply.errorMessage().toStdString());
 }
 

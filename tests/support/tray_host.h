@@ -54,8 +54,9 @@ public:
     // The sizes of the pictures the item gives, each as width × height with its bytes.
     std::vector<std::pair<int, int>> iconSizes(const std::string& item);
 
-    // The host's primary action, a single click on the item.
-    void activate(const std::string& item);
+    // The host's primary action, a single click on the item, which the host shows at x, y
+    // of the screen (0, 0: it does not say).
+    void activate(const std::string& item, int x = 0, int y = 0);
     // The item's menu as the host shows it: AboutToShow, then the layout.
     std::vector<MenuEntry> menu(const std::string& item);
     // A click on the menu's entry with that label.
