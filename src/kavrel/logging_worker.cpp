@@ -126,15 +126,17 @@ private:
         ulvo::plat::ClockWaiter waiter;
         SyslogDatagram datagram;
         for (;;) {
-            if (g_state.load() >= kStopRequested) return 0;
             const int ready = waiter.wait({listener.fd(), wakeFd}, kQuietWait);
             if (ready == ulvo::plat::ClockWaiter::kFailed) {
                 const int e = ulvo::plat::winsockError(errno);
                 return e != 0 ? e : -1;
             }
-            if (ready == 1) continue;  // the stop's wake-up, seen at the top of the loop
+            // Whatever ended the wait (the stop's wake-up, which stays readable, a datagram
+            // of a flood, or a time-out the stop came with), a stop asked for is seen here,
+            // before anything else is done.
+            if (g_state.load() >= kStopRequested) return 0;
+            if (ready == 1) continue;
             if (ready == ulvo::plat::ClockWaiter::kTimedOut) {
-                if (g_state.load() >= kStopRequested) return 0;
                 if (const int32_t e = worker.quiet()) return e;
                 continue;
             }

@@ -4,7 +4,7 @@
 //
 // Handshake: a start sets LoggerState 1 before the thread exists; a stop turns 1 into 2
 // (compare-and-swap) and wakes the worker; the worker alone turns 2 into 0 when it ends on
-// request, or 1 or 2 into -1 when it fails. The worker looks for a stop before every wait,
+// request, or 1 or 2 into -1 when it fails. The worker looks for a stop after every wait,
 // so datagrams that keep coming cannot hold it off.
 #pragma once
 
