@@ -14,6 +14,7 @@
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 
 namespace brissa {
 namespace {
@@ -28,7 +29,7 @@ constexpr int kHelpHeightUnits = 48;
 }  // namespace
 
 BrissaDialog::BrissaDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent)
-    : QDialog(parent), strings_(strings), registration_(messages) {
+    : QDialog(parent), strings_(strings), messages_(messages), registration_(messages) {
     setObjectName(ulvo::ui::controlName(control::kDialog));
     build();
 }
@@ -41,11 +42,11 @@ void BrissaDialog::build() {
     auto* introduction = named(new QLabel(qtext(text::kIntroduction)), control::kIntroduction);
     introduction->setWordWrap(true);
 
-    nickname_ = named(new QLineEdit, control::kNickname);
+    nickname_ = named(new ulvo::ui::TextBox(messages_), control::kNickname);
     nickname_->setMaxLength(static_cast<int>(kNicknameLimit));
-    networkName_ = named(new ulvo::ui::DropDownComboBox, control::kNetworkName);
+    networkName_ = named(new ulvo::ui::DropDownComboBox(messages_), control::kNetworkName);
     networkName_->lineEdit()->setMaxLength(static_cast<int>(kNetworkNameLimit));
-    key_ = named(new QLineEdit, control::kKey);
+    key_ = named(new ulvo::ui::TextBox(messages_), control::kKey);
     key_->setMaxLength(static_cast<int>(kKeyLimit));
 
     auto label = [this](int number, int id, QWidget* buddy) {

@@ -41,6 +41,7 @@ private:
     int dialogUnitsX(int units) const;
 
     const ulvo::ui::StringTable& strings_;
+    ulvo::ui::Messages& messages_;
     Registration registration_;
     QLineEdit* nickname_ = nullptr;
     ulvo::ui::DropDownComboBox* networkName_ = nullptr;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "ui/text_box.h"
+
 namespace ulvo::ui {
 
 namespace {
@@ -15,8 +17,8 @@ constexpr int kBytesRole = Qt::UserRole + 1;
 
 }  // namespace
 
-DropDownComboBox::DropDownComboBox(QWidget* parent) : QComboBox(parent) {
-    auto* edit = new QLineEdit(this);
+DropDownComboBox::DropDownComboBox(Messages& messages, QWidget* parent) : QComboBox(parent) {
+    auto* edit = new TextBox(messages, this);
     // Connected before the combo box connects its own change notice, so that whoever hears
     // of a pick already reads the item's bytes. The combo box puts an item into the edit
     // part as the program's change, never the user's, and only once it made the item current.

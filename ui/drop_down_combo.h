@@ -14,10 +14,13 @@
 
 namespace ulvo::ui {
 
+class Messages;
+
 class DropDownComboBox : public QComboBox {
     Q_OBJECT
 public:
-    explicit DropDownComboBox(QWidget* parent = nullptr);
+    // The edit part is a TextBox (ui/text_box.h) that beeps through messages.
+    explicit DropDownComboBox(Messages& messages, QWidget* parent = nullptr);
 
     // Replaces the list, sorted by what the items show without regard to case; the edit
     // text stays.

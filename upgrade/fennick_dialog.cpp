@@ -19,13 +19,12 @@
 #include "ui/dialog_support.h"
 #include "ui/help_pages.h"
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 
 namespace fennick {
 namespace {
 
-using ulvo::ui::fromAnsi;
 using ulvo::ui::named;
-using ulvo::ui::toAnsi;
 
 constexpr int kDialogWidthUnits = 250;
 constexpr size_t kCardIdRoom = 33;
@@ -124,13 +123,15 @@ private:
     FennickDialog* dialog_;
 };
 
-AddressDialog::AddressDialog(const ulvo::ui::StringTable& strings, QWidget* parent) : QDialog(parent) {
+AddressDialog::AddressDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(ulvo::ui::controlName(control::kAddressDialog));
     setWindowTitle(ulvo::ui::qtext(strings, text::kMessageTitle));
     auto* introduction = named(new QLabel(ulvo::ui::qtext(strings, text::kAddressIntroduction)),
                                control::kAddressIntroduction);
     introduction->setWordWrap(true);
-    edit_ = named(new QLineEdit(QString::fromLatin1(kAddressPrefill)), control::kAddress);
+    edit_ = named(new ulvo::ui::TextBox(messages), control::kAddress);
+    edit_->setText(QString::fromLatin1(kAddressPrefill));
     edit_->setMaxLength(kAddressLimit);
     auto* label = named(new QLabel(ulvo::ui::qtext(strings, text::kAddressLabel)), control::kAddressLabel);
     label->setBuddy(edit_);
@@ -151,20 +152,20 @@ AddressDialog::AddressDialog(const ulvo::ui::StringTable& strings, QWidget* pare
     layout->addLayout(buttons);
     setMinimumWidth(ulvo::ui::dialogUnits(this, 200, 0).width());
 
-    auto refresh = [this] { ok_->setEnabled(tentativeOkEnabled(toAnsi(edit_->text()))); };
+    auto refresh = [this] { ok_->setEnabled(tentativeOkEnabled(ulvo::ui::ansiText(edit_))); };
     connect(edit_, &QLineEdit::textChanged, this, refresh);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     refresh();
 }
 
-std::string AddressDialog::address() const { return toAnsi(edit_->text()); }
+std::string AddressDialog::address() const { return ulvo::ui::ansiText(edit_); }
 
 FennickDialog::FennickDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent)
     : QDialog(parent), strings_(strings), messages_(messages), calls_(std::make_unique<WindowCalls>(this)) {
     setObjectName(ulvo::ui::controlName(control::kDialog));
     askAddress = [this]() -> std::optional<std::string> {
-        AddressDialog dialog(strings_, this);
+        AddressDialog dialog(strings_, messages_, this);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.address();
     };
@@ -189,9 +190,9 @@ void FennickDialog::build() {
 
     auto* introduction = named(new QLabel(qtext(text::kIntroduction)), control::kIntroduction);
     introduction->setWordWrap(true);
-    id_ = named(new QLineEdit, control::kId);
+    id_ = named(new ulvo::ui::TextBox(messages_), control::kId);
     id_->setMaxLength(static_cast<int>(kIdLength));
-    password_ = named(new QLineEdit, control::kPassword);
+    password_ = named(new ulvo::ui::TextBox(messages_), control::kPassword);
     password_->setMaxLength(static_cast<int>(kPasswordLimit));
     password_->setEchoMode(QLineEdit::Password);
     auto* idLabel = named(new QLabel(qtext(text::kIdLabel)), control::kIdLabel);
@@ -242,14 +243,14 @@ void FennickDialog::build() {
 void FennickDialog::initialize() {
     char id[kCardIdRoom];
     std::memset(id, 0, sizeof id);
-    if (GetCurSSID(id) == 0 && id[0] != '\0') id_->setText(fromAnsi(std::string(id, strnlen(id, sizeof id - 1))));
-    password_->setText(fromAnsi(defaultCommunity()));
+    if (GetCurSSID(id) == 0 && id[0] != '\0') ulvo::ui::setAnsiText(id_, std::string_view(id, strnlen(id, sizeof id - 1)));
+    ulvo::ui::setAnsiText(password_, defaultCommunity());
     refreshUpgrade();
     (id_->text().isEmpty() ? id_ : password_)->setFocus();
 }
 
 void FennickDialog::refreshUpgrade() {
-    upgrade_->setEnabled(!upgradeRunning() && upgradeEnabled(toAnsi(id_->text()), toAnsi(password_->text())));
+    upgrade_->setEnabled(!upgradeRunning() && upgradeEnabled(ulvo::ui::ansiText(id_), ulvo::ui::ansiText(password_)));
 }
 
 void FennickDialog::setBusy(bool busy) {
@@ -262,7 +263,7 @@ void FennickDialog::setBusy(bool busy) {
 
 void FennickDialog::startUpgrade() {
     if (upgradeRunning() || !upgrade_->isEnabled()) return;
-    const std::string id = toAnsi(id_->text()), password = toAnsi(password_->text());
+    const std::string id = ulvo::ui::ansiText(id_), password = ulvo::ui::ansiText(password_);
     worker_ = QThread::create([this, id, password] {
         DialogHost host(this);
         const FlowEnd end = runUpgrade(host, id, password);

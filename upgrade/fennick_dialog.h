@@ -55,7 +55,7 @@ constexpr char kAboutText[] = "Fennick Version 3.83.0.2200";
 class AddressDialog : public QDialog {
     Q_OBJECT
 public:
-    AddressDialog(const ulvo::ui::StringTable& strings, QWidget* parent = nullptr);
+    AddressDialog(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages, QWidget* parent = nullptr);
     std::string address() const;
 
 private:

@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     }
     ok &= save(&dialog, "upgrading");
 
-    fennick::AddressDialog address(strings);
+    fennick::AddressDialog address(strings, messages);
     ok &= save(&address, "address");
     ok &= save(dialog.aboutBox().get(), "about");
 

@@ -79,6 +79,7 @@ public:
 
     // The entry this dialog writes.
     int position() const;
+    ulvo::ui::Messages& messages() { return list_.messages(); }
 
 private:
     static size_t index(IspField field) { return static_cast<size_t>(field); }

@@ -12,6 +12,7 @@
 #include "ui/clock_timer.h"
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 
 namespace wlumora::isp {
 namespace {
@@ -53,7 +54,7 @@ void IspDialogView::build() {
     fields->setColumnStretch(1, 1);
     int row = 0;
     for (const FieldControl& c : kFieldControls) {
-        QLineEdit* edit = named(new QLineEdit, c.edit);
+        QLineEdit* edit = named(new ulvo::ui::TextBox(dialog_.messages()), c.edit);
         edit->setMaxLength(static_cast<int>(IspDialog::limit(c.field)));
         edit->setMinimumWidth(ulvo::ui::dialogUnits(this, kEditWidthUnits, 0).width());
         edits_[static_cast<size_t>(c.field)] = edit;

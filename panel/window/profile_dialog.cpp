@@ -17,6 +17,7 @@
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 
 namespace wlumora {
 namespace {
@@ -63,12 +64,12 @@ QString ProfileDialog::qtext(int number) const { return ulvo::ui::qtext(strings_
 
 void ProfileDialog::build() {
     setWindowTitle(qtext(text::kProfileDialogTitle));
-    nickname_ = named(new QLineEdit, profilectl::kNickname);
+    nickname_ = named(new ulvo::ui::TextBox(messages_), profilectl::kNickname);
     nickname_->setMaxLength(static_cast<int>(kNicknameLimit));
-    networkName_ = named(new ulvo::ui::DropDownComboBox, profilectl::kNetworkName);
+    networkName_ = named(new ulvo::ui::DropDownComboBox(messages_), profilectl::kNetworkName);
     networkName_->lineEdit()->setObjectName(ulvo::ui::controlName(profilectl::kNetworkNameEdit));
     networkName_->lineEdit()->setMaxLength(static_cast<int>(kNetworkNameLimit));
-    key_ = named(new QLineEdit, profilectl::kKey);
+    key_ = named(new ulvo::ui::TextBox(messages_), profilectl::kKey);
     key_->setMaxLength(static_cast<int>(kKeyLimit));
     peerToPeer_ = named(new QCheckBox, profilectl::kPeerToPeer);
     channel_ = named(new QComboBox, profilectl::kChannel);

@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "tests/support/qt_typing.h"
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
+#include "ui/message_recorder.h"
+#include "ui/messages.h"
+#include "ui/text_box.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -181,7 +185,9 @@ TEST_F(MachineCodePage, AnEditsRuleSeesTheBytesTheProgramSet) {
 TEST_F(MachineCodePage, APickedListItemKeepsItsBytes) {
     locale(1041);
     const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
-    ulvo::ui::DropDownComboBox combo;
+    const ulvo::ui::StringTable strings;
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::DropDownComboBox combo(messages);
     combo.setItems(std::vector<std::string>{"plain", name, "\x81\xE0"});
     std::vector<std::string> heard;
     QObject::connect(&combo, &QComboBox::editTextChanged, [&] { heard.push_back(ulvo::ui::ansiText(combo.lineEdit())); });
@@ -202,6 +208,71 @@ TEST_F(MachineCodePage, APickedListItemKeepsItsBytes) {
     EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), "\x81\xE0");
     combo.lineEdit()->insert(QStringLiteral("x"));
     EXPECT_EQ(ulvo::ui::ansiText(combo.lineEdit()), "\x81\xE0x");
+}
+
+// Typing, a paste, a drop and an input method's commit pass one check: on a Japanese
+// machine a character whose code reads back as another one (the yen sign as the backslash,
+// the overline as the tilde, and the four whose NEC and JIS forms differ) is refused with a
+// beep, the whole change with it, and the box keeps its text. What the code page holds
+// comes in; a character the program showed is no part of the change judged.
+TEST_F(MachineCodePage, EveryWayIntoATextBoxPassesTheCodePagesCheck) {
+    locale(1041);
+    const ulvo::ui::StringTable strings;
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::MessageRecorder recorder(messages);
+    const QString refused[] = {QStringLiteral("\u00A5"), QStringLiteral("\u203E"), QStringLiteral("\u301C"),
+                               QStringLiteral("\u2016"), QStringLiteral("\u2212"), QStringLiteral("\u00AC")};
+    for (const ulvo::test::WayIn way : ulvo::test::kWaysIn) {
+        SCOPED_TRACE(ulvo::test::wayName(way));
+        ulvo::ui::TextBox box(messages);
+        box.show();
+        for (const QString& character : refused) {
+            SCOPED_TRACE(character.toStdString());
+            ulvo::ui::setAnsiText(&box, "ab");
+            box.end(false);
+            recorder.clear();
+            // Typed, each key is a change of its own: the c before it goes in.
+            const bool typed = way == ulvo::test::WayIn::kTyped;
+            ulvo::test::bringIn(&box, way, QStringLiteral("c") + character);
+            EXPECT_EQ(box.text(), typed ? QStringLiteral("abc") : QStringLiteral("ab"));
+            EXPECT_EQ(ulvo::ui::ansiText(&box), typed ? "abc" : "ab");
+            EXPECT_EQ(recorder.beeps, 1);
+        }
+        // 東 and the full-width tilde come back as themselves; next to a byte the program
+        // showed as U+FFFD (A0 starts no character), which the user did not bring in.
+        ulvo::ui::setAnsiText(&box, "z\xA0");
+        box.end(false);
+        recorder.clear();
+        ulvo::test::bringIn(&box, way, QString::fromUtf8("\xE6\x9D\xB1\xEF\xBD\x9E"));
+        EXPECT_EQ(box.text(), QString::fromUtf8("z\xEF\xBF\xBD\xE6\x9D\xB1\xEF\xBD\x9E"));
+        EXPECT_EQ(recorder.beeps, 0);
+    }
+}
+
+// A character outside the basic plane takes two units; a change of either brings it in.
+TEST_F(MachineCodePage, TheCheckJudgesTheCharactersAChangeBringsIn) {
+    locale(1041);
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");  // no code in any page
+    const QString fffd = QString::fromUtf8("\xEF\xBF\xBD");
+    const struct {
+        QString before, after;
+        bool taken;
+    } cases[] = {
+        {QStringLiteral("ab"), QStringLiteral("abc"), true},
+        {QStringLiteral("ab"), QStringLiteral("a\u00A5b"), false},
+        {fffd + QStringLiteral("a"), fffd + QStringLiteral("ab"), true},
+        {QStringLiteral("a") + fffd, QStringLiteral("xa") + fffd, true},
+        {QStringLiteral("a") + fffd, QStringLiteral("a"), true},  // taking out
+        {QStringLiteral("ab"), QStringLiteral("a") + grin + QStringLiteral("b"), false},
+        {grin.left(1) + QStringLiteral("x"), grin + QStringLiteral("x"), false},
+        {QStringLiteral("x") + grin.right(1), QStringLiteral("x") + grin, false},
+        {QStringLiteral("abc"), QStringLiteral("aXc"), true},
+        {QStringLiteral("abc"), QStringLiteral("a\u2212c"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ulvo::ui::changeRepresentable(c.before, c.after), c.taken)
+            << c.before.toStdString() << " -> " << c.after.toStdString();
+    }
 }
 
 TEST_F(MachineCodePage, IsReadOncePerMachineAsWindowsFixesItAtBoot) {

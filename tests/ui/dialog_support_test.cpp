@@ -45,7 +45,9 @@ TEST(Messages, EachPlaceholderTakesTheNextFillAndTheRestStands) {
 }
 
 TEST(DropDownComboBox, NewItemsReplaceTheListAndTheEditTextStays) {
-    ulvo::ui::DropDownComboBox combo;
+    const ulvo::ui::StringTable strings;
+    ulvo::ui::Messages messages(strings);
+    ulvo::ui::DropDownComboBox combo(messages);
     combo.setItems(std::vector<std::string>{"beta", "Alpha"});
     combo.setEditText(QStringLiteral("typed"));
     combo.lineEdit()->setCursorPosition(2);

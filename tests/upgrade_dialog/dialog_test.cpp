@@ -226,7 +226,8 @@ TEST_F(FennickDialogTest, TheResetModeAsksForAnAddressInItsOwnDialog) {
 
 TEST_F(FennickDialogTest, TheAddressDialogTakesOnlyAnAddressOfSevenCharactersOrMore) {
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("fennick"));
-    fennick::AddressDialog dialog(strings);
+    ulvo::ui::Messages messages(strings);
+    fennick::AddressDialog dialog(strings, messages);
     auto* edit = dialog.findChild<QLineEdit*>(ulvo::ui::controlName(control::kAddress));
     auto* ok = dialog.findChild<QPushButton*>(ulvo::ui::controlName(control::kUpgrade));
     EXPECT_EQ(edit->text(), fennick::kAddressPrefill);

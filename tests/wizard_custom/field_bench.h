@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/text_box.h"
 #include "wizard/custom/field_rules.h"
 #include "wizard/custom/mode_rules.h"
 #include "wizard/custom/model_text_box.h"
@@ -187,7 +188,7 @@ public:
 
 private:
     void add(QVBoxLayout* layout, ostrel::FieldGroup& group, int index, int limit) {
-        auto* line = new QLineEdit;
+        auto* line = new ulvo::ui::TextBox;
         line->setMaxLength(limit);
         layout->addWidget(line);
         ostrel::bindTextBox(group, index, line);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ui/text_box.h"
 #include "wizard/custom/parameter_layout.h"
 #include "wizard/custom/qt_field_binding.h"
 
@@ -91,7 +92,7 @@ void AccountView::build() {
         grid->addWidget(caption, r, 0);
         grid->addWidget(colon, r, 1);
         if (row.kind == Row::kBox) {
-            auto* edit = new QLineEdit;
+            auto* edit = new ulvo::ui::TextBox;
             edit->setObjectName(QStringLiteral("Text1(%1)").arg(row.index));
             edit->setMaxLength(limits[static_cast<size_t>(row.index)]);
             if (row.index == account_box::kPassword || row.index == account_box::kConfirm) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 #include "wizard/custom/mode_view.h"
 #include "wizard/custom/qt_field_binding.h"
 
@@ -23,7 +24,8 @@ using ostrel::namedLabel;
 using ostrel::rgb;
 
 QLineEdit* lockedBox(const QString& text, const QString& name, int limit, uint32_t fill) {
-    auto* box = new QLineEdit(text);
+    auto* box = new ulvo::ui::TextBox;
+    box->setText(text);
     box->setObjectName(name);
     box->setMaxLength(limit);
     box->setReadOnly(true);
@@ -70,12 +72,13 @@ void BasicModeView::build() {
     grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
     grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(0)")), row, 1);
     grid->addWidget(channel_, row++, 2, Qt::AlignLeft);
-    key_ = new QLineEdit;
+    auto* key = new ulvo::ui::TextBox;
+    key_ = key;
     key_->setObjectName(QStringLiteral("Text1"));
     key_->setMaxLength(kKeyBoxLimit);
     // A pasted key of 6 to 12 characters would pass NEXT and upload a key of a length the
     // card cannot use.
-    ostrel::limitTypedLength(key_, kTypedKeyLimit);
+    key->setTypedLengthLimit(kTypedKeyLimit);
     ostrel::bindTextBox(core_.keyField(), 0, key_);
     grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
     grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);

@@ -13,6 +13,7 @@
 #include "ui/dialog_support.h"
 #include "ui/program_images.h"
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 #include "wizard/core/texts.h"
 
 namespace ulvo::wizard {
@@ -155,10 +156,10 @@ void IdPageWindow::build() {
     place(new PanelShape(this, data.PanelBorderColor, data.PanelFillColor), "Shape1", at(240, 840, 6015, 2055));
     fieldLabel(this, "Label2", context_.text(item::kAccessPointIdLabel), 1395);
     label(this, "Labelc", QStringLiteral(":"), at(2880, 1395, 200, 300));
-    id_ = place(new QLineEdit(this), "Text1", at(3360, 1320, 1815, 330));
+    id_ = place(new ui::TextBox(context_.messages, this), "Text1", at(3360, 1320, 1815, 330));
     fieldLabel(this, "Label4", context_.text(item::kSetupPasswordLabel), 1995);
     label(this, "Labeld", QStringLiteral(":"), at(2880, 1995, 200, 300));
-    password_ = place(new QLineEdit(this), "Text2", at(3360, 1920, 1815, 345));
+    password_ = place(new ui::TextBox(context_.messages, this), "Text2", at(3360, 1920, 1815, 345));
     password_->setMaxLength(kPasswordMaxLength);
     password_->setEchoMode(QLineEdit::Password);
     label(this, "Label3", QString::fromStdString(page_.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
@@ -171,17 +172,17 @@ void IdPageWindow::build() {
     scan_->setEnabled(false);
     applySharedFont(this, data);
 
-    connect(id_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        page_.idChanged(ui::toAnsi(text));
+    connect(id_, &QLineEdit::textChanged, this, [this] {
+        page_.idChanged(ui::ansiText(id_));
         scan_->setEnabled(page_.scanEnabled());
     });
-    connect(password_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        page_.passwordChanged(ui::toAnsi(text));
+    connect(password_, &QLineEdit::textChanged, this, [this] {
+        page_.passwordChanged(ui::ansiText(password_));
         scan_->setEnabled(page_.scanEnabled());
     });
     id_->setMaxLength(page_.idMaxLength());
-    id_->setText(ui::fromAnsi(page_.idText()));
-    password_->setText(ui::fromAnsi(page_.passwordText()));
+    ui::setAnsiText(id_, page_.idText());
+    ui::setAnsiText(password_, page_.passwordText());
     id_->installEventFilter(this);
     password_->installEventFilter(this);
     connect(scan_, &QPushButton::clicked, this, [this] { scan(); });
@@ -283,7 +284,7 @@ void ChangeIpWindow::build() {
     for (int i = 0; i < kOctetBoxes; ++i) {
         const int x = kBoxLeft + i * (kBoxWidth + kDotWidth);
         const QByteArray name = QStringLiteral("Text1(%1)").arg(i).toLatin1();
-        octets_[i] = place(new QLineEdit(this), name.constData(), QRect(x, kBoxTop, kBoxWidth, kBoxHeight));
+        octets_[i] = place(new ui::TextBox(context_.messages, this), name.constData(), QRect(x, kBoxTop, kBoxWidth, kBoxHeight));
         octets_[i]->setFrame(false);
         octets_[i]->setAlignment(Qt::AlignCenter);
         octets_[i]->setMaxLength(kOctetMaxLength);

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/text_box.h"
 #include "wizard/core/qt_wizard.h"
 #include "wizard/custom/qt_field_binding.h"
 
@@ -45,7 +46,7 @@ ApConfigPage::ApConfigPage(const PageContext& context, WizardServices& services,
 }
 
 QLineEdit* ApConfigPage::box(FieldGroup& group, int index, const QString& name, int limit, bool masked) {
-    auto* edit = new QLineEdit;
+    auto* edit = new ulvo::ui::TextBox;
     edit->setObjectName(name);
     edit->setMaxLength(limit);
     if (masked) edit->setEchoMode(QLineEdit::Password);

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/text_box.h"
 #include "wizard/core/qt_wizard.h"
 #include "wizard/custom/closing_pages.h"
 #include "wizard/custom/qt_field_binding.h"
@@ -27,8 +28,8 @@ constexpr int kModeItems[] = {1004, 1005, 1006, 1007, 1008};
 constexpr int kNoteItems[] = {1009, 1010, 1011};
 constexpr int kNoteUnder[] = {1, 2, 4};
 
-QLineEdit* edit(FieldGroup& group, int index, const QString& name, int limit) {
-    auto* box = new QLineEdit;
+ulvo::ui::TextBox* edit(FieldGroup& group, int index, const QString& name, int limit) {
+    auto* box = new ulvo::ui::TextBox;
     box->setObjectName(name);
     box->setMaxLength(limit);
     bindTextBox(group, index, box);
@@ -75,8 +76,10 @@ void SelectModePage::build() {
     grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
     grid->addWidget(channel_, row++, 1, Qt::AlignRight);
     grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
-    QLineEdit* key = edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyBoxLimit);
-    limitTypedLength(key, mode_box::kKeyLimit);
+    ulvo::ui::TextBox* key = edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyBoxLimit);
+    // The box takes at most the key's length from the user, pasted keys too, but keeps the
+    // longer text the program shows; typed keys go through TypedLengthRule first.
+    key->setTypedLengthLimit(mode_box::kKeyLimit);
     grid->addWidget(key, row++, 1);
     closed_ = new QCheckBox(context_.text(4009));
     closed_->setObjectName(QStringLiteral("Check1"));
@@ -197,7 +200,8 @@ VersionBox::VersionBox(const PageContext& context, WizardServices& services, QWi
     grid->addWidget(title, 0, 1, 1, 3);
     grid->addWidget(namedLabel(context.text(6004), QStringLiteral("lblAPinfo")), 1, 0, 1, 4);
     auto value = [](const std::string& text, const QString& name) {
-        auto* box = new QLineEdit(QString::fromStdString(text));
+        auto* box = new ulvo::ui::TextBox;
+        box->setText(QString::fromStdString(text));
         box->setObjectName(name);
         box->setReadOnly(true);
         box->setFrame(false);

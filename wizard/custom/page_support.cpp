@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/text_box.h"
 #include "wizard/core/startup.h"
 
 namespace ostrel {
@@ -76,7 +77,7 @@ OctetRow octetRow(int firstIndex) {
     layout->setSpacing(0);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) layout->addWidget(new QLabel(QStringLiteral(".")));
-        auto* box = new QLineEdit;
+        auto* box = new ulvo::ui::TextBox;
         box->setObjectName(QStringLiteral("Text1(%1)").arg(firstIndex + i));
         box->setMaxLength(3);
         box->setFrame(false);

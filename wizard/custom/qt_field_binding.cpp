@@ -4,11 +4,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QValidator>
 
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/text_box.h"
 
 namespace ostrel {
 namespace {
@@ -71,46 +71,16 @@ QtTextBox::QtTextBox(FieldGroup& group, int index, QLineEdit* edit)
     : QObject(edit), group_(group), index_(index), edit_(edit) {
     group.add(index, *this);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        // Pasted or composed text passes no key press: a character the machine's code page
-        // cannot hold is refused here, and the box keeps what it held.
-        if (!ulvo::ui::showsAnsiText(edit_) && !ulvo::ui::representable(text)) {
-            group_.page().beep();
-            edit_->setText(accepted_);
-            return;
-        }
-        accepted_ = text;
-        group_.changed(index_);
-    });
+    // Pasted or composed text passes no key press: the box itself refuses a character the
+    // machine's code page cannot hold, with the page's beep.
+    auto* box = qobject_cast<ulvo::ui::TextBox*>(edit);
+    if (box == nullptr) qFatal("a page's box %s is no text box", qPrintable(edit->objectName()));
+    box->setRefusalBeep([&group] { group.page().beep(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { group_.changed(index_); });
 }
 
 QtTextBox* bindTextBox(FieldGroup& group, int index, QLineEdit* edit) { return new QtTextBox(group, index, edit); }
 
-namespace {
-
-// Texts the program sets are no edits of the user (the edit is not modified then) and pass.
-class TypedLengthValidator : public QValidator {
-public:
-    TypedLengthValidator(QLineEdit* edit, int limit) : QValidator(edit), edit_(edit), limit_(limit) {}
-    State validate(QString& input, int&) const override {
-        if (!edit_->isModified()) {
-            shown_ = input.size();
-            return Acceptable;
-        }
-        if (input.size() > std::max<qsizetype>(limit_, shown_)) return Invalid;
-        shown_ = input.size();
-        return Acceptable;
-    }
-
-private:
-    QLineEdit* edit_;
-    int limit_;
-    mutable qsizetype shown_ = 0;
-};
-
-}  // namespace
-
-void limitTypedLength(QLineEdit* edit, int limit) { edit->setValidator(new TypedLengthValidator(edit, limit)); }
 
 std::string QtTextBox::text() const { return ulvo::ui::ansiText(edit_); }
 

@@ -53,15 +53,10 @@ private:
     FieldGroup& group_;
     int index_;
     QLineEdit* edit_;
-    QString accepted_;  // the box's last text that the code page holds
 };
 
+// The edit is a ulvo::ui::TextBox; its refusals beep as the group's page does.
 QtTextBox* bindTextBox(FieldGroup& group, int index, QLineEdit* edit);
-
-// The edit takes at most limit characters from the user, pasted ones too, but keeps the
-// longer text the program shows (its maximum length is what the program may show); the
-// user may always shorten a text. Typed keys go through TypedLengthRule first.
-void limitTypedLength(QLineEdit* edit, int limit);
 
 // The virtual key code and the character code (0 for none) of a Qt key event.
 int virtualKeyOf(const QKeyEvent& event);
