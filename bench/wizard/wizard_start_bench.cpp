@@ -1,104 +1,100 @@
-// The wizards' start, from a fresh process to the ID page shown (the start-up, the string
-// table, the libraries bound and their first calls against the lab, the page built), for
-// Ostrel and Quenby, against Qt's own floors measured in the same run: a fresh process that
-// shows one bare window, and one that shows a window with a line of text (Qt's font set-up,
-// which any page with text pays). Each start runs in a child of its own, as a program
-// start does; the four starts take turns in each iteration, so that the load of a shared
-// machine weighs on each alike.
+// The wizards' start, from the exec of a fresh process to the ID page on the screen (the
+// dynamic loading, the start-up, the string table, the libraries bound and their first calls
+// against the lab, the page built and exposed), for Ostrel and Quenby, against Qt's own
+// floors measured in the same run: a fresh process that shows one bare window, and one that
+// shows a window with a line of text (Qt's font set-up, which any page with text pays). Each
+// start is its program spawned anew; a small library preloaded into it (shown_probe.cpp)
+// says when its window was exposed, and the program is then killed. The four starts take
+// turns in each iteration, so that the load of a shared machine weighs on each alike.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QLabel>
-#include <QWidget>
-#include <QWindow>
-
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/support/lab_machine.h"
-#include "ui/qt_text.h"
-#include "wizard/core/qt_pages.h"
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The descriptor on which the probe reports, in the child.
+constexpr int kShownFd = 3;
+// A start that shows nothing by then has failed.
+constexpr int kStartLimitMs = 30'000;
 
-// Milliseconds from the child's start until the window that show() returned is exposed;
-// a negative value when the child failed.
-double startInChild(const std::function<QWidget*()>& show) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const Clock::time_point start = Clock::now();
-        int argc = 1;
-        char name[] = "bench";
-        char* argv[] = {name, nullptr};
-        QApplication application(argc, argv);
-        QWidget* window = show();
-        while (window != nullptr && !(window->windowHandle() && window->windowHandle()->isExposed())) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        const double ms = window == nullptr ? -1 : std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        (void)!write(fds[1], &ms, sizeof ms);
-        _exit(0);
-    }
-    close(fds[1]);
-    double ms = -1;
-    if (read(fds[0], &ms, sizeof ms) != sizeof ms) ms = -1;
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return ms;
-}
-
-QWidget* bareWindow() {
-    auto* window = new QWidget;
-    window->resize(434, 337);
-    window->show();
-    return window;
-}
-
-QWidget* idPage(const std::string& title) {
-    static const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wizard"));
-    static ulvo::ui::Messages messages(strings);
-    static ulvo::wizard::ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
-    static ulvo::wizard::WizardContext context(strings, messages, libraries, ulvo::wizard::machineStartFacts(title));
-    context.showIdPage();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("APID")) return widget;
-    }
-    return nullptr;
-}
-
-QWidget* ostrelIdPage() { return idPage(ulvo::wizard::kCustomTitle); }
-QWidget* quenbyIdPage() { return idPage(ulvo::wizard::kBasicTitle); }
-
-QWidget* textWindow() {
-    auto* window = new QWidget;
-    window->resize(434, 337);
-    (void)new QLabel(QStringLiteral("Enter Access Point ID and Setup Password"), window);
-    window->show();
-    return window;
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 struct Start {
     const char* name;
-    QWidget* (*show)();
+    const char* program;
+    const char* argument;  // or null
+    const char* window;    // the object name of the window that ends the start
     std::vector<double> times;
 };
-Start starts[] = {{"bare Qt window", bareWindow, {}},
-                  {"Qt window with text", textWindow, {}},
-                  {"Ostrel to its ID page", ostrelIdPage, {}},
-                  {"Quenby to its ID page", quenbyIdPage, {}}};
+
+// Milliseconds from the spawn until the program's window was exposed; negative when the
+// program ended, or showed nothing in time, or could not be started.
+double startProgram(const Start& start) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return -1;
+    if (fds[1] == kShownFd) {  // a dup2 onto itself would keep its close-on-exec
+        const int moved = fcntl(fds[1], F_DUPFD_CLOEXEC, kShownFd + 1);
+        close(fds[1]);
+        fds[1] = moved;
+    }
+    std::vector<std::string> settings = {"LD_PRELOAD=" SHOWN_PROBE, "ULVO_BENCH_SHOWN_FD=" + std::to_string(kShownFd),
+                                         std::string("ULVO_BENCH_SHOWN_WINDOW=") + start.window};
+    std::vector<char*> env;
+    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+    for (std::string& s : settings) env.push_back(s.data());
+    env.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(start.program)};
+    if (start.argument != nullptr) argv.push_back(const_cast<char*>(start.argument));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], kShownFd);
+    pid_t pid = -1;
+    const int64_t spawned = monotonicNs();
+    const int failed = posix_spawn(&pid, start.program, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    double ms = -1;
+    if (failed == 0) {
+        pollfd ready{fds[0], POLLIN, 0};
+        int64_t shown = 0;
+        if (poll(&ready, 1, kStartLimitMs) == 1 && read(fds[0], &shown, sizeof shown) == sizeof shown) {
+            ms = static_cast<double>(shown - spawned) / 1e6;
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(fds[0]);
+    return ms;
+}
+
+Start starts[] = {{"bare Qt window", FLOOR_PROGRAM, "bare", "floor", {}},
+                  {"Qt window with text", FLOOR_PROGRAM, "text", "floor", {}},
+                  {"Ostrel to its ID page", OSTREL_PROGRAM, nullptr, "APID", {}},
+                  {"Quenby to its ID page", QUENBY_PROGRAM, nullptr, "APID", {}}};
 constexpr size_t kStarts = sizeof starts / sizeof starts[0];
 
 // The iteration's time is the wizards' two starts; every start is kept for the medians.
@@ -108,9 +104,9 @@ void measure(benchmark::State& state) {
         double wizards = 0;
         for (size_t i = 0; i < kStarts; ++i) {
             Start& start = starts[(turn + i) % kStarts];
-            const double ms = startInChild(start.show);
+            const double ms = startProgram(start);
             if (ms < 0) {
-                state.SkipWithError("a child did not show its window");
+                state.SkipWithError((std::string(start.name) + ": the program did not show its window").c_str());
                 return;
             }
             start.times.push_back(ms);
