@@ -13,20 +13,11 @@
 #include "panel/core/refresh_worker.h"
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
+#include "tests/support/recording_desktop.h"
 
 namespace {
 
 constexpr int kTicks = 10;
-
-struct QuietDesktop : wlumora::PanelDesktop {
-    void tray(wlumora::TrayOperation, const wlumora::TrayIconRecord&) override {}
-    void startTimer(wlumora::PanelTimer, int) override {}
-    void stopTimer(wlumora::PanelTimer) override {}
-    void openHelp(const std::string&) override {}
-    bool openNetworkConnections() override { return false; }
-    void message(int, int, bool) override {}
-    void quit() override {}
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -39,7 +30,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ulvo::test::LabMachine lab({.windows = "2000"});
     const auto table = ulvo::ui::StringTable::parse("61267\tDisconnected\tx\n", ulvo::ui::Language::kEnglish);
-    QuietDesktop desktop;
+    ulvo::test::RecordingDesktop desktop;
     wlumora::Panel panel(*table, desktop);
     panel.create();
     panel.awaitRefresh();

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
+#include "tests/support/recording_desktop.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -28,22 +29,6 @@ using namespace wlumora;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// The desktop of the program without its tray: the refresh's results come through the
-// event loop, as the program's desktop brings them.
-class LoopDesktop : public PanelDesktop {
-public:
-    void tray(TrayOperation, const TrayIconRecord&) override {}
-    void startTimer(PanelTimer, int) override {}
-    void stopTimer(PanelTimer) override {}
-    void openHelp(const std::string&) override {}
-    bool openNetworkConnections() override { return false; }
-    void message(int, int, bool) override {}
-    void quit() override {}
-    void post(std::function<void()> work) override {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,7 +38,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
     ulvo::ui::Messages messages(strings);
-    LoopDesktop desktop;
+    // The refresh's results come through the event loop, as the program's desktop brings them.
+    ulvo::test::RecordingDesktop desktop;
+    desktop.onPost = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
     Panel panel(strings, desktop);
     PanelBinding binding(panel, desktop);
     PanelWindow window(panel.state(), binding, messages);

@@ -23,6 +23,7 @@
 #include "panel/core/panel_internal.h"
 #include "platform/clock.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/recording_desktop.h"
 
 namespace paneltest {
 
@@ -60,58 +61,7 @@ inline ulvo::ui::StringTable panelTable(ulvo::ui::Language language = ulvo::ui::
     return table ? *table : ulvo::ui::StringTable{};
 }
 
-class RecordingDesktop : public wlumora::PanelDesktop {
-public:
-    struct TrayCall {
-        TrayOperation operation;
-        TrayIconRecord record;
-    };
-
-    void tray(TrayOperation operation, const TrayIconRecord& record) override {
-        calls.push_back({operation, record});
-        if (operation == TrayOperation::kDelete) {
-            shown.erase(record.id);
-        } else if (operation == TrayOperation::kAdd || shown.count(record.id) != 0) {
-            shown[record.id] = record;  // the shell modifies only an icon it has
-        }
-    }
-    void startTimer(PanelTimer timer, int periodMs) override { timers[timer] = periodMs; }
-    void stopTimer(PanelTimer timer) override { timers.erase(timer); }
-    void openHelp(const std::string& page) override { helpPages.push_back(page); }
-    bool openNetworkConnections() override {
-        ++networkStarts;
-        return networkCommandConfigured;
-    }
-    void message(int textNumber, int titleNumber, bool) override {
-        messages.push_back({textNumber, titleNumber});
-        if (onMessage) onMessage(textNumber);
-    }
-    void quit() override {
-        ++quits;
-        if (onQuit) onQuit();
-    }
-    void watchSession() override { watchingSession = true; }
-
-    bool iconShown(TrayIconId id) const { return shown.count(id) != 0; }
-    const TrayIconRecord& icon(TrayIconId id) const { return shown.at(id); }
-    size_t callsFor(TrayIconId id, TrayOperation operation) const {
-        size_t n = 0;
-        for (const TrayCall& call : calls) n += call.record.id == id && call.operation == operation;
-        return n;
-    }
-
-    std::vector<TrayCall> calls;
-    std::map<TrayIconId, TrayIconRecord> shown;
-    std::map<PanelTimer, int> timers;
-    std::vector<std::string> helpPages;
-    bool networkCommandConfigured = false;
-    int networkStarts = 0;
-    std::vector<std::pair<int, int>> messages;
-    std::function<void(int)> onMessage;
-    int quits = 0;
-    std::function<void()> onQuit;
-    bool watchingSession = false;
-};
+using ulvo::test::RecordingDesktop;
 
 // What a panel leaves running at its end, as the program does at Exit, ended before the lab
 // it talks to goes: a job let go (after its library call) and the service library's logging

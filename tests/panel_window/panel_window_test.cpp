@@ -411,20 +411,6 @@ namespace {
 
 using namespace wlumora;
 
-class QuietDesktop : public PanelDesktop {
-public:
-    void tray(TrayOperation, const TrayIconRecord&) override {}
-    void startTimer(PanelTimer timer, int) override { timers.push_back("start " + std::to_string(int(timer))); }
-    void stopTimer(PanelTimer timer) override { timers.push_back("stop " + std::to_string(int(timer))); }
-    void openHelp(const std::string& page) override { help.push_back(page); }
-    bool openNetworkConnections() override { return true; }
-    void message(int, int, bool) override {}
-    void quit() override {}
-
-    std::vector<std::string> timers;
-    std::vector<std::string> help;
-};
-
 // The window as the program binds it: the panel core's tray double-click shows it painted,
 // its buttons reach the core and the desktop.
 class PanelWindowBound : public ulvo::test::LabTest {};
@@ -433,7 +419,7 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
     startLab({.windows = "2000"});
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable("wlumora", ulvo::ui::Language::kEnglish);
     ulvo::ui::Messages messages(strings);
-    QuietDesktop desktop;
+    ulvo::test::RecordingDesktop desktop;
     Panel panel(strings, desktop);
     PanelBinding binding(panel, desktop);
     PanelWindow window(panel.state(), binding, messages);
@@ -449,9 +435,9 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
     EXPECT_FALSE(panel.state().collapsed);
     window.press(hot::kClose);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(desktop.help, (std::vector<std::string>{kPanelHelpTopic}));
+    EXPECT_EQ(desktop.helpPages, (std::vector<std::string>{kPanelHelpTopic}));
     const std::string collapse = std::to_string(int(PanelTimer::kCollapse));
-    EXPECT_EQ(desktop.timers, (std::vector<std::string>{"start " + collapse, "stop " + collapse}));
+    EXPECT_EQ(desktop.timerCalls, (std::vector<std::string>{"start " + collapse, "stop " + collapse}));
 
     // Shown again in the form it was closed in.
     panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
@@ -465,13 +451,6 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
 // still inside the refresh's link test. The Tool Box button, a profile stored, a profile
 // deleted, the network-name scan and the about box each answer at once, and what they
 // asked for comes once the refresh is applied.
-class PostingDesktop : public paneltest::RecordingDesktop {
-public:
-    void post(std::function<void()> work) override {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    }
-};
-
 class WindowBesideRefreshTest : public paneltest::PanelLabTest {};
 
 TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLinkTest) {
@@ -480,7 +459,10 @@ TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLin
     lab().ctl("card scan add", "alpha");
     AccessPointProfile cafe = wlumora_test::makeProfile("Cafe", "cafe-net");
     ASSERT_EQ(AddAccessPointList(&cafe, 3), 0);
-    PostingDesktop posting;
+    ulvo::test::RecordingDesktop posting;
+    posting.onPost = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    };
     Panel core(strings, posting);
     PanelBinding binding(core, posting);
     ulvo::ui::Messages messages(strings);

@@ -23,23 +23,12 @@
 #include "panel/window/panel_window.h"
 #include "tests/share/share_fixture.h"
 #include "tests/support/qt_input.h"
+#include "tests/support/recording_desktop.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
 
 namespace wlumora::share {
 namespace {
-
-class QuietDesktop : public PanelDesktop {
-public:
-    void tray(TrayOperation, const TrayIconRecord&) override {}
-    void startTimer(PanelTimer, int) override {}
-    void stopTimer(PanelTimer) override {}
-    void openHelp(const std::string&) override {}
-    bool openNetworkConnections() override { return false; }
-    void message(int textNumber, int, bool) override { messages.push_back(textNumber); }
-    void quit() override {}
-    std::vector<int> messages;
-};
 
 // One program's panel, named name on the station map, with its program folder and drive
 // below base. By default sharing on, no confirmation before sending, overwrite on.
@@ -79,7 +68,7 @@ struct ProgramCore {
     ulvo::ui::Messages messages;
     ulvo::ui::MessageRecorder boxes{messages};
     VendeloPlace place;
-    QuietDesktop desktop;
+    ulvo::test::RecordingDesktop desktop;
     std::unique_ptr<Panel> panel;
     std::unique_ptr<PanelBinding> binding;
     std::unique_ptr<PanelWindow> window;
@@ -278,7 +267,7 @@ TEST_F(ShareProgramTest, TheWindowTakesLocalFilesWhileSharingAndOpensTheFolder) 
     alpha->panel->refreshStationList();
     alpha->panel->awaitRefresh();
     ASSERT_FALSE(alpha->state().sharingEnabled);
-    EXPECT_EQ(alpha->desktop.messages, std::vector<int>{61283});
+    EXPECT_EQ(alpha->desktop.messageTexts(), std::vector<int>{61283});
     EXPECT_FALSE(dragAndDrop(*alpha->window, *data, onBravo).entered);
     EXPECT_FALSE(alpha->state().sendInProgress);
 
