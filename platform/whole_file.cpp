@@ -198,11 +198,16 @@ std::optional<std::string> readRegularFile(const Folder& folder, std::string_vie
 
 namespace {
 
+enum class Rest {
+    kOnDisk,     // synced before it takes the place, and the folder after
+    kInTransit,  // only ever copied on: no sync
+};
+
 // The writer's one way: fill writes the contents to the temporary's descriptor.
 // With onlyNew, the file takes the place only while nothing stands there.
 template <typename Fill>
 WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode, const std::string& temporaryPrefix,
-                        const struct timespec* modified, bool onlyNew, Fill fill) {
+                        const struct timespec* modified, bool onlyNew, Fill fill, Rest rest = Rest::kOnDisk) {
     if (!plainOrRefused(name)) return WholeWrite::kNoTemporary;
     const std::string prefix = prefixFor(name, temporaryPrefix);
     removeLeftovers(folder, prefix);
@@ -214,7 +219,7 @@ WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
         written = ::futimens(fd, times) == 0;
     }
-    written = written && ::fsync(fd) == 0;
+    written = written && (rest == Rest::kInTransit || ::fsync(fd) == 0);
     int e = errno;
     written = ::close(fd) == 0 && written;
     if (written) {
@@ -229,6 +234,7 @@ WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode
         errno = e;
         return WholeWrite::kFailed;
     }
+    if (rest == Rest::kInTransit) return WholeWrite::kWritten;
     // The rename itself reaches the disk only with the folder.
     if (const int dir = folder.openBeneath(".", O_RDONLY | O_DIRECTORY); dir >= 0) {
         ::fsync(dir);
@@ -289,6 +295,12 @@ WholeWrite copyWholeFile(const Folder& folder, std::string_view name, int source
                          const std::string& temporaryPrefix) {
     return replaceWhole(folder, name, mode, temporaryPrefix, nullptr, false,
                         [&](int fd) { return copyAll(source, fd); });
+}
+
+WholeWrite copyInTransit(const Folder& folder, std::string_view name, int source, mode_t mode,
+                         const std::string& temporaryPrefix) {
+    return replaceWhole(folder, name, mode, temporaryPrefix, nullptr, false,
+                        [&](int fd) { return copyAll(source, fd); }, Rest::kInTransit);
 }
 
 WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t mode,

@@ -84,6 +84,12 @@ ULVO_PLAT_API WholeWrite copyWholeFile(const std::filesystem::path& file, int so
 ULVO_PLAT_API WholeWrite copyWholeFile(const Folder& folder, std::string_view name, int source, mode_t mode,
                                        const std::string& temporaryPrefix = {});
 
+// The same as copyWholeFile, but neither the copy nor its folder is synced: for a copy only in
+// transit (the sender's file in the peer-to-peer component's spool), which is copied on to
+// where it rests, and which a kill still leaves whole or not at all. On failure errno tells why.
+ULVO_PLAT_API WholeWrite copyInTransit(const Folder& folder, std::string_view name, int source, mode_t mode,
+                                       const std::string& temporaryPrefix = {});
+
 // The same as writeWholeFile, but the new file takes the place only while nothing stands
 // there: of two processes that write the same file at once, the first one's stays. kFailed
 // with errno EEXIST when the place was taken.

@@ -56,14 +56,19 @@ std::string userName() {
     return name;
 }
 
+// The platform's whole copy: plat::copyWholeFile for a file that rests where it is put,
+// plat::copyInTransit for the sender's file in the component's spool, which the component
+// copies on to the receiver.
+using WholeCopy = plat::WholeWrite (*)(const plat::Folder&, std::string_view, int, mode_t, const std::string&);
+
 // Copies the open file in (closed here; -1 with errno set by its opening) into a new file
 // beside to and renames it over to; 0 or an errno value. The copy is an ordinary file of the
 // user's, whatever mode the source has. Its temporary has a name no received file is given by
 // the sender's own name alone.
-int copyReplacing(int in, const Place& to) {
+int copyReplacing(int in, const Place& to, WholeCopy copy = plat::copyWholeFile) {
     if (in < 0) return errno;
     const plat::WholeWrite written =
-        plat::copyWholeFile(to.folder, to.name, in, plat::kOrdinaryFileMode, ".wlumora-" + to.name + ".part");
+        copy(to.folder, to.name, in, plat::kOrdinaryFileMode, ".wlumora-" + to.name + ".part");
     const int err = written == plat::WholeWrite::kWritten ? 0 : errno != 0 ? errno : EIO;
     ::close(in);
     return err;
@@ -305,7 +310,8 @@ int32_t CZRQAPDir::SendFile(const std::filesystem::path& source, const std::stri
     if (!p2p::failed(r)) r = c->transferFile(transfer, &local);
     if (!p2p::failed(r)) {
         const int err =
-            copyReplacing(plat::openRegularFile(source, O_RDONLY, plat::Links::kFollowed), placeOf(local));
+            copyReplacing(plat::openRegularFile(source, O_RDONLY, plat::Links::kFollowed), placeOf(local),
+                          plat::copyInTransit);
         if (err != 0) r = fileError(err);
     }
     if (!p2p::failed(r)) r = c->startSend(transfer);

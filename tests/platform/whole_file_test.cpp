@@ -137,24 +137,51 @@ TEST_F(WholeFileTest, AnythingButARegularFileIsRefusedAtOnce) {
     }
 }
 
+// Every form of the writer: the bytes given, a copy of a file to rest where it is put, and a
+// copy only in transit (no sync), each copy taken from where its source stands to its end.
+struct Writer {
+    const char* name;
+    std::function<WholeWrite(const fs::path& place, int source)> write;
+};
+const Writer kWriters[] = {
+    {"bytes", [](const fs::path& place, int) { return ulvo::plat::writeWholeFile(place, "new contents", 0600); }},
+    {"a copy", [](const fs::path& place, int source) { return ulvo::plat::copyWholeFile(place, source, 0600); }},
+    {"a copy in transit",
+     [](const fs::path& place, int source) {
+         return ulvo::plat::copyInTransit(ulvo::plat::Folder::open(place.parent_path()), place.filename().string(),
+                                          source, 0600);
+     }},
+};
+
 // A rewrite puts a regular file in the place of whatever stood there, and writes through none.
 TEST_F(WholeFileTest, ARewriteReplacesWhatStandsInThePlace) {
-    for (const Hostile& h : kHostile) {
-        SCOPED_TRACE(h.name);
-        fs::remove_all(place);
-        make(h.thing);
-        const WholeWrite written = ulvo::plat::writeWholeFile(place, "new contents", 0600);
-        if (h.ownError == EISDIR) {
-            EXPECT_EQ(written, WholeWrite::kFailed);
-            EXPECT_TRUE(fs::is_directory(fs::symlink_status(place)));
-        } else {
-            EXPECT_EQ(written, WholeWrite::kWritten);
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
-            EXPECT_EQ(contentsOf(place), "new contents");
+    const fs::path source = folder() / "source";
+    put(source, "skipped:new contents");
+    for (const Writer& writer : kWriters) {
+        for (const Hostile& h : kHostile) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + h.name);
+            fs::remove_all(place);
+            make(h.thing);
+            const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(from, 0);
+            ASSERT_EQ(::lseek(from, 8, SEEK_SET), 8);
+            const WholeWrite written = writer.write(place, from);
+            ::close(from);
+            if (h.ownError == EISDIR) {
+                EXPECT_EQ(written, WholeWrite::kFailed);
+                EXPECT_TRUE(fs::is_directory(fs::symlink_status(place)));
+            } else {
+                EXPECT_EQ(written, WholeWrite::kWritten);
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place)));
+                EXPECT_EQ(contentsOf(place), "new contents");
+                struct stat st {};
+                ASSERT_EQ(::stat(place.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0600u & ~umaskNow());
+            }
+            EXPECT_EQ(contentsOf(outside), kOutside);
+            EXPECT_FALSE(fs::exists(folder() / "made-through-link"));
+            EXPECT_EQ(othersIn(folder(), {"outside", "own.conf", "source"}), std::vector<std::string>{});
         }
-        EXPECT_EQ(contentsOf(outside), kOutside);
-        EXPECT_FALSE(fs::exists(folder() / "made-through-link"));
-        EXPECT_EQ(othersIn(folder(), {"outside", "own.conf"}), std::vector<std::string>{});
     }
 }
 
