@@ -161,20 +161,23 @@ TEST_F(ScanTest, ADriverThatNeverRunsDryDoesNotHoldTheScan) {
 // take the empty one.
 TEST_F(ScanTest, AFailedScanLeavesTheDesiredNameAsFound) {
     struct Case {
+        const char* firmware;
         const char* fault;
         bool emptyNameSent;
     };
     const Case cases[] = {
-        {"get:0xfd20 1", false},    // firmware identity
-        {"get:0xfc02 1", false},    // reading the name to save
-        {"put:0xfc02 1", false},    // writing the empty name
-        {"action:0x0080 1", true},  // applying it
-        {"get:0xfd40 1", true},     // waiting for the link
-        {"action:0x0006 1", true},  // starting the scan
-        {"get:0x0820 1", true},     // polling for the result
+        {"6.06", "get:0xfd20 1", false},    // firmware identity
+        {"6.04", "get:0xfd40 1", false},    // the port status an older firmware reads first
+        {"6.06", "get:0xfc02 1", false},    // reading the name to save
+        {"6.06", "put:0xfc02 1", false},    // writing the empty name
+        {"6.06", "action:0x0080 1", true},  // applying it
+        {"6.06", "get:0xfd40 1", true},     // waiting for the link
+        {"6.06", "action:0x0006 1", true},  // starting the scan
+        {"6.06", "get:0x0820 1", true},     // polling for the result
     };
     for (const Case& c : cases) {
         lab().ctl("card fail-clear");
+        lab().ctl(std::string("world set card.firmware ") + c.firmware);
         lab().ctl(std::string("card fail ") + c.fault);
         lab().clearCardLog();
         withKavrel([&](Kavrel& k) {
