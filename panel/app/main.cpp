@@ -5,8 +5,13 @@
 #include <cstdlib>
 
 #include "panel/app/program.h"
+#include "ui/command_line.h"
 
 int main(int argc, char** argv) {
+    ulvo::ui::answerCommandLine(
+        argc, argv,
+        {"WLumora",
+         "shows the wireless card's link to its access point in the tray, with its panel and tools"});
     int code = 0;
     {
         QApplication application(argc, argv);

@@ -2,11 +2,11 @@
 // of the suite see it.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #include "src/kavrel/kavrel.h"
 #include "src/pellin/pellin.h"
+#include "ui/command_line.h"
 
 namespace {
 
@@ -67,16 +67,15 @@ void printAccessPoint(const char* stationId) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::printf("usage: ulvo-probe [--no-scan]\n"
-                    "  prints the card's quality class, rate, channel, BSSID, network name, the\n"
-                    "  access point's station ID, the port status, the PC's address on the card's\n"
-                    "  adapter, the linked access point found by its station ID with its versions,\n"
-                    "  and the networks in range, as the card and access points of the machine\n"
-                    "  folder ($ULVO_MACHINE) answer them.\n");
-        return 0;
-    }
-    const bool scan = !(argc > 1 && std::strcmp(argv[1], "--no-scan") == 0);
+    const auto options = ulvo::ui::answerCommandLine(
+        argc, argv,
+        {"ulvo-probe",
+         "prints what the wireless card and its access point answer, as the suite sees them",
+         "Prints the card's quality class, rate, channel, BSSID, network name, the access point's\n"
+                        "station ID, the port status, the PC's address on the card's adapter, the linked access\n"
+                        "point found by its station ID with its versions, and the networks in range.",
+         {{"--no-scan", "leave out the networks in range"}}});
+    const bool scan = options.empty();
 
     int32_t quality = 0, rate = 0, channel = 0;
     const int32_t result = CommunicationQuality(&quality, &rate, &channel);
