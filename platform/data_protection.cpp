@@ -42,8 +42,8 @@ bool sodiumReady() {
     return ready;
 }
 
-std::filesystem::path keyFolder() { return userDataFolder() / "protect"; }
-std::filesystem::path keyFile() { return keyFolder() / "user.key"; }
+constexpr char kKeyFolder[] = "protect";
+constexpr char kKeyFile[] = "user.key";
 
 bool readAll(int fd, unsigned char* out, size_t size) {
     while (size > 0) {
@@ -59,7 +59,9 @@ bool readAll(int fd, unsigned char* out, size_t size) {
 // Only a key that is the user's own and that nobody else can read or replace is used: a
 // key others could read would seal nothing.
 KeyRead readKey(Key* key) {
-    const int fd = openRegularFile(keyFile(), O_RDONLY);
+    const Folder folder = userDataFolderHandle().sub(kKeyFolder);
+    if (!folder.valid()) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kUnusable;
+    const int fd = openRegularFile(folder, kKeyFile, O_RDONLY);
     if (fd < 0) return errno == ENOENT ? KeyRead::kMissing : KeyRead::kUnusable;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
@@ -67,24 +69,28 @@ KeyRead readKey(Key* key) {
     ok = ok && readAll(fd, key->data(), Key::size());
     ::close(fd);
     // A first key whose maker was killed just after it took its place left its temporary.
-    if (ok) removeLeftoverTemporaries(keyFile());
+    if (ok) removeLeftoverTemporaries(folder, kKeyFile);
     return ok ? KeyRead::kRead : KeyRead::kUnusable;
 }
 
 // Writes a new key that takes its place only while there is none, so that two programs that
 // make the user's first key at once end up with the same one.
 KeyRead makeKey(Key* key) {
-    const std::filesystem::path folder = keyFolder();
-    if (!detail::makeFolders(folder, kPrivateFolderMode)) return KeyRead::kUnusable;
+    const Folder folder = userDataFolderHandle().makeSub(kKeyFolder, kPrivateFolderMode);
     struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (!folder.valid() || ::fstat(folder.fd(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         return KeyRead::kUnusable;
     }
-    if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), kPrivateFolderMode) != 0) return KeyRead::kUnusable;
+    // An O_PATH handle takes no fchmod: the mode is set through the folder's entry in its
+    // handle's /proc form, which names this very folder.
+    if ((st.st_mode & 077) != 0 &&
+        ::fchmodat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(folder.fd())).c_str(), kPrivateFolderMode, 0) != 0) {
+        return KeyRead::kUnusable;
+    }
 
     randombytes_buf(key->data(), Key::size());
     const std::string_view bytes(reinterpret_cast<const char*>(key->data()), Key::size());
-    const WholeWrite written = writeNewFile(keyFile(), bytes, 0600);
+    const WholeWrite written = writeNewFile(folder, kKeyFile, bytes, 0600);
     if (written == WholeWrite::kWritten) return KeyRead::kRead;
     return written == WholeWrite::kFailed && errno == EEXIST ? readKey(key) : KeyRead::kUnusable;
 }

@@ -51,10 +51,18 @@ bool validTarget(const std::string& target) {
 
 // Reading the table creates nothing: a missing folder holds no definitions. Its changes
 // create it (TableLock).
-std::filesystem::path dosFolder() { return machineFolder() / "dosdevices"; }
+constexpr char kDosFolder[] = "dosdevices";
+constexpr char kTableLockFile[] = ".lock";
 
-std::filesystem::path dosFile(const std::string& name) {
-    return dosFolder() / ::ulvo::plat::detail::asciiLower(name);
+// A name's file in the table's folder, by the folder's handle.
+struct DosFile {
+    ::ulvo::plat::Folder folder;
+    std::string name;
+    std::string key() const { return (folder.path() / name).string(); }
+};
+
+DosFile dosFile(const std::string& name) {
+    return DosFile{machineFolderHandle().sub(kDosFolder), ::ulvo::plat::detail::asciiLower(name)};
 }
 
 std::vector<std::string> parseDefinitions(const std::string& content) {
@@ -96,15 +104,17 @@ std::map<std::string, TableRead> g_tableReads;  // by the file's path
 
 // A name's definitions, oldest first: as on Windows, a later definition hides an earlier
 // one until it is removed.
-std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
+std::vector<std::string> readDefinitions(const DosFile& file) {
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0) return {};
+    if (!file.folder.valid() || ::fstatat(file.folder.fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {};
+    }
     {
         std::lock_guard lock(g_tableReadsLock);
-        const auto known = g_tableReads.find(file.string());
+        const auto known = g_tableReads.find(file.key());
         if (known != g_tableReads.end() && known->second.sameFile(st)) return known->second.targets;
     }
-    const int fd = ::ulvo::plat::openRegularFile(file, O_RDONLY);
+    const int fd = ::ulvo::plat::openRegularFile(file.folder, file.name, O_RDONLY);
     if (fd < 0) return {};
     // The identity of what is read, which may be newer than what was looked at above.
     TableRead read;
@@ -119,7 +129,7 @@ std::vector<std::string> readDefinitions(const std::filesystem::path& file) {
     read.targets = parseDefinitions(*content);
     std::lock_guard lock(g_tableReadsLock);
     if (g_tableReads.size() >= kMaxTableReads) g_tableReads.clear();
-    g_tableReads[file.string()] = read;
+    g_tableReads[file.key()] = read;
     return read.targets;
 }
 
@@ -140,13 +150,8 @@ public:
 
 private:
     static int openLockFile() {
-        const std::filesystem::path folder = dosFolder();
-        const std::filesystem::path file = folder / ".lock";
-        int fd = ::ulvo::plat::openRegularFile(file, O_RDWR | O_CREAT);
-        if (fd < 0 && errno == ENOENT && ::ulvo::plat::detail::makeFolders(folder, kPrivateFolderMode)) {
-            fd = ::ulvo::plat::openRegularFile(file, O_RDWR | O_CREAT);
-        }
-        return fd;
+        const ::ulvo::plat::Folder folder = machineFolderHandle().makeSub(kDosFolder, kPrivateFolderMode);
+        return ::ulvo::plat::openRegularFile(folder, kTableLockFile, O_RDWR | O_CREAT);
     }
 
     int fd_;
@@ -155,13 +160,13 @@ private:
 // A name's file stays when its last definition goes, and each new version of it is given
 // a modification time later than the one before, whatever the file system's clock
 // granularity: so that no two versions look alike to readDefinitions.
-bool writeDefinitions(const std::filesystem::path& file, const std::vector<std::string>& targets) {
+bool writeDefinitions(const DosFile& file, const std::vector<std::string>& targets) {
     std::string content;
     for (const std::string& target : targets) content += target + "\n";
     timespec modified{};
     ::clock_gettime(CLOCK_REALTIME, &modified);
     struct stat st {};
-    if (::stat(file.c_str(), &st) == 0 &&
+    if (file.folder.valid() && ::fstatat(file.folder.fd(), file.name.c_str(), &st, 0) == 0 &&
         (modified.tv_sec < st.st_mtim.tv_sec ||
          (modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec <= st.st_mtim.tv_nsec))) {
         modified = st.st_mtim;
@@ -170,7 +175,7 @@ bool writeDefinitions(const std::filesystem::path& file, const std::vector<std::
             ++modified.tv_sec;
         }
     }
-    return ::ulvo::plat::detail::replaceFile(file, content, 0600, &modified);
+    return ::ulvo::plat::detail::replaceFile(file.folder, file.name, content, 0600, &modified);
 }
 
 // Another spelling of a device's socket in devices/: device names are case-insensitive, the
@@ -278,7 +283,7 @@ long defineDosDevice(const std::string& name, const std::string& rawTarget) {
     if (!validName(name) || !validTarget(rawTarget)) return kErrorInvalidParameter;
     TableLock lock;
     if (!lock.ok()) return kErrorAccessDenied;
-    const std::filesystem::path file = dosFile(name);
+    const DosFile file = dosFile(name);
     std::vector<std::string> targets = readDefinitions(file);
     targets.push_back(rawTarget);
     return writeDefinitions(file, targets) ? kErrorSuccess : kErrorAccessDenied;
@@ -288,7 +293,7 @@ long removeDosDevice(const std::string& name, const std::string& exactTarget) {
     if (!validName(name)) return kErrorInvalidParameter;
     TableLock lock;
     if (!lock.ok()) return kErrorAccessDenied;
-    const std::filesystem::path file = dosFile(name);
+    const DosFile file = dosFile(name);
     std::vector<std::string> targets = readDefinitions(file);
     for (auto it = targets.rbegin(); it != targets.rend(); ++it) {
         if (*it != exactTarget) continue;

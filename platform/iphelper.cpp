@@ -79,7 +79,7 @@ bool parseAdapterField(AdapterConfig* adapter, const std::string& field, const s
 std::map<uint32_t, AddressEntry> readLeases() {
     std::map<uint32_t, AddressEntry> leases;
     const size_t prefixLength = std::strlen(kLeasePrefix);
-    for (const auto& [key, value] : detail::readKeyValues(machineFolder() / kLeaseFile)) {
+    for (const auto& [key, value] : detail::readKeyValues(machineFolderHandle(), kLeaseFile)) {
         uint32_t index = 0;
         std::vector<AddressEntry> entries;
         if (key.compare(0, prefixLength, kLeasePrefix) != 0 ||
@@ -97,7 +97,7 @@ bool writeLeases(const std::map<uint32_t, AddressEntry>& leases) {
     for (const auto& [index, lease] : leases) {
         content += kLeasePrefix + std::to_string(index) + "=" + lease.address + "/" + lease.mask + "\n";
     }
-    return detail::replaceFile(machineFolder() / kLeaseFile, content, kPrivateFileMode);
+    return detail::replaceFile(machineFolderHandle(), kLeaseFile, content, kPrivateFileMode);
 }
 
 AdapterInfo adapterInfo(const AdapterConfig& config, const std::map<uint32_t, AddressEntry>& leases) {
@@ -212,7 +212,7 @@ bool readAdapterConfig(std::vector<AdapterConfig>* adapters) {
     adapters->clear();
     std::map<uint32_t, AdapterConfig> numbered;
     const size_t prefixLength = std::strlen(kAdapterPrefix);
-    for (const auto& [key, value] : detail::readKeyValues(machineFolder() / kAdapterFile)) {
+    for (const auto& [key, value] : detail::readKeyValues(machineFolderHandle(), kAdapterFile)) {
         const size_t dot = key.find('.');
         uint32_t number = 0;
         if (key.compare(0, prefixLength, kAdapterPrefix) != 0 || dot == std::string::npos ||
@@ -244,7 +244,7 @@ bool writeAdapterConfig(const std::vector<AdapterConfig>& adapters) {
             out << "\n";
         }
     }
-    return detail::replaceFile(machineFolder() / kAdapterFile, out.str(), kPrivateFileMode);
+    return detail::replaceFile(machineFolderHandle(), kAdapterFile, out.str(), kPrivateFileMode);
 }
 
 long getAdaptersInfo(AdapterInfo* entries, uint32_t* count) {

@@ -1,11 +1,14 @@
 #include "platform/machine.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
 
 #include "platform/text_file.h"
 
@@ -20,8 +23,15 @@ const char* nonEmptyEnv(const char* name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// A path from the environment, when it is one (folder.h): unset, empty, or holding a control
+// character, the variable counts as unset.
+std::optional<std::string> pathFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? checkedPathText(value) : std::nullopt;
+}
+
 std::filesystem::path homeFolder() {
-    if (const char* env = nonEmptyEnv("HOME")) return env;
+    if (const auto env = pathFromEnvironment("HOME")) return *env;
     if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) return pw->pw_dir;
     return "/tmp";
 }
@@ -29,23 +39,34 @@ std::filesystem::path homeFolder() {
 // An XDG base folder: the variable when it holds an absolute path (the base directory rules
 // ignore a relative one), else its default under the home folder.
 std::filesystem::path xdgFolder(const char* variable, const char* fallbackUnderHome) {
-    if (const char* value = nonEmptyEnv(variable); value != nullptr && value[0] == '/') return value;
+    if (const auto value = pathFromEnvironment(variable); value && value->front() == '/') return *value;
     return homeFolder() / fallbackUnderHome;
 }
 
 std::filesystem::path folderFromEnvironment() {
-    if (const char* machine = nonEmptyEnv("ULVO_MACHINE")) return machine;
+    if (const auto machine = pathFromEnvironment("ULVO_MACHINE")) return *machine;
     return xdgFolder("XDG_STATE_HOME", ".local/state") / "ulvo" / "machine";
 }
 
-// Creating the folder once per path keeps the many calls of the registry and the device
-// layer from touching the file system for nothing.
-std::filesystem::path ensureFolder(const std::filesystem::path& folder) {
+// A root folder, opened (made when missing, mode 0700) once per path: the many calls of the
+// registry and the device layer share its handle. Opened again only when the path has come
+// to name another folder (a test's machine removed and made anew).
+Folder rootHandle(const std::filesystem::path& folder) {
     static std::mutex mutex;
-    static std::filesystem::path created;
+    static std::map<std::filesystem::path, Folder> opened;
     std::lock_guard lock(mutex);
-    if (folder != created && detail::makeFolders(folder, kPrivateFolderMode)) created = folder;
-    return folder;
+    auto it = opened.find(folder);
+    if (it != opened.end()) {
+        struct stat now {}, held {};
+        if (::stat(folder.c_str(), &now) == 0 && ::fstat(it->second.fd(), &held) == 0 && now.st_dev == held.st_dev &&
+            now.st_ino == held.st_ino) {
+            return it->second;
+        }
+        opened.erase(it);
+    }
+    Folder handle = Folder::make(folder, kPrivateFolderMode);
+    if (handle.valid()) opened.emplace(folder, handle);
+    return handle;
 }
 
 template <typename T>
@@ -78,28 +99,40 @@ std::string hostComputerName() {
     return cutComputerName(name);
 }
 
-std::filesystem::path factsFile() { return machineFolder() / "machine.conf"; }
+constexpr char kFactsFile[] = "machine.conf";
+constexpr char kProgramFolder[] = "Program Files/Ulvo";
+
+std::filesystem::path userDataPath() { return xdgFolder("XDG_DATA_HOME", ".local/share") / "ulvo"; }
 
 }  // namespace
 
-std::filesystem::path machineFolder() { return ensureFolder(folderFromEnvironment()); }
+Folder machineFolderHandle() { return rootHandle(folderFromEnvironment()); }
 
-std::filesystem::path programFolder() {
-    std::filesystem::path folder = machineFolder() / "Program Files" / "Ulvo";
-    detail::makeFolders(folder, kPrivateFolderMode);
+Folder programFolderHandle() { return machineFolderHandle().makeSub(kProgramFolder, kPrivateFolderMode); }
+
+Folder userDataFolderHandle() { return rootHandle(userDataPath()); }
+
+std::filesystem::path machineFolder() {
+    const std::filesystem::path folder = folderFromEnvironment();
+    rootHandle(folder);
     return folder;
 }
 
+std::filesystem::path programFolder() {
+    programFolderHandle();
+    return machineFolder() / kProgramFolder;
+}
+
 std::filesystem::path userDataFolder() {
-    std::filesystem::path folder = xdgFolder("XDG_DATA_HOME", ".local/share") / "ulvo";
-    detail::makeFolders(folder, kPrivateFolderMode);
+    const std::filesystem::path folder = userDataPath();
+    rootHandle(folder);
     return folder;
 }
 
 MachineFacts machineFacts() {
     MachineFacts facts;
     facts.defaultLocale = localeFromEnvironment();
-    const auto conf = detail::readKeyValues(factsFile());
+    const auto conf = detail::readKeyValues(machineFolderHandle(), kFactsFile);
     readNumber(conf, "platform", &facts.platformId);
     readNumber(conf, "major", &facts.major);
     readNumber(conf, "minor", &facts.minor);
@@ -125,7 +158,7 @@ void writeMachineFacts(const MachineFacts& facts) {
     content += "locale=" + std::to_string(facts.defaultLocale) + "\n";
     content += "computer=" + cutComputerName(facts.computerName) + "\n";
     content += std::string("hklm_writable=") + (facts.localMachineWritable ? "1" : "0") + "\n";
-    detail::replaceFile(factsFile(), content, 0644);
+    detail::replaceFile(machineFolderHandle(), kFactsFile, content, 0644);
 }
 
 bool factsForWindows(const std::string& name, MachineFacts* facts) {

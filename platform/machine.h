@@ -1,6 +1,7 @@
 // The emulated Windows machine: one folder that every program and the lab share.
 #pragma once
 
+#include "platform/folder.h"
 #include "platform/plat_api.h"
 
 #include <cstdint>
@@ -9,8 +10,9 @@
 
 namespace ulvo::plat {
 
-// $ULVO_MACHINE, else $XDG_STATE_HOME/ulvo/machine, else ~/.local/state/ulvo/machine.
-// Created (mode 0700) on first use.
+// $ULVO_MACHINE, else $XDG_STATE_HOME/ulvo/machine, else ~/.local/state/ulvo/machine; a
+// variable that holds no path (folder.h's checkedPathText) counts as unset. Created (mode
+// 0700) on first use.
 ULVO_PLAT_API std::filesystem::path machineFolder();
 
 // Where the small settings files of the programs live.
@@ -19,6 +21,13 @@ ULVO_PLAT_API std::filesystem::path programFolder();
 // The current user's own data, which Windows keeps beside a program or in the user's
 // profile: $XDG_DATA_HOME/ulvo, else ~/.local/share/ulvo. Created (mode 0700) on first use.
 ULVO_PLAT_API std::filesystem::path userDataFolder();
+
+// The same folders as handles (folder.h): the machine folder and the user's data folder
+// are roots, opened once each; the program folder lies beneath the machine folder's handle,
+// made and reached without following a link. Invalid when a folder cannot be made or reached.
+ULVO_PLAT_API Folder machineFolderHandle();
+ULVO_PLAT_API Folder programFolderHandle();
+ULVO_PLAT_API Folder userDataFolderHandle();
 
 // The facts a Windows program would learn from the system. Kept in machine.conf of the
 // machine folder as key=value lines; missing keys take the defaults below.

@@ -25,7 +25,7 @@ uint16_t portSetting(const char* key, uint16_t fallback) {
 
 std::string setting(const char* key, const char* fallback) {
     if (const char* env = std::getenv(key); env != nullptr && *env != '\0') return env;
-    const auto conf = detail::readKeyValues(machineFolder() / "settings.conf");
+    const auto conf = detail::readKeyValues(machineFolderHandle(), "settings.conf");
     if (auto it = conf.find(key); it != conf.end() && !it->second.empty()) return it->second;
     return fallback;
 }

@@ -56,9 +56,9 @@ std::string asciiLower(std::string_view text) {
     return out;
 }
 
-std::map<std::string, std::string> readKeyValues(const std::filesystem::path& file) {
+std::map<std::string, std::string> readKeyValues(const Folder& folder, std::string_view name) {
     std::map<std::string, std::string> values;
-    const std::optional<std::string> content = readRegularFile(file, kKeyValueFileBound);
+    const std::optional<std::string> content = readRegularFile(folder, name, kKeyValueFileBound);
     if (!content) return values;
     for (const KeyValueLine& line : keyValueLines(*content, KeyValueSpaces::kTrimmed)) {
         if (line.value) values[std::string(line.key)] = std::string(*line.value);
@@ -66,19 +66,9 @@ std::map<std::string, std::string> readKeyValues(const std::filesystem::path& fi
     return values;
 }
 
-bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode,
+bool replaceFile(const Folder& folder, std::string_view name, const std::string& content, int mode,
                  const struct timespec* modified) {
-    return writeWholeFile(file, content, static_cast<mode_t>(mode), {}, modified) == WholeWrite::kWritten;
-}
-
-bool makeFolders(const std::filesystem::path& folder, int mode) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        if (::mkdir(partial.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st {};
-    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return writeWholeFile(folder, name, content, static_cast<mode_t>(mode), {}, modified) == WholeWrite::kWritten;
 }
 
 }  // namespace ulvo::plat::detail

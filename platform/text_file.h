@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folder.h"
 #include "platform/plat_api.h"
 
 namespace ulvo::plat {
@@ -45,13 +46,10 @@ constexpr size_t kKeyValueFileBound = 64 * 1024;
 // The key=value lines of a file; blank lines and lines starting with '#' are skipped, and
 // spaces around keys and values are dropped. A missing file, or anything but a regular file
 // in its place, gives an empty map.
-std::map<std::string, std::string> readKeyValues(const std::filesystem::path& file);
+std::map<std::string, std::string> readKeyValues(const Folder& folder, std::string_view name);
 
 // Replaces the file whole (whole_file.h); false when it could not.
-bool replaceFile(const std::filesystem::path& file, const std::string& content, int mode,
+bool replaceFile(const Folder& folder, std::string_view name, const std::string& content, int mode,
                  const struct timespec* modified = nullptr);
-
-// Creates the missing folders of a path with the given mode.
-bool makeFolders(const std::filesystem::path& folder, int mode);
 
 }  // namespace ulvo::plat::detail

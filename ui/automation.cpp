@@ -37,7 +37,9 @@ std::string quoted(const std::string& text) {
 
 // One append per line, so the lines of programs that run at once never mix. A journal that
 // cannot be written loses the line; the program goes on.
-void journal(const std::string& line) { plat::appendToFile(automationJournal(), line + "\n", 0600); }
+constexpr char kJournalFile[] = "automation.log";
+
+void journal(const std::string& line) { plat::appendToFile(plat::machineFolderHandle(), kJournalFile, line + "\n", 0600); }
 
 }  // namespace
 
@@ -64,7 +66,7 @@ int32_t AutomationObject::invoke(int32_t dispatchId, const std::vector<Automatio
     return 0;
 }
 
-std::filesystem::path automationJournal() { return plat::machineFolder() / "automation.log"; }
+std::filesystem::path automationJournal() { return plat::machineFolder() / kJournalFile; }
 
 bool registerAutomationClass(const std::string& classId) {
     reg::Key key = nullptr;

@@ -219,6 +219,39 @@ TEST_P(FileTable, ALinkToNothingCreatesNothingOutsideUnlessTheUserPickedIt) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
 }
 
+// Each folder between the file and its root in turn made a link to a copy of itself outside: nothing reads
+// the copy, nothing is written or made there.
+TEST_P(FileTable, ALinkInPlaceOfAFolderAboveLeadsNowhereOutside) {
+    if (row().userPicked) GTEST_SKIP() << "the user's pick is followed wherever it lies";
+    std::vector<fs::path> above;
+    // The roots are what the user named (a link there is the user's own): the machine folder,
+    // the user's data folder, the folder the user works in.
+    for (const fs::path& root : {places_.machine, places_.dataHome / "ulvo", places_.work}) {
+        const fs::path relative = file().parent_path().lexically_relative(root);
+        if (relative.empty() || *relative.begin() == ".." || relative == ".") continue;
+        fs::path at;
+        for (const auto& part : relative) above.push_back(at /= part);
+    }
+    if (above.empty()) GTEST_SKIP() << "the file lies in a root folder itself";
+    int round = 0;
+    for (const fs::path& part : above) {
+        begin(top_ / ("above" + std::to_string(++round)));
+        if (HasFatalFailure()) return;
+        const fs::path linked = file().parent_path();
+        fs::path folder = linked;
+        for (size_t up = std::distance(part.begin(), part.end()); up < above.size(); ++up) folder = folder.parent_path();
+        const fs::path copy = places_.outside / ("copy" + std::to_string(round));
+        fs::copy(folder, copy, fs::copy_options::recursive);
+        fs::remove_all(folder);
+        fs::create_symlink(copy, folder);
+        outsideBefore_ = snapshot(places_.outside);
+        readAndWriteEnd("a link in place of " + part.string());
+        if (reads() && row().writing == Writing::kWhole) {
+            EXPECT_NE(lastRead_, seen_[1]) << "read through a link in place of " << part;
+        }
+    }
+}
+
 TEST_P(FileTable, AFolderInItsPlaceIsLeftAsItIs) {
     fs::remove_all(file());
     fs::create_directories(file());

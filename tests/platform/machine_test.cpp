@@ -55,6 +55,45 @@ TEST_F(MachineTest, TheUsersDataFolderFollowsTheBaseDirectoryRules) {
     }
 }
 
+// A variable that holds no path counts as unset: its text is taken only without control
+// characters and within the bound.
+TEST_F(MachineTest, AVariableThatHoldsNoPathGivesTheDefault) {
+    EnvVar home("HOME", (folder() / "home").c_str());
+    EnvVar state("XDG_STATE_HOME", nullptr);
+    const std::filesystem::path fallback = folder() / "home" / ".local" / "state" / "ulvo" / "machine";
+    const std::string inside = (folder() / "chosen").string();
+    for (const std::string& bad : {inside + "\x01", inside + "\n", inside + "\x1b[1m", inside + "\x7f",
+                                   inside + "/" + std::string(kPathTextBound, 'a')}) {
+        EnvVar machine("ULVO_MACHINE", bad.c_str());
+        EXPECT_EQ(machineFolder(), fallback) << bad.size() << " bytes";
+        EnvVar xdg("XDG_DATA_HOME", bad.c_str());
+        EXPECT_EQ(userDataFolder(), folder() / "home" / ".local" / "share" / "ulvo") << bad.size() << " bytes";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder() / "chosen\x01"));
+    EnvVar machine("ULVO_MACHINE", nullptr);
+    EnvVar badHome("HOME", (folder() / "home\t").c_str());
+    EXPECT_NE(machineFolder().string().find("/.local/state/ulvo/machine"), std::string::npos);
+    EXPECT_EQ(machineFolder().string().find('\t'), std::string::npos);
+}
+
+// The program folder is made and reached beneath the machine folder's handle: a link in its
+// place, or in place of the folder above it, is neither followed nor made through.
+TEST_F(MachineTest, TheProgramFolderIsNeverReachedThroughALink) {
+    const std::filesystem::path outside = folder() / "outside";
+    std::filesystem::create_directories(outside);
+    for (const char* linked : {"Program Files", "Program Files/Ulvo"}) {
+        SCOPED_TRACE(linked);
+        std::filesystem::remove_all(folder() / "Program Files");
+        std::filesystem::create_directories((folder() / linked).parent_path());
+        std::filesystem::create_symlink(outside, folder() / linked);
+        EXPECT_FALSE(programFolderHandle().valid());
+        programFolder();
+        EXPECT_TRUE(std::filesystem::is_empty(outside));
+    }
+    std::filesystem::remove_all(folder() / "Program Files");
+    EXPECT_TRUE(programFolderHandle().valid());
+}
+
 TEST_F(MachineTest, FactsDefaultToWindows2000AndTheUsersLanguage) {
     EnvVar all("LC_ALL", nullptr);
     EnvVar lang("LANG", "ja_JP.UTF-8");
