@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   xvfb xauth xdotool fonts-ipafont-gothic fonts-noto-cjk fonts-dejavu-core
   x11-utils icewm libxcb1-dev dbus-daemon
+  desktop-file-utils appstream dpkg-dev file help2man strace
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -28,7 +28,7 @@ build() {  # folder, cmake options... [-- targets...]
 # a backtrace; full debug information made every file a fifth slower to compile.
 build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-  -- suite_programs
+  -- suite_programs install_tests
 
 # Every road of the demo, in English and Japanese, under Xvfb, each program closing its
 # windows by itself (see scripts/demo.sh).
@@ -47,6 +47,9 @@ done
 # test on an X display of its own (tests/roads).
 echo "== roads driven by xdotool"
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -L road
+# The suite installed into a temporary prefix and packaged, as shipped (tests/install).
+echo "== installed and packaged"
+ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 300 -L install
 
 # Only the programs the tests run: no benchmarks, no picture tools. The tests start the plain
 # build's lab: the sanitizers check our programs and libraries, and a lab start under them
@@ -55,7 +58,7 @@ build "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DULVO_SANITIZE=ON \
   -DULVO_TEST_LAB="$root/build/release/bin/ulvo-lab" -- test_programs
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$root/tests/support/lsan.supp" \
-  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road'
+  ctest --test-dir "$root/build/asan" -j "$jobs" --output-on-failure --timeout 600 -LE 'tsan|road|install'
 
 # Only the tests labelled tsan run there, so only their programs are built.
 build "$root/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DULVO_TSAN=ON -DULVO_BUILD_GUI=OFF \

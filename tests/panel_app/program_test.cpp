@@ -92,7 +92,7 @@ TEST_F(ProgramTest, TheInstalledPanelRunsWithItsDataBesideIt) {
     for (const char* file : {"bin/WLumora", "bin/Brissa", "lib/ulvo/libkavrel.so.1", "lib/ulvo/libpellin.so.1",
                              "lib/ulvo/libdorvex.so.1",
                              "share/ulvo/help/wlumora/ja/T020LMRA.html",
-                             "share/applications/wlumora.desktop",
+                             "share/applications/example.ulvo.WLumora.desktop",
                              "share/icons/hicolor/128x128/apps/wlumora.png"}) {
         EXPECT_TRUE(std::filesystem::exists(prefix / file)) << file;
     }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -17,63 +16,23 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/case_names.h"
 #include "tests/support/child_process.h"
+#include "tests/support/elf_dynamic.h"
 #include "tests/support/lab_machine.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using ulvo::test::dynamicSection;
+using ulvo::test::DynamicSection;
 
 const std::vector<std::string> kPrograms = {ULVO_PROGRAM_FILES};
 const std::vector<std::string> kLibraries = {ULVO_LIBRARY_FILES};
 
-struct DynamicSection {
-    std::vector<std::string> needed;
-    std::vector<std::string> runPath;  // entries of DT_RUNPATH, an empty one kept
-    bool hasRPath = false;             // the older DT_RPATH, searched before the environment
-};
-
-std::vector<std::string> splitColons(const std::string& text) {
-    std::vector<std::string> entries;
-    std::string::size_type start = 0;
-    for (;;) {
-        const auto colon = text.find(':', start);
-        entries.push_back(text.substr(start, colon - start));
-        if (colon == std::string::npos) return entries;
-        start = colon + 1;
-    }
-}
-
-// The text between the square brackets of a readelf line: "... Library runpath: [x]".
-std::string bracketed(const std::string& line) {
-    const auto open = line.find('[');
-    const auto close = line.rfind(']');
-    return open == std::string::npos || close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
-}
-
-DynamicSection dynamicSection(const std::string& file) {
-    DynamicSection section;
-    FILE* pipe = popen(("readelf -d '" + file + "'").c_str(), "r");
-    if (pipe == nullptr) return section;
-    char buffer[4096];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        const std::string line(buffer);
-        if (line.find("(NEEDED)") != std::string::npos) section.needed.push_back(bracketed(line));
-        if (line.find("(RUNPATH)") != std::string::npos) section.runPath = splitColons(bracketed(line));
-        if (line.find("(RPATH)") != std::string::npos) section.hasRPath = true;
-    }
-    pclose(pipe);
-    return section;
-}
-
 // A test name from a file's name: libkavrel.so.1.0.0 -> libkavrel_so_1_0_0.
-std::string testName(const std::string& path) {
-    std::string name = fs::path(path).filename().string();
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
+std::string testName(const std::string& path) { return ulvo::test::caseName(fs::path(path).filename().string()); }
 
 struct RunPathCase {
     std::string file;
@@ -93,7 +52,7 @@ class RunPath : public ::testing::TestWithParam<RunPathCase> {};
 
 TEST_P(RunPath, IsTheInstalledOneAlone) {
     const DynamicSection section = dynamicSection(GetParam().file);
-    ASSERT_FALSE(section.needed.empty()) << "readelf read " << GetParam().file;
+    ASSERT_TRUE(section.read) << GetParam().file;
     EXPECT_FALSE(section.hasRPath);
     EXPECT_EQ(section.runPath, std::vector<std::string>{GetParam().expected});
 }
