@@ -3,7 +3,10 @@
 #include "ui/dialog_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,39 @@ TEST(DropDownComboBox, NewItemsReplaceTheListAndTheEditTextStays) {
     EXPECT_EQ(combo.itemText(2), QStringLiteral("echo"));
     EXPECT_EQ(combo.currentText(), QStringLiteral("typed"));
     EXPECT_EQ(combo.lineEdit()->cursorPosition(), 2);
+    // No item is chosen in the new list: the first arrow down takes its first item.
+    QTest::keyClick(combo.lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Charlie"));
+}
+
+// On a window that is no dialog, Return and the keypad's Enter press the default button;
+// with another modifier, or another key, nothing is pressed.
+TEST(DefaultButton, ReturnAndEnterPressItOnAWindowThatIsNoDialog) {
+    const struct {
+        const char* story;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int presses;
+    } cases[] = {
+        {"Return", Qt::Key_Return, Qt::NoModifier, 1},
+        {"the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"Shift and Return", Qt::Key_Return, Qt::ShiftModifier, 0},
+        {"Control and the keypad's Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier, 0},
+        {"Space", Qt::Key_Space, Qt::NoModifier, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.story);
+        QWidget window;
+        auto* button = new QPushButton(QStringLiteral("OK"), &window);
+        button->setDefault(true);
+        ulvo::ui::pressDefaultButtonOnEnter(&window);
+        window.show();
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&presses] { ++presses; });
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QApplication::sendEvent(&window, &press);
+        EXPECT_EQ(presses, c.presses);
+    }
 }
 
 TEST(DialogUnits, FourAcrossAreTheAverageLetterAndEightDownTheLine) {
