@@ -1,6 +1,8 @@
 #include "ui/dialog_support.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -61,7 +63,44 @@ private:
     QPointer<QPushButton> main_;
 };
 
+class EscapePresser : public QObject {
+public:
+    EscapePresser(QWidget* window, QAbstractButton* button) : QObject(window), window_(window), button_(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier) return false;
+        if (button_ == nullptr || !button_->isVisible() || !button_->isEnabled()) return false;
+        button_->click();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    QPointer<QAbstractButton> button_;
+};
+
+void markTabStop(QButtonGroup* group) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    QAbstractButton* stop = group->checkedButton();
+    for (QAbstractButton* button : buttons) {
+        if (stop == nullptr && !button->isHidden() && button->isEnabled()) stop = button;
+    }
+    for (QAbstractButton* button : buttons) button->setFocusPolicy(button == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 }  // namespace
+
+void pressOnEscape(QWidget* window, QAbstractButton* button) {
+    window->installEventFilter(new EscapePresser(window, button));
+}
+
+void tabToChosenOption(QButtonGroup* group) {
+    QObject::connect(group, &QButtonGroup::buttonToggled, group, [group] { markTabStop(group); });
+    markTabStop(group);
+}
 
 void pressDefaultButtonOnEnter(QWidget* window) { window->installEventFilter(new DefaultButtonPresser(window)); }
 

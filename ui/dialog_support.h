@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+class QAbstractButton;
+class QButtonGroup;
 class QLineEdit;
 class QWidget;
 
@@ -38,6 +40,16 @@ void addSystemMenuItem(QWidget* window, int command, const QString& text, std::f
 // takes the focus (by Tab) is drawn as the default while it holds it. Install it once the
 // window's default button is set. Keys a control takes itself never reach the window.
 void pressDefaultButtonOnEnter(QWidget* window);
+
+// Escape presses button, as it presses a dialog's Cancel; a window that is not a QDialog
+// has no one to do it, and a wizard page's Escape is its CANCEL, which asks before the
+// wizard ends. A hidden or disabled button takes nothing.
+void pressOnEscape(QWidget* window, QAbstractButton* button);
+
+// Tab into a group of option buttons lands on the chosen one, as the dialog manager moves
+// it: only the chosen button (with none chosen, the first) is a Tab stop; a click still
+// focuses any of them and the arrow keys still move within the group.
+void tabToChosenOption(QButtonGroup* group);
 
 // An edit whose changes go through a core's input rule: the rule gets the new ANSI text
 // and gives back nothing to accept it or the text to put back.

@@ -1,5 +1,6 @@
 // The custom wizard's real Qt pages, offscreen: what the parameter pages show per mode, and
 // how their buttons meet a box that still holds the focus.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -350,6 +351,50 @@ TEST_F(QtPages, TheModePageOffersWhatTheFirmwareRuns) {
     EXPECT_TRUE(find<QPushButton>(&page, "NextButton")->isEnabled());
     find<QLineEdit>(&page, "Text4")->setText("");
     EXPECT_FALSE(find<QPushButton>(&page, "NextButton")->isEnabled());
+}
+
+// Escape on the mode page is its CANCEL, with CANCEL's question; Tab into the mode options
+// lands on the chosen one, the other options are no stops of their own.
+TEST_F(QtPages, EscapeIsTheModePagesCancelAndTabLandsOnTheChosenMode) {
+    data.ChannelList = {1, 6, 11};
+    data.Channel = 6;
+    data.ConnectionMode = 2;
+    data.NetworkName = "office";
+    data.SetupPassword = "ravelk";
+    SelectModePage page(PageContext{strings, data}, services);
+    page.show();
+    page.activateWindow();
+    (void)QTest::qWaitForWindowActive(&page);
+    page.core().load();
+    const PageContext context{strings, data};
+
+    // Once round the page by Tab: the options it stops at.
+    auto optionsReached = [&] {
+        QWidget* start = find<QWidget>(&page, "Text4");
+        start->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int step = 0; step < 40; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* now = QApplication::focusWidget();
+            if (now == start) break;
+            if (now->objectName().startsWith(QStringLiteral("Option1("))) reached << now->objectName();
+        }
+        return reached;
+    };
+    const QString chosen = QStringLiteral("Option1(%1)").arg(page.core().controls().chosenMode);
+    EXPECT_TRUE(find<QAbstractButton>(&page, chosen)->isChecked());
+    EXPECT_EQ(optionsReached(), QStringList{chosen});
+    find<QAbstractButton>(&page, "Option1(3)")->click();
+    EXPECT_EQ(optionsReached(), QStringList{QStringLiteral("Option1(3)")});
+
+    recorder.answerNext(ulvo::ui::Answer::kCancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(boxes(), std::vector<int>{2029});
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_FALSE(ended);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(boxes(), (std::vector<int>{2029, 2029}));
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(QtPages, HelpOnEitherPageAnswers) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/iphelper.h"
 #include "tests/support/lab_test.h"
+#include "tests/support/qt_typing.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
 #include "wizard/core/helpers.h"
@@ -48,6 +50,13 @@ struct WizardRun {
         return nullptr;
     }
     QWidget* page(const char* objectName) { return window<QWidget>(objectName); }
+    // The ID page, shown and active.
+    QWidget* openIdPage() {
+        context.showIdPage();
+        QWidget* shown = page("APID");
+        if (shown != nullptr) shown->activateWindow();
+        return shown;
+    }
     template <typename T>
     static T* control(QWidget* page, const char* name) {
         return page->findChild<T*>(QString::fromLatin1(name));
@@ -128,6 +137,71 @@ TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
         EXPECT_EQ(run.recorder.textNumbers(), (std::vector<int>{2029, 2029}));
         EXPECT_TRUE(run.context.ended());
     }));
+}
+
+// On a Japanese machine every way into the ID page's boxes passes the code page's check:
+// a paste of "ab¥" into the setup password (Windows-31J would write the yen sign as the
+// backslash, a community that is not what the box shows) is refused whole with a beep, as
+// the key is; "ab\\" itself comes in.
+TEST_F(WizardPages, EveryWayIntoTheIdPageIsChecked) {
+    ulvo::test::LabOptions japanese;
+    japanese.locale = 1041;
+    startLab(japanese);
+    EXPECT_TRUE(ulvo::test::runInChild([&] {
+        WizardRun run;
+        QWidget* page = run.openIdPage();
+        ASSERT_NE(page, nullptr);
+        for (const char* name : {"Text1", "Text2"}) {
+            auto* box = WizardRun::control<QLineEdit>(page, name);
+            for (const ulvo::test::WayIn way : ulvo::test::kWaysIn) {
+                SCOPED_TRACE(std::string(name) + " " + ulvo::test::wayName(way));
+                box->clear();
+                run.recorder.clear();
+                ulvo::test::bringIn(box, way, QStringLiteral("ab\u00A5"));
+                EXPECT_EQ(box->text(), way == ulvo::test::WayIn::kTyped ? QStringLiteral("ab") : QString());
+                EXPECT_EQ(run.recorder.beeps, 1);
+            }
+        }
+        auto* password = WizardRun::control<QLineEdit>(page, "Text2");
+        run.recorder.clear();
+        ulvo::test::bringIn(password, ulvo::test::WayIn::kPasted, QStringLiteral("ab\\"));
+        EXPECT_EQ(qobject_cast<IdPageWindow*>(page)->page().passwordText(), "ab\\");
+        EXPECT_EQ(run.recorder.beeps, 0);
+    }));
+}
+
+// Escape is CANCEL, with CANCEL's question, on the ID page and on the wait dialog of its
+// SCAN: Cancel stays (the scan goes on to the next page), OK ends the program at once, and
+// the page that waited shows nothing more.
+TEST_F(WizardPages, EscapeIsCancelOnTheIdPageAndItsWaitDialog) {
+    startLab();
+    for (const ui::Answer answer : {ui::Answer::kCancel, ui::Answer::kOk}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            WizardRun run;
+            QWidget* page = run.openIdPage();
+            ASSERT_NE(page, nullptr);
+            run.recorder.answerNext(ui::Answer::kCancel);
+            QTest::keyClick(WizardRun::control<QLineEdit>(page, "Text2"), Qt::Key_Escape);
+            EXPECT_EQ(run.recorder.textNumbers(), std::vector<int>{2029});
+            EXPECT_TRUE(page->isVisible());
+
+            bool waited = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* wait = QApplication::activeModalWidget();
+                if (wait == nullptr || wait->objectName() != QStringLiteral("WaitDialog")) return;
+                waited = true;
+                run.recorder.answerNext(answer);
+                QTest::keyClick(wait, Qt::Key_Escape);
+            });
+            WizardRun::control<QPushButton>(page, "ScanButton")->click();
+            WizardRun::settle();
+            EXPECT_TRUE(waited);
+            EXPECT_EQ(run.recorder.textNumbers(), (std::vector<int>{2029, 2029})) << "and no error box";
+            EXPECT_EQ(run.context.ended(), answer == ui::Answer::kOk);
+            EXPECT_EQ(run.page("SelectMode") != nullptr, answer == ui::Answer::kCancel);
+        }));
+    }
 }
 
 // Enter presses the button the page draws as its default: SCAN, unless Tab has put the

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "ui/qt_text.h"
+#include "ui/dialog_support.h"
 #include "ui/text_box.h"
 #include "wizard/custom/mode_view.h"
 #include "wizard/custom/qt_field_binding.h"
@@ -99,6 +100,7 @@ void BasicModeView::build() {
     auto* cancel = ostrel::pageButton(context_.text(3004), QStringLiteral("CancelButton"));
     next_ = ostrel::pageButton(context_.text(3001), QStringLiteral("NextButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    ulvo::ui::pressOnEscape(this, cancel);
     connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -118,6 +118,18 @@ WaitDialog::WaitDialog(WizardContext& context, QWidget* parent)
     timer_.start(std::chrono::milliseconds(kTickMilliseconds));
 }
 
+void WaitDialog::reject() {
+    // Escape is the wizard's CANCEL, with its question; OK ends the program at once, and the
+    // page that waited does nothing more.
+    if (context_.messages.show(item::kCancelSetup, item::kExitConfirmationTitle, ui::Icon::kNone,
+                               ui::Buttons::kOkCancel) != ui::Answer::kOk) {
+        return;
+    }
+    timer_.stop();
+    context_.endProgram();
+    done(QDialog::Rejected);
+}
+
 void WaitDialog::showPicture() {
     if (operation_.picture() != 0) image_->setPixmap(waitPicture(operation_.picture()));
 }
@@ -187,6 +199,7 @@ void IdPageWindow::build() {
     password_->installEventFilter(this);
     connect(scan_, &QPushButton::clicked, this, [this] { scan(); });
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
+    ui::pressOnEscape(this, cancel_);
     connect(help_, &QPushButton::clicked, this,
             [this] { openHelp(context_.data, kIdPageHelpContext, context_.messages); });
     scan_->setDefault(true);
@@ -225,6 +238,7 @@ bool IdPageWindow::eventFilter(QObject* watched, QEvent* event) {
 void IdPageWindow::scan() {
     page_.scan();
     context_.runWaitDialog(this);
+    if (context_.ended()) return;
     switch (page_.afterScan()) {
     case IdPage::Next::kModePage:
         context_.showModePage();
@@ -379,6 +393,7 @@ bool ChangeIpWindow::eventFilter(QObject* watched, QEvent* event) {
 void ChangeIpWindow::ok() {
     if (page_.ok() != ChangeIpPage::Ok::kRunWait) return;
     context_.runWaitDialog(this);
+    if (context_.ended()) return;
     if (page_.afterChange() == ChangeIpPage::Next::kModePage) {
         context_.showModePage();
         close();

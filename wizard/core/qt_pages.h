@@ -41,7 +41,7 @@ public:
     const WaitOperation& operation() const { return operation_; }
 
 public slots:
-    void reject() override {}  // no close box and no Escape: the operation ends it
+    void reject() override;  // no close box: Escape alone
 
 private:
     void showPicture();

@@ -68,6 +68,7 @@ bool ConfirmPage::upload() {
     }
     d.CurrentOperation = OperationKind::Upload;
     services_.runWaitDialog();
+    if (services_.programEnded()) return false;
     if (!d.UploadSucceeded) {
         services_.showOperationError(OperationKind::Upload);
         return false;

@@ -29,6 +29,7 @@ ulvo::wizard::WizardContext::PageFactory wizardPages(std::function<void(CustomWi
             pages = new CustomWizard(context.strings, context.data, context.libraries, context.messages,
                                      [&context] { context.runWaitDialog(QApplication::activeWindow()); }, qApp);
             pages->programEnds = [&context] { context.endProgram(); };
+            pages->services().programEnded = [&context] { return context.ended(); };
             if (setup) setup(*pages);
         }
         pages->showSelectMode();

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/dialog_support.h"
 #include "ui/text_box.h"
 #include "wizard/core/qt_wizard.h"
 #include "wizard/custom/closing_pages.h"
@@ -109,6 +110,7 @@ void SelectModePage::build() {
             [this] { ulvo::wizard::openHelp(services_.data, kModePageHelpContext, services_.messages); });
     connect(load, &QPushButton::clicked, this, [this] { core_.loadFile(); });
     connect(cancel, &QPushButton::clicked, this, [this] { close(); });
+    ulvo::ui::pressOnEscape(this, cancel);
     connect(next_, &QPushButton::clicked, this, [this] { core_.next(); });
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {help, load, cancel, next_}) buttons->addWidget(b);
@@ -175,6 +177,7 @@ ModeColumn modeColumn(const PageContext& context, QWidget* page, const std::arra
         column.options[static_cast<size_t>(i)] = option;
     }
     column.layout->addStretch(1);
+    ulvo::ui::tabToChosenOption(column.group);
     return column;
 }
 

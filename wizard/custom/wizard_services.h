@@ -48,6 +48,8 @@ struct WizardServices {
     std::function<void(Page page)> show = [](Page) {};
     // Ends the program at once.
     std::function<void()> endProgram = [] {};
+    // Whether the program ended while a page waited (CANCEL asked from the wait dialog).
+    std::function<bool()> programEnded = [] { return false; };
 
     // The close box of the pages that ask before the wizard ends: ends the program on OK,
     // false when the user stays.
