@@ -8,6 +8,7 @@
 #include "ui/automation.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
+#include "platform/blocking.h"
 
 namespace brissa {
 
@@ -35,6 +36,7 @@ int runProgram(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& message
 
 int programMain(int& argc, char** argv) {
     QApplication application(argc, argv);
+    ulvo::plat::markThisThreadMayNotWait();
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("brissa"));
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);

@@ -1,5 +1,9 @@
 #include "platform/clock.h"
 
+#include "platform/blocking.h"
+
+#include "platform/blocking.h"
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include <climits>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace ulvo::plat {
@@ -50,6 +55,11 @@ void moveClock(std::chrono::milliseconds delta) {
     }
 }
 
+void sleepFor(std::chrono::milliseconds time) {
+    BlockingCall mark("sleep");
+    std::this_thread::sleep_for(time);
+}
+
 ClockWaiter::ClockWaiter() : moved_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (moved_ >= 0) {
         std::lock_guard<std::mutex> lock(g_waitersLock);
@@ -75,6 +85,7 @@ void ClockWaiter::drainMoved() {
 int ClockWaiter::wait(std::initializer_list<int> fds, std::chrono::milliseconds timeout) {
     // The wait ends when the machine's clock passes the deadline, and in any case after
     // timeout of real time, so that the host's clock stepping back cannot stretch it.
+    if (timeout.count() > 0) BlockingCall mark("ClockWaiter::wait");
     const int64_t deadline = clockMilliseconds() + timeout.count();
     const auto realEnd = std::chrono::steady_clock::now() + timeout;
     std::vector<pollfd> polled;

@@ -21,6 +21,9 @@ ULVO_PLAT_API int64_t clockSeconds();
 // ClockWaiter at once.
 ULVO_PLAT_API void moveClock(std::chrono::milliseconds delta);
 
+// Sleeps for time of the host's clock: a thread's pause between polls of another's state.
+ULVO_PLAT_API void sleepFor(std::chrono::milliseconds time);
+
 // Waits on file descriptors with a time-out measured by the machine's clock. One waiter
 // belongs to one thread; it holds a descriptor of its own through which moveClock wakes it.
 class ULVO_PLAT_API ClockWaiter {

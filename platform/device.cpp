@@ -1,5 +1,7 @@
 #include "platform/device.h"
 
+#include "platform/blocking.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -197,6 +199,7 @@ std::filesystem::path otherSpelling(const std::filesystem::path& folder, const s
 
 // A connection to the socket at path, or -1.
 int connectTo(const std::filesystem::path& path) {
+    BlockingCall mark("card driver connect");
     const std::string text = path.string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -246,6 +249,7 @@ std::string deviceFor(const std::string& path) {
 }
 
 bool sendAll(int fd, const void* data, size_t size) {
+    BlockingCall mark("card driver send");
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
@@ -260,6 +264,7 @@ bool sendAll(int fd, const void* data, size_t size) {
 // Adds what has arrived, up to size bytes, to *got; false when the driver closed the
 // connection or stopped answering.
 bool receiveSome(int fd, char* data, size_t size, size_t* got) {
+    BlockingCall mark("card driver recv");
     for (;;) {
         const ssize_t n = ::recv(fd, data, size, 0);
         if (n < 0 && errno == EINTR) continue;

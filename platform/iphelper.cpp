@@ -1,5 +1,7 @@
 #include "platform/iphelper.h"
 
+#include "platform/blocking.h"
+
 #include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -151,6 +153,7 @@ struct Descriptor {
 // One request line to the lab's DHCP server; false when no server is reachable or it
 // does not answer in time.
 bool askDhcpServer(const std::string& request, std::string* reply) {
+    BlockingCall mark("DHCP server request");
     const std::string path = (machineFolder() / kDhcpSocketName).string();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

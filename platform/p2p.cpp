@@ -1,5 +1,7 @@
 #include "platform/p2p.h"
 
+#include "platform/blocking.h"
+
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,12 +67,13 @@ class LabComponent final : public Component {
 public:
     ~LabComponent() override {
         if (events_ >= 0) ::shutdown(events_, SHUT_RDWR);
-        if (reader_.joinable()) reader_.join();
+        if (reader_.joinable()) joinThread(reader_);
         if (events_ >= 0) ::close(events_);
         if (calls_ >= 0) ::close(calls_);
     }
 
     Result connect(const std::string& computerName) {
+        BlockingCall mark("component connect");
         calls_ = connectSocket();
         if (calls_ < 0) return kClassNotRegistered;
         std::vector<std::string> out;
@@ -137,6 +140,7 @@ private:
 
     // One call and its answer; a successful answer carries at least outCount values.
     Result call(const wire::Frame& request, std::vector<std::string>* out = nullptr, size_t outCount = 0) {
+        BlockingCall mark("component call");
         std::lock_guard lock(mutex_);
         if (calls_ < 0) return kDisconnected;
         wire::Frame answer;

@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/blocking.h"
+
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -96,7 +98,8 @@ long copyData(const Statement& st, int typeColumn, int dataColumn, uint32_t* typ
 // One registry call: the process-wide lock, a ready store and the call's own scope.
 class Call {
 public:
-    explicit Call(Scope::Kind kind) : lock_(Store::mutex()), store_(Store::instance()) {
+    explicit Call(Scope::Kind kind)
+        : allowed_(Blocking::kRegistryDatabase), lock_(Store::mutex()), store_(Store::instance()) {
         if (store_.ready()) scope_.emplace(store_, kind);
     }
     bool ok() const { return scope_ && scope_->ok(); }
@@ -106,6 +109,9 @@ public:
     bool alive(Key key) { return isRoot(key) || keyExists(store_, key->id); }
 
 private:
+    // The database is a local file, and any program's hold on it is bounded by the busy
+    // time-out, so a window may read and write settings.
+    AllowBlocking allowed_;
     std::lock_guard<std::recursive_mutex> lock_;
     Store& store_;
     std::optional<Scope> scope_;

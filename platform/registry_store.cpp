@@ -1,5 +1,7 @@
 #include "platform/registry_store.h"
 
+#include "platform/blocking.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -126,6 +128,7 @@ sqlite3_stmt* Store::statement(const char* sql) {
 }
 
 bool Store::exec(const char* sql) {
+    BlockingCall mark("registry database", Blocking::kRegistryDatabase);
     return db_ != nullptr && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
@@ -157,7 +160,11 @@ Statement& Statement::bindBlob(int index, const void* data, uint32_t size) {
     return *this;
 }
 
-int Statement::step() { return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+int Statement::step() {
+    // Another program's write holds the database for up to the busy time-out.
+    BlockingCall mark("registry database", Blocking::kRegistryDatabase);
+    return stmt_ != nullptr ? sqlite3_step(stmt_) : SQLITE_ERROR;
+}
 
 int64_t Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 

@@ -1,5 +1,7 @@
 #include "platform/single_instance.h"
 
+#include "platform/blocking.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -71,6 +73,7 @@ SingleInstance::~SingleInstance() {
 bool SingleInstance::askFirstToComeForward() const {
     sockaddr_un address;
     if (first_ || !socketAddress(socketFile_, &address)) return false;
+    BlockingCall mark("single instance ask");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     bool asked = false;
@@ -97,6 +100,7 @@ int SingleInstance::takeRequests() {
         socklen_t length = sizeof credentials;
         char request = 0;
         pollfd watched{peer, POLLIN, 0};
+        BlockingCall mark("single instance request");
         const bool sameUser = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
                               credentials.uid == ::getuid();
         if (sameUser && ::poll(&watched, 1, kAskTimeoutMs) == 1 && ::recv(peer, &request, 1, 0) == 1 &&

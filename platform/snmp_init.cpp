@@ -3,6 +3,7 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include "platform/blocking.h"
 #include "platform/settings.h"
 
 namespace ulvo::plat {
@@ -47,6 +48,16 @@ void snmpV1Settings(::snmp_session* settings, const std::string& address, const 
     settings->peername = peer->data();
     settings->community = reinterpret_cast<u_char*>(const_cast<char*>(community.c_str()));
     settings->community_len = community.size();
+}
+
+int snmpExchange(::snmp_session* session, ::snmp_pdu* request, ::snmp_pdu** response) {
+    BlockingCall mark("snmp_synch_response");
+    return snmp_synch_response(session, request, response);
+}
+
+int snmpSessionExchange(void* session, ::snmp_pdu* request, ::snmp_pdu** response) {
+    BlockingCall mark("snmp_sess_synch_response");
+    return snmp_sess_synch_response(session, request, response);
 }
 
 }  // namespace ulvo::plat

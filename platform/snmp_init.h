@@ -11,6 +11,7 @@
 #include "platform/plat_api.h"
 
 struct snmp_session;
+struct snmp_pdu;
 
 namespace ulvo::plat {
 
@@ -32,5 +33,12 @@ ULVO_PLAT_API std::mutex& snmpMutex();
 // snmpMutex().
 ULVO_PLAT_API void snmpV1Settings(::snmp_session* settings, const std::string& address,
                                   const std::string& community, std::string* peer);
+
+// Net-SNMP's synchronous exchange, which waits for the agent through every retry: the one
+// way in for the suite, so that the wait is marked (platform/blocking.h). The first takes a
+// session of the traditional interface, the second one of the single-session interface.
+// Call them under snmpMutex(); the request is the library's whatever the outcome.
+ULVO_PLAT_API int snmpExchange(::snmp_session* session, ::snmp_pdu* request, ::snmp_pdu** response);
+ULVO_PLAT_API int snmpSessionExchange(void* session, ::snmp_pdu* request, ::snmp_pdu** response);
 
 }  // namespace ulvo::plat

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/blocking.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -203,11 +205,18 @@ enum class Rest {
     kInTransit,  // only ever copied on: no sync
 };
 
+// A sync of a file the writer opened: regular and local, so bounded.
+int syncFile(int fd) {
+    BlockingCall mark("fsync", Blocking::kLocalFile);
+    return ::fsync(fd);
+}
+
 // The writer's one way: fill writes the contents to the temporary's descriptor.
 // With onlyNew, the file takes the place only while nothing stands there.
 template <typename Fill>
 WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode, const std::string& temporaryPrefix,
                         const struct timespec* modified, bool onlyNew, Fill fill, Rest rest = Rest::kOnDisk) {
+    AllowBlocking wholeWrite(Blocking::kLocalFile);
     if (!plainOrRefused(name)) return WholeWrite::kNoTemporary;
     const std::string prefix = prefixFor(name, temporaryPrefix);
     removeLeftovers(folder, prefix);
@@ -219,7 +228,7 @@ WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode
         const struct timespec times[2] = {{0, UTIME_OMIT}, *modified};
         written = ::futimens(fd, times) == 0;
     }
-    written = written && (rest == Rest::kInTransit || ::fsync(fd) == 0);
+    written = written && (rest == Rest::kInTransit || syncFile(fd) == 0);
     int e = errno;
     written = ::close(fd) == 0 && written;
     if (written) {
@@ -237,7 +246,7 @@ WholeWrite replaceWhole(const Folder& folder, std::string_view name, mode_t mode
     if (rest == Rest::kInTransit) return WholeWrite::kWritten;
     // The rename itself reaches the disk only with the folder.
     if (const int dir = folder.openBeneath(".", O_RDONLY | O_DIRECTORY); dir >= 0) {
-        ::fsync(dir);
+        syncFile(dir);
         ::close(dir);
     }
     return WholeWrite::kWritten;
@@ -309,6 +318,7 @@ WholeWrite copyWholeFile(const std::filesystem::path& file, int source, mode_t m
 }
 
 int appendToFile(const Folder& folder, std::string_view name, std::string_view bytes, mode_t mode) {
+    AllowBlocking record(Blocking::kLocalFile);
     bool created = false;
     int fd = openRegularFile(folder, name, O_WRONLY | O_APPEND);
     if (fd < 0 && errno == ENOENT) {
@@ -318,7 +328,7 @@ int appendToFile(const Folder& folder, std::string_view name, std::string_view b
     if (fd < 0) return errno;
     struct stat st {};
     int e = ::fstat(fd, &st) == 0 ? 0 : errno;
-    if (e == 0 && !(writeAll(fd, bytes) && ::fsync(fd) == 0)) {
+    if (e == 0 && !(writeAll(fd, bytes) && syncFile(fd) == 0)) {
         e = errno;
         // A disk that filled half way through leaves no half record behind.
         if (created) {

@@ -20,6 +20,7 @@
 #include "ui/help_pages.h"
 #include "ui/qt_text.h"
 #include "ui/text_box.h"
+#include "platform/blocking.h"
 
 namespace fennick {
 namespace {
@@ -59,6 +60,7 @@ public:
                 answered_.notify_all();
             },
             Qt::QueuedConnection);
+        ulvo::plat::BlockingCall mark("window answer");
         answered_.wait(lock, [&] { return pending->done || released_; });
         return pending->done ? pending->result : whenEnded;
     }
@@ -177,6 +179,7 @@ FennickDialog::~FennickDialog() {
     // closed boxes, and a firmware write under way is let run to its end.
     calls_->release();
     if (worker_ != nullptr) {
+        ulvo::plat::BlockingCall mark("QThread::wait");
         worker_->wait();
         delete worker_;
     }
@@ -274,6 +277,7 @@ void FennickDialog::startUpgrade() {
 }
 
 void FennickDialog::finishUpgrade(FlowEnd end) {
+    ulvo::plat::BlockingCall mark("QThread::wait");
     worker_->wait();
     delete worker_;
     worker_ = nullptr;

@@ -59,7 +59,7 @@ SnmpReply SnmpLink::exchange(int command, const std::string& name, uint8_t type,
         return reply;
     }
     netsnmp_pdu* response = nullptr;
-    const int status = snmp_sess_synch_response(session_, request, &response);
+    const int status = ulvo::plat::snmpSessionExchange(session_, request, &response);
     if (status == STAT_TIMEOUT) {
         reply.outcome = SnmpReply::Outcome::kTimedOut;
     } else if (status != STAT_SUCCESS || response == nullptr) {

@@ -13,6 +13,7 @@
 #include "ui/program_images.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
+#include "platform/blocking.h"
 
 namespace wlumora {
 
@@ -23,6 +24,7 @@ int runProgram(QApplication& application) {
         instance.askFirstToComeForward();
         return 0;
     }
+    ulvo::plat::markThisThreadMayNotWait();
     UpdateOwnName();  // the card's station name becomes the computer name; a failure is no matter
 
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"));

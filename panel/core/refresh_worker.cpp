@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 #include <utility>
+#include "platform/blocking.h"
 
 namespace wlumora {
 namespace {
@@ -88,11 +89,13 @@ void RefreshWorker::stop() {
 
 void RefreshWorker::waitUntilReturned() {
     if (!job_) return;
+    ulvo::plat::BlockingCall mark("refresh return");
     std::unique_lock<std::mutex> hold(handOver());
     handOverSignal().wait(hold, [this] { return job_->returned; });
 }
 
 void RefreshWorker::waitForLetGoJobs() {
+    ulvo::plat::BlockingCall mark("let-go refreshes");
     std::unique_lock<std::mutex> hold(handOver());
     handOverSignal().wait(hold, [] { return g_letGoRunning == 0; });
 }

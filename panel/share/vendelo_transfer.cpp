@@ -9,6 +9,7 @@
 
 #include "panel/share/vendelo.h"
 #include "ui/messages.h"
+#include "platform/blocking.h"
 
 namespace wlumora::share {
 namespace {
@@ -198,7 +199,7 @@ void Vendelo::startDiscovery() {
 // belongs to the station the row held, and the change asks for a walk of its own.
 void Vendelo::discoveryEnded(uint32_t generation) {
     if (!discoveryRunning() || generation != discoveryGeneration_) return;
-    discovery_.join();
+    ulvo::plat::joinThread(discovery_);
     PeerPaths found;
     {
         std::lock_guard lock(discoveryMutex_);
@@ -213,7 +214,7 @@ void Vendelo::discoveryEnded(uint32_t generation) {
 }
 
 void Vendelo::finishDiscovery() {
-    if (discoveryRunning()) discovery_.join();
+    if (discoveryRunning()) ulvo::plat::joinThread(discovery_);
     discoveryAgain_ = false;
 }
 

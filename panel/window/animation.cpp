@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "platform/blocking.h"
 
 namespace wlumora {
 
@@ -36,7 +37,7 @@ Animation::Animation(std::function<void()> tick)
 Animation::~Animation() {
     stop();
     std::lock_guard lock(mutex_);
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) ulvo::plat::joinThread(thread_);
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
@@ -45,7 +46,7 @@ void Animation::start() {
     if (running_.load()) return;
     // A thread asked to stop may still be in its last step: let it end before the next one
     // starts, so that never two threads step the same frame.
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) ulvo::plat::joinThread(thread_);
     uint64_t drained = 0;
     while (::read(wakeFd_, &drained, sizeof drained) > 0) {
     }

@@ -81,7 +81,7 @@ Pdu SnmpSession::exchange(Request request) {
     {
         auto lock = snmpLock();
         // The request is the library's from here on, whatever the outcome.
-        status = snmp_synch_response(session_, pdu.release(), &response);
+        status = ulvo::plat::snmpExchange(session_, pdu.release(), &response);
     }
     Pdu answer(response);
     if (status != STAT_SUCCESS || !answer || answer->errstat != SNMP_ERR_NOERROR) return nullptr;

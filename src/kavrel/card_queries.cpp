@@ -11,6 +11,7 @@
 #include "src/common/export_guard.h"
 #include "src/kavrel/kavrel.h"
 #include "src/kavrel/modem_log.h"
+#include "platform/clock.h"
 
 namespace kavrel {
 namespace {
@@ -143,7 +144,7 @@ int32_t stationId(char* id) {
 // request failed.
 bool waitForLink(CardChannel& card) {
     for (int i = 0; i < kLinkWaits; ++i) {
-        std::this_thread::sleep_for(kLinkWait);
+        ulvo::plat::sleepFor(kLinkWait);
         if (!card.readRecord(kRecPortStatus, kShortRecordLength)) return false;
         if (card.word(0) == kPortLinked) break;
     }
@@ -230,7 +231,7 @@ int32_t scanNetworks(ScanSsidEntry* entries) {
             count = static_cast<int32_t>(copyScanResult(card, entries));
             break;
         }
-        std::this_thread::sleep_for(kScanPause);
+        ulvo::plat::sleepFor(kScanPause);
     }
     restoreDesiredName(card, saved);
     card.close();

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/winerror.h"
+#include "platform/blocking.h"
 
 namespace kavrel::logging {
 
@@ -51,12 +52,13 @@ public:
 
     // Waits until the worker is in a final state, notified by the worker as it ends.
     void awaitEnd() {
+        ulvo::plat::BlockingCall mark("logging worker end");
         std::unique_lock<std::mutex> lock(endLock_);
         while (!ended_) endSignal_.wait_for(lock, kStopStep);
     }
 
     void reap() {
-        if (thread_.joinable()) thread_.join();
+        if (thread_.joinable()) ulvo::plat::joinThread(thread_);
         if (wakeFd_ >= 0) ::close(wakeFd_);
         wakeFd_ = -1;
     }

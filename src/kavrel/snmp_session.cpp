@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "src/common/export_guard.h"
+#include "platform/clock.h"
 
 namespace kavrel {
 namespace {
@@ -81,8 +82,8 @@ OwnSession::~OwnSession() { closeSession(session_); }
 SharedSnmpUse::SharedSnmpUse(Waits waits) {
     const bool waitForScan = waits == Waits::BusyFlagAndStationScan;
     for (;;) {
-        while (waitForScan && stationScanRunning() == 1) std::this_thread::sleep_for(kWaitStep);
-        while (SnmpBusyFlag.load() == 1) std::this_thread::sleep_for(kWaitStep);
+        while (waitForScan && stationScanRunning() == 1) ulvo::plat::sleepFor(kWaitStep);
+        while (SnmpBusyFlag.load() == 1) ulvo::plat::sleepFor(kWaitStep);
         LockSharedSnmpSession();
         // A scan that started while we waited goes first: the poll never sends while the
         // scan's state says it runs.

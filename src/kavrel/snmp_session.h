@@ -100,7 +100,7 @@ public:
         if (!session_ || !request_) return STAT_ERROR;
         netsnmp_pdu* request = request_;
         request_ = nullptr;
-        return snmp_synch_response(session_, request, &answer_);
+        return ulvo::plat::snmpExchange(session_, request, &answer_);
     }
 
     // The answer of a successful send, else null.

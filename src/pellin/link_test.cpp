@@ -8,6 +8,7 @@
 #include "src/kavrel/kavrel.h"
 #include "src/pellin/operation.h"
 #include "src/pellin/pellin.h"
+#include "platform/clock.h"
 
 namespace pellin {
 namespace {
@@ -34,7 +35,7 @@ void linkTestWorker() {
     int32_t score = 0;
     for (int i = 0; i < kSamples; ++i) {
         score += samplePoints();
-        std::this_thread::sleep_for(kSamplePause);
+        ulvo::plat::sleepFor(kSamplePause);
     }
     linkScore.store(score / kSamples);
     finish(0);

@@ -11,6 +11,7 @@
 
 #include "platform/settings.h"
 #include "platform/winerror.h"
+#include "platform/blocking.h"
 
 namespace pellin {
 namespace {
@@ -58,6 +59,7 @@ int MgmtSocket::sendTo(const void* data, size_t length, uint32_t address, uint16
 
 Arrival MgmtSocket::await(std::chrono::milliseconds timeout, void* buffer, size_t room) {
     Arrival arrival;
+    if (timeout.count() > 0) ulvo::plat::BlockingCall mark("management port wait");
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

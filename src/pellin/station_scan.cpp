@@ -15,6 +15,7 @@
 #include "src/pellin/operation.h"
 #include "src/pellin/pellin.h"
 #include "platform/winerror.h"
+#include "platform/clock.h"
 
 namespace pellin {
 namespace {
@@ -95,7 +96,7 @@ void runScan(const std::string& apAddress) {
             return finishScan(-1, exchangeError(status));
     }
 
-    std::this_thread::sleep_for(kScanSettle);
+    ulvo::plat::sleepFor(kScanSettle);
 
     int8_t count = 0;
     for (int i = 1; i <= kStationSlots; ++i) {
@@ -134,10 +135,10 @@ PELLIN_API int32_t ScanTessalStationThread(char* apAddress) {
         // A scan that runs owns the table until it ends: this one waits for it, so that
         // its caller gets the names of its own access point, never the other's.
         for (;;) {
-            while (GetModemTrafficValuesRunning() == 1) std::this_thread::sleep_for(kWaitStep);
+            while (GetModemTrafficValuesRunning() == 1) ulvo::plat::sleepFor(kWaitStep);
             int32_t current = s.state.load();
             if (current != 1 && s.state.compare_exchange_strong(current, 1)) break;
-            std::this_thread::sleep_for(kWaitStep);
+            ulvo::plat::sleepFor(kWaitStep);
         }
         try {
             std::thread(scanWorker, std::move(address)).detach();

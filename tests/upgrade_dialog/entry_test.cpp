@@ -20,6 +20,9 @@
 #include "upgrade/fennick_dialog.h"
 #include "upgrade/program.h"
 
+// The dialog reads the card's name on the window's thread as it starts.
+extern "C" const char* const ulvoWaitsStillFound = "GetCurSSID at start";
+
 namespace {
 
 namespace control = fennick::control;
