@@ -2,27 +2,34 @@
 
 #include <unistd.h>
 
-#include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 namespace wlumora {
 namespace {
 const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 }
 
-SessionWatch::SessionWatch(std::function<void(SessionChange)> report) : report_(std::move(report)) {
-    QDBusConnection bus = QDBusConnection::systemBus();
+SessionWatch::SessionWatch(std::function<void(SessionChange)> report, QDBusConnection bus)
+    : report_(std::move(report)) {
     if (!bus.isConnected()) return;
-    QDBusInterface manager(kLogin1, QStringLiteral("/org/freedesktop/login1"),
-                           QStringLiteral("org.freedesktop.login1.Manager"), bus);
-    if (!manager.isValid()) return;
-    const QDBusReply<QDBusObjectPath> session = manager.call(QStringLiteral("GetSessionByPID"), static_cast<uint>(getpid()));
-    if (!session.isValid()) return;
-    watching_ = bus.connect(kLogin1, session.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"),
-                            QStringLiteral("PropertiesChanged"), this,
-                            SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    // Asked without waiting and without introspecting first: a login manager that does not
+    // answer leaves the session unwatched, never the window's thread held.
+    QDBusMessage ask = QDBusMessage::createMethodCall(kLogin1, QStringLiteral("/org/freedesktop/login1"),
+                                                      QStringLiteral("org.freedesktop.login1.Manager"),
+                                                      QStringLiteral("GetSessionByPID"));
+    ask << static_cast<uint>(getpid());
+    auto* answer = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* call) mutable {
+        const QDBusPendingReply<QDBusObjectPath> session = *call;
+        call->deleteLater();
+        if (session.isError()) return;
+        watching_ = bus.connect(kLogin1, session.value().path(), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                QStringLiteral("PropertiesChanged"), this,
+                                SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    });
 }
 
 void SessionWatch::propertiesChanged(const QString& interfaceName, const QVariantMap& changed, const QStringList&) {

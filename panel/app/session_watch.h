@@ -3,6 +3,7 @@
 // the screen was handed away) and active again. Without logind nothing is reported.
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -17,7 +18,10 @@ class SessionWatch : public QObject {
     Q_OBJECT
 
 public:
-    explicit SessionWatch(std::function<void(SessionChange)> report);
+    // Asks the login manager on bus for this process's session and watches it once the
+    // answer comes; until then, and without an answer, nothing is reported.
+    explicit SessionWatch(std::function<void(SessionChange)> report,
+                          QDBusConnection bus = QDBusConnection::systemBus());
     bool watching() const { return watching_; }
 
     // The session's active state as logind reports it; only changes are passed on.

@@ -4,14 +4,21 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QMenu>
 #include <QTimer>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "panel/app/program.h"
@@ -19,9 +26,15 @@
 #include "panel/app/session_watch.h"
 #include "panel/isp/isp_list.h"
 #include "panel/window/panel_window.h"
+#include "platform/blocking.h"
 #include "tests/support/env_var.h"
+#include "tests/support/private_bus.h"
 #include "tests/support/lab_test.h"
 #include "ui/qt_text.h"
+
+// The program's start still reads the card's name on the window's thread (UpdateOwnName)
+// and the panel's creation starts the shared folder there.
+extern "C" const char* const ulvoWaitsStillFound = "UpdateOwnName, the shared folder's start";
 
 namespace {
 
@@ -183,6 +196,83 @@ TEST(SessionWatchTest, EachChangeOfTheSessionsStateIsReportedOnce) {
                                   Q_ARG(QVariantMap, s.changed), Q_ARG(QStringList, {}));
     }
     EXPECT_EQ(reported, (std::vector<SessionChange>{SessionChange::kConsoleConnect, SessionChange::kConsoleDisconnect}));
+}
+
+// The login manager on a bus of the test's own: silent, or answering with the session
+// whose changes it then signals.
+class Login1StandIn : public QDBusVirtualObject {
+public:
+    static constexpr char kSession[] = "/org/freedesktop/login1/session/_31";
+
+    explicit Login1StandIn(bool answers) : answers_(answers) {}
+    int asked = 0;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("GetSessionByPID")) return false;
+        ++asked;
+        if (answers_) connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(kSession))));
+        return true;  // a silent one keeps the call and never answers
+    }
+
+private:
+    bool answers_;
+};
+
+// Runs the event loop until done() holds, within a bound of real time.
+bool processUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+QDBusConnection connectedTo(const ulvo::test::PrivateBus& bus, const QString& name) {
+    return QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
+}
+
+TEST(SessionWatchTest, ALoginManagerThatNeverAnswersHoldsNothingAndOneThatAnswersIsFollowed) {
+    application();
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "answers" : "silent");
+        ulvo::test::PrivateBus bus;
+        QDBusConnection manager = connectedTo(bus, QStringLiteral("login1-%1").arg(answers));
+        ASSERT_TRUE(manager.isConnected()) << manager.lastError().message().toStdString() << " at " << bus.address();
+        ASSERT_TRUE(manager.registerService(QStringLiteral("org.freedesktop.login1")));
+        Login1StandIn standIn(answers);
+        ASSERT_TRUE(manager.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &standIn));
+        QDBusConnection system = connectedTo(bus, QStringLiteral("system-%1").arg(answers));
+        ASSERT_TRUE(system.isConnected());
+
+        std::vector<SessionChange> reported;
+        std::optional<wlumora::SessionWatch> watch;
+        {
+            // Made as the program makes it, on the window's thread.
+            const ulvo::plat::MayNotWait windowThread;
+            watch.emplace([&](SessionChange change) { reported.push_back(change); }, system);
+        }
+        EXPECT_TRUE(processUntil([&] { return standIn.asked > 0 && watch->watching() == answers; }));
+        EXPECT_EQ(standIn.asked, 1);
+
+        QDBusMessage changed = QDBusMessage::createSignal(QString::fromUtf8(Login1StandIn::kSession),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("PropertiesChanged"));
+        changed << QStringLiteral("org.freedesktop.login1.Session") << QVariantMap{{QStringLiteral("Active"), false}}
+                << QStringList();
+        ASSERT_TRUE(manager.send(changed));
+        const std::vector<SessionChange> expected =
+            answers ? std::vector<SessionChange>{SessionChange::kConsoleDisconnect} : std::vector<SessionChange>{};
+        // A silent manager's session is never watched: a short while shows any report it made.
+        processUntil([&] { return !reported.empty(); },
+                     answers ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(200));
+        EXPECT_EQ(reported, expected);
+        watch.reset();
+        manager.unregisterObject(QStringLiteral("/org/freedesktop/login1"));
+        QDBusConnection::disconnectFromBus(system.name());
+        QDBusConnection::disconnectFromBus(manager.name());
+    }
 }
 
 // The desktop under the panel core: menu texts by their source, the icons of the window that
