@@ -20,6 +20,7 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                for (const auto& [name, counter] : run.counters) counters[run.benchmark_name()][name] = counter.value;
             }
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 const std::string& args = run.run_name.args;
@@ -30,6 +31,15 @@ public:
     }
     std::map<std::string, double> seconds;  // by benchmark name
     std::map<std::string, double> medians;  // seconds, by function name and arguments
+    std::map<std::string, std::map<std::string, double>> counters;  // by benchmark name
+
+    // The counters of the benchmark whose name begins with prefix; empty when none ran.
+    std::map<std::string, double> countersOf(const std::string& prefix) const {
+        for (const auto& [name, values] : counters) {
+            if (name.rfind(prefix, 0) == 0) return values;
+        }
+        return {};
+    }
 };
 
 // benchmark::Initialize with the repetitions of all benchmarks taking turns in random

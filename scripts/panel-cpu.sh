@@ -60,16 +60,23 @@ ticks=$(getconf CLK_TCK)
 cpu() {  # the process's user and system clock ticks so far, its finished threads included
   awk '{print $14 + $15}' "/proc/$1/stat"
 }
-# The share of one core that each process took over the next SECONDS.
+# The share of one core that each process took over the next SECONDS; the program's share,
+# in per cent, is left in $share and the line that tells both in $told.
 measure() {
   local label=$1 p0 x0 p1 x1 t0 t1
   p0=$(cpu "$panel_pid"); x0=${xserver:+$(cpu "$xserver")}; t0=$(date +%s.%N)
   sleep "$seconds"
   p1=$(cpu "$panel_pid"); x1=${xserver:+$(cpu "$xserver")}; t1=$(date +%s.%N)
-  awk -v l="$label" -v p="$((p1 - p0))" -v x="${x1:+$((x1 - x0))}" -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
+  share=$(awk -v p="$((p1 - p0))" -v hz="$ticks" -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f", 100 * p / hz / (t1 - t0) }')
+  told=$(awk -v l="$label" -v p="$((p1 - p0))" -v x="${x1:+$((x1 - x0))}" -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
     'BEGIN { w = t1 - t0; printf "%-22s WLumora %5.2f %% of one core (%d ticks in %.1f s)", l, 100 * p / hz / w, p, w;
-             if (x != "") printf "; the X server %5.2f %%", 100 * x / hz / w; printf "\n" }'
+             if (x != "") printf "; the X server %5.2f %%", 100 * x / hz / w }')
+  echo "$told"
 }
+# A row of the Performance table (bench/table_row.h): measure, floor, goal, figure, verdict.
+row() { printf '@row\t%s\t%s\t%s\t%s\t%s\n' "$@"; }
+# "met" when the awk condition holds.
+verdict() { if awk "BEGIN { exit !($1) }"; then echo met; else echo "not met"; fi; }
 profile() {
   [ -n "${ULVO_PANEL_PERF:-}" ] || return 0
   perf record -q --call-graph dwarf,16384 -F 1999 -o "$ULVO_PANEL_PERF-$1.data" -p "$panel_pid" -- sleep 30
@@ -92,6 +99,7 @@ sleep 10  # the first refresh (search, modem, station scan) and the logger's fir
 
 echo "WLumora against the lab under Xvfb, $seconds s each:"
 measure "panel open, animating"
+open_share=$share open_told=$told
 profile open
 # The panel's close button (the rectangle 208,3-215,10).
 xdotool mousemove --window "$panel" 211 6 click 1
@@ -101,10 +109,21 @@ for _ in $(seq 50); do
 done
 sleep 2
 measure "panel hidden"
+hidden_share=$share hidden_told=$told
 profile hidden
-echo "resident: $(resident)"
+memory=$(resident)
+echo "resident: $memory"
 kill "$panel_pid"
 wait "$panel_pid" 2>/dev/null || true
 panel_pid=
 address=$("$bin/ulvo-lab" ctl ap show 1 | sed -n 's/^address=//p')
-echo "floor: the idle poll's library calls alone $("$bin/panel_idle_floor" "$address" "$seconds") % of one core"
+floor=$("$bin/panel_idle_floor" "$address" "$seconds")
+echo "floor: the idle poll's library calls alone $floor % of one core"
+row "CPU, panel hidden, $seconds s under Xvfb against the lab (scripts/panel-cpu.sh)" \
+  "the idle poll's library calls alone, the modem's logger running: $floor %" "below 0.5 % of one core" \
+  "$(echo "${hidden_told#*WLumora }" | sed 's/  */ /g')" "$(verdict "$hidden_share < 0.5")"
+row "CPU, panel open and animating, $seconds s under Xvfb against the lab (scripts/panel-cpu.sh)" \
+  "the same program with the panel hidden: $hidden_share %" "below 1 % of one core" \
+  "$(echo "${open_told#*WLumora }" | sed 's/  */ /g')" "$(verdict "$open_share < 1")"
+row "resident memory of WLumora after both (scripts/panel-cpu.sh)" "none" "under 60 MB" "$memory" \
+  "$(verdict "${memory% MB} < 60")"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/table_row.h"
 #include "lab/unix_socket.h"
 #include "platform/card_driver.h"
 #include "platform/card_wire.h"
@@ -143,6 +144,10 @@ int main(int argc, char** argv) {
         std::printf("CommunicationQuality: %.1f us, %d bare exchanges on a new connection: %.1f us, ratio %.2f "
                     "(medians of 9)\n",
                     library->second * 1e6, kExchanges, bare->second * 1e6, library->second / bare->second);
+        ulvo::bench::printRow("a card query: `CommunicationQuality` to the lab's card driver (card_bench)",
+                              "the same 7 exchanges on a new connection, bare, with a minimal server", "at most 1.3 ×",
+                              ulvo::bench::ratioFigure(library->second, bare->second, 1e6, "µs"),
+                              ulvo::bench::goalMet(library->second <= 1.3 * bare->second));
     }
     ::kill(bareServer, SIGKILL);
     ::waitpid(bareServer, nullptr, 0);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/table_row.h"
 #include "platform/snmp_init.h"
 #include "src/common/ap_oids.h"
 #include "src/dorvex/config_image.h"
@@ -212,11 +213,17 @@ BENCHMARK(BM_FullSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetition
 BENCHMARK(BM_BareSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BareSaveOnAWorker)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
-void printRatio(const ulvo::bench::RatioReporter& r, const char* library, const char* bare, const char* what) {
+// The goal of both transfers: at most 1.1 times the same requests made bare.
+constexpr double kGoal = 1.1;
+
+void printRatio(const ulvo::bench::RatioReporter& r, const char* library, const char* bare, const char* what,
+                const char* measure) {
     const auto a = r.medians.find(library), b = r.medians.find(bare);
     if (a == r.medians.end() || b == r.medians.end() || b->second <= 0) return;
     std::printf("%s: %.3f ms, %s: %.3f ms, ratio %.2f (medians of 9)\n", library, a->second * 1e3, what,
                 b->second * 1e3, a->second / b->second);
+    ulvo::bench::printRow(measure, what, "at most 1.1 ×", ulvo::bench::ratioFigure(a->second, b->second, 1e3, "ms"),
+                          ulvo::bench::goalMet(a->second <= kGoal * b->second));
 }
 
 }  // namespace
@@ -228,9 +235,12 @@ int main(int argc, char** argv) {
     g_address = lab.address(1);
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "BM_FullLoad", "BM_BareLoad", "the same 15 GETs bare");
-    printRatio(reporter, "BM_FullSave", "BM_BareSave", "the same GET and 69 SETs bare");
-    printRatio(reporter, "BM_FullSave", "BM_BareSaveOnAWorker", "the same bare from a thread started for them");
+    printRatio(reporter, "BM_FullLoad", "BM_BareLoad", "the same 15 GETs bare",
+               "a configuration image loaded from the lab's access point (dorvex_transfer_bench)");
+    printRatio(reporter, "BM_FullSave", "BM_BareSave", "the same GET and 69 SETs bare",
+               "a configuration image saved to the lab's access point (dorvex_transfer_bench)");
+    printRatio(reporter, "BM_FullSave", "BM_BareSaveOnAWorker", "the same bare from a thread started for them",
+               "the same save (dorvex_transfer_bench)");
     benchmark::Shutdown();
     return 0;
 }

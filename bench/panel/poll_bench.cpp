@@ -12,6 +12,7 @@
 #include "panel/core/panel.h"
 #include "panel/core/refresh_worker.h"
 #include "src/kavrel/kavrel.h"
+#include "bench/table_row.h"
 #include "tests/support/lab_machine.h"
 #include "tests/support/recording_desktop.h"
 
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
     const double tick = median(tickUs), floor = median(floorUs);
     std::printf("median per idle tick: panel %.1f us, its library calls %.1f us, ratio %.2f (goal: at most 1.2)\n",
                 tick, floor, floor > 0 ? tick / floor : 0);
+    ulvo::bench::printRow("the panel's idle poll tick, quiet link, idle modem (panel_poll_bench)",
+                          "its four library calls made directly", "at most 1.2 ×",
+                          ulvo::bench::ratioFigure(tick, floor, 1e-3, "ms"), ulvo::bench::goalMet(tick <= 1.2 * floor));
     panel.destroy();
     // What the panel leaves running at its end ends before the lab goes.
     wlumora::RefreshWorker::waitForLetGoJobs();

@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "lab/lab_client.h"
 #include "panel/app/program.h"
 #include "panel/app/qt_desktop.h"
@@ -601,10 +602,23 @@ int main(int argc, char** argv) {
         const double busy = number(fields, "busy_ms");
         const double paint = number(fields, "paint_ms");
         std::printf("%-15s %10.1f %9.3f %9.0f ", name.c_str(), busy, paint, paint > 0 ? busy / paint : 0.0);
+        const double gone = number(fields, "gone_ms"), ended = number(fields, "ended_ms");
         for (const char* key : {"busy_ms", "paint_ms"}) fields.erase(key);
         for (const auto& [key, value] : fields) std::printf(" %s=%s", key.c_str(), value.c_str());
         std::printf("\n");
         std::fflush(stdout);
+        const bool exits = gone >= 0;
+        char figure[160];
+        std::snprintf(figure, sizeof figure, "busy %.1f ms; a paint %.3f ms", busy, paint);
+        std::string text = figure;
+        if (exits) {
+            std::snprintf(figure, sizeof figure, "; windows and icons gone %.1f ms, the program ended %.1f ms", gone, ended);
+            text += figure;
+        }
+        ulvo::bench::printRow("the window's thread under the lab's faults: " + name + " (panel_fault_bench)",
+                              "one full paint of the panel",
+                              exits ? "busy at most 50 ms; windows and icons gone within 100 ms" : "busy at most 50 ms", text,
+                              ulvo::bench::goalMet(busy >= 0 && busy <= 50 && (!exits || gone <= 100)));
     }
     return 0;
 }

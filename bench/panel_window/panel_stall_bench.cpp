@@ -17,6 +17,7 @@
 #include "panel/window/panel_window.h"
 #include "platform/clock.h"
 #include "src/kavrel/kavrel.h"
+#include "bench/table_row.h"
 #include "tests/support/lab_machine.h"
 #include "tests/support/recording_desktop.h"
 #include "ui/qt_text.h"
@@ -101,6 +102,14 @@ int main(int argc, char** argv) {
     std::printf("longest the window's thread was busy at once: %.2f ms; one full paint %.2f ms; ratio %.1f "
                 "(goal: no stall above 50 ms)\n",
                 longest, paint, paint > 0 ? longest / paint : 0.0);
+    ulvo::bench::printRow("the window's thread with the panel open, 120 poll ticks, refreshes included (panel_stall_bench)",
+                          "one full paint of the open panel", "no stretch above 50 ms",
+                          [&] {
+                              char text[80];
+                              std::snprintf(text, sizeof text, "longest %.2f ms; a paint %.2f ms", longest, paint);
+                              return std::string(text);
+                          }(),
+                          ulvo::bench::goalMet(longest <= 50));
     std::printf("of which: the longest poll tick %.2f ms, the longest event-loop pass %.2f ms\n", longestTick,
                 longestPass);
     std::printf("event-loop passes: %d, station-map paints: %d\n", stepsOfLoop, window.animationPaints());

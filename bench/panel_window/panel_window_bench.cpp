@@ -11,9 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
+#include "bench/ratio_reporter.h"
+#include "bench/table_row.h"
 #include "panel/window/sample_panel.h"
 #include "ui/qt_text.h"
 
@@ -207,13 +210,46 @@ void BM_CpuWhileAnimating(benchmark::State& s) {
 }
 BENCHMARK(BM_CpuWhileAnimating)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// The later clicks' goal: at most 1.5 paints, or the platform's own show of a bare window plus
+// one paint where that is more.
+constexpr double kClickGoal = 1.5;
+
+void printRows(const ulvo::bench::RatioReporter& reporter) {
+    using ulvo::bench::printRow;
+    char figure[200];
+    for (const auto& [collapsed, form] : {std::pair{1, "small"}, std::pair{0, "large"}}) {
+        auto c = reporter.countersOf("BM_TrayClickToPainted/collapsed:" + std::to_string(collapsed));
+        if (c.empty()) continue;
+        std::snprintf(figure, sizeof figure, "%.0f µs against a paint of %.0f µs: %.2f × (a bare window's show %.0f µs: %.2f ×)",
+                      c["click_to_painted_us"], c["full_paint_us"], c["ratio"], c["bare_show_us"], c["ratio_floor"]);
+        printRow(std::string("a later tray click until the panel is painted, ") + form + " form (panel_window_bench)",
+                 "one full paint of the panel, and a bare window's show and paint", "at most 1.5 × a paint, or the bare window's show and a paint",
+                 figure, ulvo::bench::goalMet(c["ratio"] <= std::max(kClickGoal, c["ratio_floor"])));
+    }
+    if (auto c = reporter.countersOf("BM_FirstTrayClick"); !c.empty()) {
+        std::snprintf(figure, sizeof figure, "%.2f ms against a paint of %.2f ms; a bare window's first show %.2f ms; start-up %.1f ms",
+                      c["click_to_painted_us"] / 1e3, c["full_paint_us"] / 1e3, c["bare_first_show_us"] / 1e3, c["startup_us"] / 1e3);
+        printRow("the program's first tray click until the panel is painted (panel_window_bench)",
+                 "one full paint, and a bare window's first show in the same process", "none", figure, ulvo::bench::Goal::kNone);
+    }
+    if (auto c = reporter.countersOf("BM_CpuWhileAnimating"); !c.empty()) {
+        std::snprintf(figure, sizeof figure, "%.2f %% of one core against %.2f %% hidden; %.0f station-map paints a second",
+                      c["cpu_animating_pct"], c["cpu_hidden_pct"], c["map_paints_per_s"]);
+        printRow("CPU while the panel is shown and animating, the sample state, offscreen (panel_window_bench)",
+                 "the same process with the panel hidden", "below 1 % of one core", figure,
+                 ulvo::bench::goalMet(c["cpu_animating_pct"] < 1));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    ulvo::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    printRows(reporter);
     return 0;
 }

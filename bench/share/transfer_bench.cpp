@@ -21,6 +21,7 @@
 #include "panel/share/vendelo.h"
 #include "platform/clock.h"
 #include "bench/ratio_reporter.h"
+#include "bench/table_row.h"
 #include "tests/support/lab_machine.h"
 #include "ui/messages.h"
 
@@ -157,6 +158,10 @@ int main(int argc, char** argv) {
     if (t != reporter.medians.end() && c != reporter.medians.end() && c->second > 0) {
         std::printf("100 MB panel to panel: %.1f ms, plain copy: %.1f ms, ratio %.2f (medians of %d)\n",
                     t->second * 1e3, c->second * 1e3, t->second / c->second, kRepetitions);
+        ulvo::bench::printRow("a 100 MB file from one panel to another through the lab's component (share_transfer_bench)",
+                              "a plain copy of the same file on the same disk (two copies are the design's floor, 2.0)",
+                              "at most 2.2 ×", ulvo::bench::ratioFigure(t->second, c->second, 1e3, "ms"),
+                              ulvo::bench::goalMet(t->second <= 2.2 * c->second));
     }
     g_a.reset();
     g_b.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/table_row.h"
 #include "src/common/ap_oids.h"
 #include "src/dorvex/config_image.h"
 #include "platform/snmp_init.h"
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     if (write != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0) {
         std::printf("firmware write: %.1f ms, %d bare SETs: %.1f ms, ratio %.2f\n", write->second * 1e3, kSets,
                     bare->second * 1e3, write->second / bare->second);
+        ulvo::bench::printRow("the firmware write: 932 SETs into the lab's access point (fennick_write_bench)",
+                              "the same 932 SETs made bare with Net-SNMP", "at most 1.1 ×",
+                              ulvo::bench::ratioFigure(write->second, bare->second, 1e3, "ms"),
+                              ulvo::bench::goalMet(write->second <= 1.1 * bare->second));
     }
     benchmark::Shutdown();
     return 0;

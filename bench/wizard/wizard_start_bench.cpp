@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "tests/support/lab_machine.h"
 
 extern char** environ;
@@ -140,6 +141,14 @@ int main(int argc, char** argv) {
         const double ms = median(start.times);
         std::printf("  %-22s %7.2f ms, ratio %.2f to the bare window (goal: at most 1.5), %.2f to the window with text\n",
                     start.name, ms, bare > 0 ? ms / bare : 0.0, text > 0 ? ms / text : 0.0);
+    }
+    for (const Start* start : {&starts[2], &starts[3]}) {
+        const double ms = median(start->times);
+        ulvo::bench::printRow(std::string(start->name) + ", a fresh process (wizard_start_bench)",
+                              "a fresh process showing a bare window; beside it, one with a line of text: " +
+                                  ulvo::bench::ratioFigure(ms, text, 1, "ms"),
+                              "at most 1.5 × the bare window", ulvo::bench::ratioFigure(ms, bare, 1, "ms"),
+                              ulvo::bench::goalMet(ms <= 1.5 * bare));
     }
     return 0;
 }
