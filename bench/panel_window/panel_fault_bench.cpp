@@ -18,7 +18,7 @@
 //
 // Each case runs in a process of its own with a lab of its own (the libraries keep their
 // state per process, and Exit ends the program): without arguments the benchmark runs
-// every case in turn; with a case's name, that one. All but the session case run the
+// every case, all at once; with a case's name, that one. All but the session case run the
 // program itself (runProgram), driven from a thread beside it as a user and the lab would
 // drive it; the session case needs the panel's core in hand and builds the program's
 // parts as the program does (the program follows the console's session only on systems
@@ -558,12 +558,19 @@ std::map<std::string, std::string> fieldsOf(const std::string& output) {
     return ulvo::test::parseFields(output.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7));
 }
 
-// Runs one case in a child process; its result line, or nothing.
-std::map<std::string, std::string> runChild(const std::string& name) {
+// One case running in a child process of its own.
+struct Child {
+    std::string name;
+    pid_t pid = -1;
+    int output = -1;  // the child's standard output
+};
+
+Child startChild(const std::string& name) {
+    Child child{name};
     int out[2];
-    if (pipe(out) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
+    if (pipe(out) != 0) return child;
+    child.pid = fork();
+    if (child.pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
@@ -571,14 +578,23 @@ std::map<std::string, std::string> runChild(const std::string& name) {
         _exit(127);
     }
     close(out[1]);
+    child.output = out[0];
+    return child;
+}
+
+// Waits for the child's end; its result line, or nothing.
+std::map<std::string, std::string> collect(const Child& child) {
+    if (child.pid < 0) return {};
     std::string text;
     char buffer[4096];
     ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
+    while ((n = read(child.output, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(child.output);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "case %s: status %d\n", name.c_str(), status);
+    waitpid(child.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "case %s: status %d\n", child.name.c_str(), status);
+    }
     return fieldsOf(text);
 }
 
@@ -597,8 +613,13 @@ int main(int argc, char** argv) {
     std::printf("the window's thread, busy at once at most (goal: 50 ms), against one full paint of the panel;\n"
                 "after Exit: windows and icons gone (goal: 100 ms) and the program ended, from the choice of Exit\n");
     std::printf("%-15s %10s %9s %9s  %s\n", "case", "busy ms", "paint ms", "ratio", "more (ms)");
-    for (const std::string& name : cases) {
-        auto fields = runChild(name);
+    // The cases run side by side, each in its own process with its own lab: nearly all of each
+    // is waiting for Net-SNMP's time-outs, which a case one after another would add up.
+    std::vector<Child> children;
+    for (const std::string& name : cases) children.push_back(startChild(name));
+    for (const Child& child : children) {
+        const std::string& name = child.name;
+        auto fields = collect(child);
         const double busy = number(fields, "busy_ms");
         const double paint = number(fields, "paint_ms");
         std::printf("%-15s %10.1f %9.3f %9.0f ", name.c_str(), busy, paint, paint > 0 ? busy / paint : 0.0);
