@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "src/dorvex/config_image.h"
@@ -70,6 +72,10 @@ TEST(Versions, NumbersAreReadAsTheStandardConversionReadsThemAndNoFurther) {
     // A text that ends inside its number is read to its end, not past it.
     const std::string_view cut("2.25", 3);
     EXPECT_DOUBLE_EQ(readNumber(cut), 2.2);
+    // Blanks up to the end of the memory they lie in: nothing past them is looked at (the
+    // sanitizers' build sees a look past the end).
+    const std::unique_ptr<char[]> blanks(new char[3]{' ', ' ', ' '});
+    EXPECT_DOUBLE_EQ(readNumber(std::string_view(blanks.get(), 3)), 0);
 }
 
 TEST(Versions, TheAccessPointsVersionsComeFromItsDescription) {
@@ -90,6 +96,10 @@ TEST(Versions, TheAccessPointsVersionsComeFromItsDescription) {
         EXPECT_DOUBLE_EQ(baseVersion(c.description), c.base) << c.description;
         EXPECT_EQ(accessPointVersionText(c.description), c.version) << c.description;
     }
+    // Only the first 255 characters of a description count: a "V" at the 256th is not the last.
+    const std::string longDescription = "TVRA-M470 V3.79" + std::string(240, 'x') + "V2.1";
+    EXPECT_DOUBLE_EQ(baseVersion(longDescription), 3.79);
+    EXPECT_EQ(accessPointVersionText(longDescription), "3.79");
     EXPECT_EQ(compareVersions(3.83, 3.83), Comparison::kSame);
     EXPECT_EQ(compareVersions(3.80, 3.83), Comparison::kImageNewer);
     EXPECT_EQ(compareVersions(3.90, 3.83), Comparison::kAccessPointNewer);
