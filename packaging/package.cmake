@@ -26,4 +26,7 @@ set(CPACK_INSTALL_PREFIX /usr)
 # and puts it into /etc/xdg/autostart.
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
+# What the package puts into /etc is the administrator's to change: dpkg keeps a changed
+# autostart entry over an upgrade.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/conffiles)
 include(CPack)

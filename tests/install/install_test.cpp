@@ -321,6 +321,8 @@ TEST(Package, HoldsTheInstalledFilesAndItsFields) {
         const Outcome shown = run({"dpkg-deb", "--field", package.string(), field}, folder);
         EXPECT_EQ(shown.output, value + "\n") << field;
     }
+    const Outcome conffiles = run({"dpkg-deb", "--info", package.string(), "conffiles"}, folder);
+    EXPECT_EQ(conffiles.output, "/etc/xdg/autostart/example.ulvo.WLumora.desktop\n");
     const Outcome maintainer = run({"dpkg-deb", "--field", package.string(), "Maintainer"}, folder);
     EXPECT_NE(maintainer.output.find('@'), std::string::npos) << maintainer.output;
     const Outcome description = run({"dpkg-deb", "--field", package.string(), "Description"}, folder);
