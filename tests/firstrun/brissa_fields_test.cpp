@@ -188,6 +188,27 @@ TEST_F(BrissaTest, ANamePickedFromTheListIsRegisteredByteForByte) {
     EXPECT_EQ(cardFact("associatedAp"), "3");
 }
 
+// On a Japanese machine each of Brissa's boxes refuses a look-alike by every way in.
+TEST_F(BrissaTest, EveryWayIntoEveryBoxIsChecked) {
+    startMachine(1041);
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(dialog_.get()), 3);
+}
+
+// The name Brissa proposes from the scan (six bytes, ≒ of the NEC row and ⅰ of the
+// NEC-selected IBM row in them) is registered as those bytes when only the key is edited.
+TEST_F(BrissaTest, AProposedNameIsRegisteredByteForByte) {
+    const std::string name = "\x87\x90\xEE\xEF" "07";
+    ulvo::test::LabMachine& machine = startMachine(1041);
+    machine.ctl({"card", "scan", "add", name});
+    ASSERT_EQ(openDialog(), Registration::Start::kShow);
+    ASSERT_EQ(networkName()->currentText(), QString::fromUtf8("\xE2\x89\x92\xE2\x85\xB0" "07"));
+    retype(key(), "");
+    ok()->click();
+    EXPECT_EQ(shown(), std::vector<int>{text::kRegistered});
+    EXPECT_EQ(field(profiles()[0].desiredSsid, 36), name);
+}
+
 // A pick from the list enables OK only with a nickname and a valid key, and not when it
 // is the first change after the list closed without a pick.
 TEST_F(BrissaTest, APickFromTheListEnablesOkOnlyWhenTheOtherFieldsAllowIt) {

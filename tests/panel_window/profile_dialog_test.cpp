@@ -77,6 +77,13 @@ protected:
     QPushButton* saveButton() const { return control<QPushButton>(profilectl::kSave); }
 
     static void retype(QWidget* field, const QString& text) { ulvo::test::retype(field, text); }
+    // The lab's machine (a folder of this test's own) with Japanese as its system locale.
+    static void japaneseMachine() {
+        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
+        facts.defaultLocale = 1041;
+        ulvo::plat::writeMachineFacts(facts);
+        ulvo::ui::forgetMachineCodePage();
+    }
     static void typeText(QWidget* field, const QString& text) { ulvo::test::typeText(field, text); }
 
     std::unique_ptr<ProfileDialog> dialog_;
@@ -299,13 +306,25 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
     EXPECT_TRUE(dialog_->editor().saveEnabled());
 }
 
+// On a Japanese machine each box refuses a look-alike by every way in, and a stored
+// profile saved untouched keeps the bytes of its nickname and network name.
+TEST_F(ProfileDialogTest, EveryBoxIsCheckedAndAStoredProfileKeepsItsBytes) {
+    japaneseMachine();
+    const std::string nickname = "\xFA\x4A" "home";
+    const std::string ssid = "S\x87\x90\xEE\xEF\xFA\x4A";
+    store(5, makeProfile(nickname, ssid));
+    owner().reread();
+    open(4);
+    EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(dialog_.get()), 3);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(ulvo::ui::fieldText(stored(5).configName), nickname);
+    EXPECT_EQ(ulvo::ui::fieldText(stored(5).desiredSsid), ssid);
+}
+
 // A name picked from the list is saved as the bytes the scan heard: on a Japanese machine
 // S≒ⅰⅠ as 53 87 90 EE EF FA 4A, not as 53 81 E0 FA 40 87 54, which Windows-31J writes for it.
 TEST_F(ProfileDialogTest, ANamePickedFromTheListIsSavedByteForByte) {
-    ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
-    facts.defaultLocale = 1041;
-    ulvo::plat::writeMachineFacts(facts);
-    ulvo::ui::forgetMachineCodePage();
+    japaneseMachine();
     const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
     lab().ctl("card scan add", name);
     store(5, makeProfile("Lab", "lab-net"));
@@ -322,9 +341,6 @@ TEST_F(ProfileDialogTest, ANamePickedFromTheListIsSavedByteForByte) {
     QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_EQ(ulvo::ui::fieldText(stored(5).desiredSsid), name);
     EXPECT_EQ(ulvo::ui::fieldText(owner().profiles()[4].desiredSsid), name);
-    facts.defaultLocale = 1033;
-    ulvo::plat::writeMachineFacts(facts);
-    ulvo::ui::forgetMachineCodePage();
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
 
 namespace ulvo::test {
 
@@ -76,6 +81,35 @@ inline void bringIn(QWidget* field, WayIn way, const QString& text) {
     }
     }
     QApplication::processEvents();
+}
+
+// The characters whose codes in Windows-31J read back as others: the yen sign and the
+// overline (the backslash and the tilde), and the wave dash, the double vertical line, the
+// minus sign and the not sign (their full-width look-alikes).
+inline const QString kLookAlikes[] = {QStringLiteral("\u00A5"), QStringLiteral("\u203E"), QStringLiteral("\u301C"),
+                                      QStringLiteral("\u2016"), QStringLiteral("\u2212"), QStringLiteral("\u00AC")};
+
+// Every box of the window a user can type into, found as the window holds them, so that a
+// box added later is judged too: each is the suite's one text box, and each way in leaves
+// it as it was with a look-alike. Returns how many boxes it judged.
+inline int expectEveryBoxRefusesLookAlikes(QWidget* window) {
+    int judged = 0;
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!box->isVisibleTo(window) || !box->isEnabled() || box->isReadOnly()) continue;
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_TRUE(box->inherits("ulvo::ui::TextBox"));
+        ++judged;
+        for (const WayIn way : kWaysIn) {
+            for (const QString& character : kLookAlikes) {
+                SCOPED_TRACE(std::string(wayName(way)) + " " + character.toStdString());
+                const QString before = box->text();
+                box->end(false);
+                bringIn(box, way, character);
+                EXPECT_EQ(box->text(), before);
+            }
+        }
+    }
+    return judged;
 }
 
 }  // namespace ulvo::test
