@@ -3,6 +3,10 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <charconv>
+#include <optional>
+#include <string>
+
 #include "platform/blocking.h"
 #include "platform/settings.h"
 
@@ -19,9 +23,40 @@ void snmpWithoutFiles() {
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
     netsnmp_set_mib_directory("");
+    // Without a module list of its own the start-up would look for its default modules in
+    // the empty MIB path and say so for each of them.
+    static char noModules[] = "mibs :";
+    netsnmp_config_remember(noModules);
     // The certificate folders are looked for under each folder of this path.
     set_configuration_directory("");
 }
+
+namespace {
+
+// A whole number from first to last in a setting, else nothing.
+std::optional<int> countSetting(const char* key, int first, int last) {
+    const std::string text = setting(key, "");
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < first || value > last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The time-out and retries of every session that leaves them to the library: Net-SNMP's
+// own (1 s, 5 retries) unless the settings give others, as snmp.conf's "timeout" and
+// "retries" would have.
+void snmpTimingFromSettings() {
+    if (auto seconds = countSetting("ULVO_SNMP_TIMEOUT", 1, 60)) {
+        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, *seconds);
+    }
+    if (auto retries = countSetting("ULVO_SNMP_RETRIES", 0, 20)) {
+        netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, *retries);
+    }
+}
+
+}  // namespace
 
 void snmpInitOnce() {
     static std::once_flag once;
@@ -29,6 +64,7 @@ void snmpInitOnce() {
         std::lock_guard<std::mutex> lock(snmpMutex());
         snmpWithoutFiles();
         init_snmp("ulvo");
+        snmpTimingFromSettings();
     });
 }
 

@@ -15,8 +15,10 @@ struct snmp_pdu;
 
 namespace ulvo::plat {
 
-// Starts Net-SNMP the first time it is called, with snmpWithoutFiles(). Call it without
-// holding snmpMutex(): it takes the lock itself.
+// Starts Net-SNMP the first time it is called, with snmpWithoutFiles(); the sessions'
+// time-out and retries are the library's own unless the settings ULVO_SNMP_TIMEOUT
+// (seconds) and ULVO_SNMP_RETRIES give others. Call it without holding snmpMutex(): it
+// takes the lock itself.
 ULVO_PLAT_API void snmpInitOnce();
 
 // Sets Net-SNMP to open no file of its own: no configuration (snmp.conf and the rest, under
@@ -33,6 +35,10 @@ ULVO_PLAT_API std::mutex& snmpMutex();
 // snmpMutex().
 ULVO_PLAT_API void snmpV1Settings(::snmp_session* settings, const std::string& address,
                                   const std::string& community, std::string* peer);
+// The record keeps a pointer to the community's characters: a temporary would leave it
+// pointing at freed memory by the time the session opens.
+void snmpV1Settings(::snmp_session* settings, const std::string& address, std::string&& community,
+                    std::string* peer) = delete;
 
 // Net-SNMP's synchronous exchange, which waits for the agent through every retry: the one
 // way in for the suite, so that the wait is marked (platform/blocking.h). The first takes a

@@ -231,7 +231,7 @@ void printRatio(const ulvo::bench::RatioReporter& r, const char* library, const 
 int main(int argc, char** argv) {
     ulvo::bench::initializeInterleaved(argc, argv);
     // Numeric names only: no MIB files to load.
-    ulvo::test::LabMachine lab({.snmpConf = "mibs :\ntimeout 1\nretries 0\n"});
+    ulvo::test::LabMachine lab;
     g_address = lab.address(1);
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

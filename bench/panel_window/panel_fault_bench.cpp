@@ -522,7 +522,7 @@ const std::vector<std::string> kCases = {"silent-refresh", "link-lost", "exit", 
 
 int runCase(const std::string& name, int argc, char** argv) {
     // Net-SNMP's own time-outs, as the program meets them (a silent peer costs 6 s).
-    ulvo::test::LabMachine machine({.windows = "2000", .snmpConf = "mibs :\n"});
+    ulvo::test::LabMachine machine({.windows = "2000", .snmpTimeout = -1, .snmpRetries = -1});
     machine.ctl("ap stations 1 ULVOPC alpha beta gamma delta");
     MeteredApplication app(argc, argv);
     BusyMeter& meter = app.meter;

@@ -48,7 +48,8 @@ void BM_BareSets(benchmark::State& state) {
     std::lock_guard<std::mutex> lock(ulvo::plat::snmpMutex());
     netsnmp_session settings;
     std::string peer;
-    ulvo::plat::snmpV1Settings(&settings, g_address, kCommunity, &peer);
+    const std::string community = kCommunity;
+    ulvo::plat::snmpV1Settings(&settings, g_address, community, &peer);
     void* session = snmp_sess_open(&settings);
     if (session == nullptr) {
         state.SkipWithError("no session");
@@ -92,7 +93,7 @@ BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ulvo::test::LabMachine lab({.snmpConf = "mibs :\ntimeout 1\nretries 0\n"});
+    ulvo::test::LabMachine lab;
     g_address = lab.address(1);
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -67,7 +67,8 @@ std::string startAndAsk() {
     std::lock_guard lock(ulvo::plat::snmpMutex());
     netsnmp_session settings;
     std::string peer;
-    ulvo::plat::snmpV1Settings(&settings, "127.0.0.1", "public", &peer);
+    const std::string community = "public";
+    ulvo::plat::snmpV1Settings(&settings, "127.0.0.1", community, &peer);
     settings.retries = 0;
     settings.timeout = 100'000;
     void* session = snmp_sess_open(&settings);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         // A loaded machine may answer a GET late: two retries keep it from counting as
         // silence, and a silent access point still costs only three seconds.
-        startLab({.snmpConf = "timeout 1\nretries 2\n"});
+        startLab({.snmpTimeout = 1, .snmpRetries = 2});
         ap = lab().address(1);
     }
 

@@ -33,9 +33,7 @@ protected:
         for (const char* tool : {"snmpget", "snmpset", "snmpwalk"}) {
             ASSERT_TRUE(std::filesystem::exists(std::string("/usr/bin/") + tool)) << tool << ": install package snmp";
         }
-        LabOptions options;
-        options.snmpConf = "timeout 1\nretries 0\nmibs :\n";  // no MIB files: numeric names only
-        startTwoAps(options);
+        startTwoAps();
     }
 
     // "/usr/bin/snmpget -v1 -c COMMUNITY -On ADDRESS:PORT"

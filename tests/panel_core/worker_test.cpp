@@ -245,7 +245,7 @@ TEST_F(WorkerTest, ATickThatFindsThePollStoppedByWhatWaitedDoesNothingMore) {
 class SilentAccessPointTest : public WorkerTest {
 protected:
     ulvo::test::LabOptions labOptions() override {
-        return {.windows = "2000", .snmpConf = "timeout 5\nretries 0\nmibs :\n"};
+        return {.windows = "2000", .snmpTimeout = 5, .snmpRetries = 0};
     }
     size_t snmpRequests() { return ulvo::test::splitWords(lab().ctl("snmp log 1")).size(); }
 };

@@ -139,12 +139,23 @@ LabMachine::LabMachine(const LabOptions& options) {
         portLock_ = -1;
     }
 
-    const std::string settings = "ULVO_SNMP_PORT=" + std::to_string(ports_[0]) + "\n" +
-                                 "ULVO_MGMT_PORT=" + std::to_string(ports_[1]) + "\n" +
-                                 "ULVO_SYSLOG_PORT=" + std::to_string(ports_[2]) + "\n" +
-                                 "ULVO_BROADCAST=127.255.255.255\n";
+    std::string settings = "ULVO_SNMP_PORT=" + std::to_string(ports_[0]) + "\n" +
+                           "ULVO_MGMT_PORT=" + std::to_string(ports_[1]) + "\n" +
+                           "ULVO_SYSLOG_PORT=" + std::to_string(ports_[2]) + "\n" +
+                           "ULVO_BROADCAST=127.255.255.255\n";
+    // The suite's programs take the timing from the settings; Net-SNMP's command-line
+    // tools, which some tests run, from snmp.conf.
+    std::string snmpConf = "mibs :\n";
+    if (options.snmpTimeout >= 0) {
+        settings += "ULVO_SNMP_TIMEOUT=" + std::to_string(options.snmpTimeout) + "\n";
+        snmpConf += "timeout " + std::to_string(options.snmpTimeout) + "\n";
+    }
+    if (options.snmpRetries >= 0) {
+        settings += "ULVO_SNMP_RETRIES=" + std::to_string(options.snmpRetries) + "\n";
+        snmpConf += "retries " + std::to_string(options.snmpRetries) + "\n";
+    }
     std::ofstream(folder_ / "settings.conf") << settings;
-    std::ofstream(folder_ / "snmp.conf") << options.snmpConf;
+    std::ofstream(folder_ / "snmp.conf") << snmpConf;
 
     const std::pair<const char*, std::string> env[] = {
         {"ULVO_MACHINE", folder_.string()},

@@ -32,8 +32,10 @@ struct LabOptions {
     std::string computer = "ULVOPC";
     std::vector<std::string> set;  // world.conf KEY=VALUE given to ulvo-lab init
     bool serve = true;             // start `ulvo-lab serve` at once
-    // Net-SNMP's client configuration for this machine: a silent peer costs 1 s, not 6.
-    std::string snmpConf = "timeout 1\nretries 0\nmibs :\n";  // no MIB files: numeric names only
+    // The SNMP time-out (seconds) and retries of this machine's programs and of Net-SNMP's
+    // command-line tools: a silent peer costs 1 s, not 6. Nothing (-1): the library's own.
+    int snmpTimeout = 1;
+    int snmpRetries = 0;
 };
 
 class LabMachine {

@@ -48,10 +48,13 @@ TEST(FennickInstance, ACopyOrALinkOfTheProgramFindsTheFirstInstance) {
     const fs::path folder = pattern;
     setenv("ULVO_MACHINE", pattern, 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::create_directories(folder / "copy");
+    // The copy lies in a folder laid out as installed, so it finds its libraries.
+    const fs::path program = FENNICK_PROGRAM;
+    fs::create_directories(folder / "copy" / "bin");
     fs::create_directories(folder / "link");
-    fs::copy_file(FENNICK_PROGRAM, folder / "copy" / "Fennick-3.83");
-    fs::create_symlink(FENNICK_PROGRAM, folder / "link" / "upgrade");
+    fs::create_symlink(program.parent_path().parent_path() / "lib", folder / "copy" / "lib");
+    fs::copy_file(program, folder / "copy" / "bin" / "Fennick-3.83");
+    fs::create_symlink(program, folder / "link" / "upgrade");
 
     const pid_t first = start(FENNICK_PROGRAM);
     // The first is up once it listens for later starts.
@@ -62,7 +65,7 @@ TEST(FennickInstance, ACopyOrALinkOfTheProgramFindsTheFirstInstance) {
     }
     ASSERT_TRUE(listening);
 
-    for (const fs::path& other : {folder / "copy" / "Fennick-3.83", folder / "link" / "upgrade"}) {
+    for (const fs::path& other : {folder / "copy" / "bin" / "Fennick-3.83", folder / "link" / "upgrade"}) {
         SCOPED_TRACE(other.string());
         const pid_t second = start(other);
         const int code = exitWithin(second, 20s);
