@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -143,6 +144,32 @@ void bindInputRule(QLineEdit* edit, InputRule rule, InputRuleBinding binding) {
     } else {
         QObject::connect(edit, &QLineEdit::textChanged, edit, apply);
     }
+}
+
+QString labelWords(const QString& text) {
+    QString words;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) words += text[++i];
+            continue;
+        }
+        words += text[i] == QLatin1Char('\n') ? QLatin1Char(' ') : text[i];
+    }
+    // The colon of either language (":" or the full-width one), with the spaces around it.
+    while (!words.isEmpty() && (words.back().isSpace() || words.back() == QLatin1Char(':') || words.back() == QChar(0xFF1A))) {
+        words.chop(1);
+    }
+    return words.trimmed();
+}
+
+void labelControl(QLabel* label, QWidget* control) {
+    static const bool named = [] {
+        nameComboBoxesByLabel();
+        return true;
+    }();
+    (void)named;
+    label->setBuddy(control);
+    control->setAccessibleName(labelWords(label->text()));
 }
 
 }  // namespace ulvo::ui

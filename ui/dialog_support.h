@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -26,6 +27,16 @@ Widget* named(Widget* widget, int controlId) {
     widget->setObjectName(controlName(controlId));
     return widget;
 }
+
+// The label names the control it stands before: its buddy (the focus key and a screen
+// reader's "labelled by"), and the control's accessible name is the label's text without
+// its mnemonic mark and closing colon.
+void labelControl(QLabel* label, QWidget* control);
+// Makes every drop-down box's accessible name its label's (not the item it shows, as Qt's
+// own interface gives it on Linux); labelControl calls it.
+void nameComboBoxesByLabel();
+// The words of a label as a name: no "&" marks, no colon, spaces or line breaks at its end.
+QString labelWords(const QString& text);
 
 // Dialog units of the widget's font: a quarter of the average character width across and
 // an eighth of the character height down.

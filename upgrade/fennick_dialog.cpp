@@ -199,13 +199,14 @@ void FennickDialog::build() {
     password_->setMaxLength(static_cast<int>(kPasswordLimit));
     password_->setEchoMode(QLineEdit::Password);
     auto* idLabel = named(new QLabel(qtext(text::kIdLabel)), control::kIdLabel);
-    idLabel->setBuddy(id_);
+    ulvo::ui::labelControl(idLabel, id_);
     auto* passwordLabel = named(new QLabel(qtext(text::kPasswordLabel)), control::kPasswordLabel);
-    passwordLabel->setBuddy(password_);
+    ulvo::ui::labelControl(passwordLabel, password_);
     progress_ = named(new QProgressBar, control::kProgress);
     progress_->setRange(0, kProgressEnd);
     progress_->setValue(0);
     progress_->setTextVisible(false);
+    progress_->setAccessibleName(qtext(text::kProgress));
 
     upgrade_ = named(new QPushButton(qtext(text::kUpgrade)), control::kUpgrade);
     upgrade_->setDefault(true);

@@ -38,6 +38,7 @@ constexpr int kResetModeFound = 19;
 constexpr int kIdNotFound = 20;
 constexpr int kCannotFind = 21;
 constexpr int kPasswordWrong = 22;
+constexpr int kProgress = 102;  // the progress bar, as a screen reader names it
 constexpr int kFound = 23;
 constexpr int kUtilityCorrupted = 24;
 constexpr int kUtilityTooOld = 25;

@@ -13,6 +13,11 @@
 namespace wlumora::isp {
 namespace {
 
+// The list's words for a screen reader: its name, the entries' states and the buttons.
+constexpr int kIspListName = 62041;
+constexpr int kStateInUse = 62047, kStateStored = 62048, kStateEmpty = 62049;
+constexpr int kSelectName = 62050, kAddName = 62051, kDeleteName = 62046, kHelpName = 61208, kCloseName = 62040;
+
 const QString kImageFamily = QStringLiteral("wlumora-isp");
 
 QColor colourOf(uint32_t colorref) {
@@ -100,6 +105,7 @@ IspListWindow::IspListWindow(PanelState& panel, const ulvo::ui::StringTable& str
       hooks_(std::move(hooks)),
       view_(std::make_unique<View>(*this)) {
     keepOffTaskBar(this);
+    installDrawnItemsAccessibility();
     setObjectName(QStringLiteral("CISPListFrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
@@ -144,6 +150,47 @@ void IspListWindow::paintEvent(QPaintEvent*) {
         const QString text = t.textNumber != 0 ? ulvo::ui::qtext(strings_, t.textNumber) : ulvo::ui::fromAnsi(t.ansi);
         p.drawText(QRect(t.x, t.y, width() - t.x, height() - t.y), Qt::AlignLeft | Qt::AlignTop, text);
     }
+}
+
+QString IspListWindow::accessibleTitle() const { return ulvo::ui::qtext(strings_, kIspListName); }
+
+std::vector<DrawnItem> IspListWindow::accessibleItems() const {
+    auto* self = const_cast<IspListWindow*>(this);
+    const std::array<Rect, kRegionCount>& r = regions();
+    // A press is the click a user gives the middle of the region, through the same rules.
+    const auto click = [self, &r](int region) {
+        return [self, area = r[region]] {
+            const int x = (area.left + area.right) / 2;
+            const int y = (area.top + area.bottom) / 2;
+            self->list_->leftButtonDown(x, y);
+            self->list_->leftButtonUp(x, y);
+        };
+    };
+    const auto rect = [&r](int region) { return QRect(r[region].left, r[region].top, r[region].width(), r[region].height()); };
+    std::vector<DrawnItem> items;
+    // The entries' names, drawn in their order after the title.
+    std::vector<QString> names;
+    for (const TextPaint& t : list_->texts()) {
+        if (t.textNumber == 0) names.push_back(ulvo::ui::fromAnsi(t.ansi));
+    }
+    names.resize(kIspCount);
+    for (int i = 0; i < kIspCount; ++i) {
+        const int row = list_->rowPicture(i);
+        const int state = row == picture::kRowEmpty ? kStateEmpty
+                          : row >= picture::kRowInUse && row <= picture::kRowInUseHotSelected ? kStateInUse
+                                                                                              : kStateStored;
+        items.push_back({QAccessible::ListItem, names[i], ulvo::ui::qtext(strings_, state), rect(kRegionFirstRow + i),
+                         click(kRegionFirstRow + i)});
+    }
+    const struct Button {
+        int region;
+        int text;
+    } buttons[] = {{kRegionSelect, kSelectName}, {kRegionAdd, kAddName}, {kRegionDelete, kDeleteName},
+                   {kRegionHelp, kHelpName},     {kRegionClose, kCloseName}};
+    for (const Button& b : buttons) {
+        items.push_back({QAccessible::Button, ulvo::ui::qtext(strings_, b.text), {}, rect(b.region), click(b.region)});
+    }
+    return items;
 }
 
 void IspListWindow::mouseMoveEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "panel/window/drawn_items.h"
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_list_frame.h"
 #include "ui/string_table.h"
@@ -28,7 +29,7 @@ struct IspHooks {
 int runIspDialogView(IspDialog& dialog, const ulvo::ui::StringTable& strings, QWidget* parent,
                      QPointer<IspDialogView>* running);
 
-class IspListWindow : public QWidget {
+class IspListWindow : public QWidget, public DrawnItems {
     Q_OBJECT
 public:
     IspListWindow(PanelState& panel, const ulvo::ui::StringTable& strings, ulvo::ui::Messages& messages,
@@ -38,6 +39,10 @@ public:
     CISPListFrm& list() { return *list_; }
     // The dialog this window runs, while it runs.
     IspDialogView* runningDialog() const { return dialog_; }
+
+    // DrawnItems: the four entries with their names and states, and the buttons.
+    QString accessibleTitle() const override;
+    std::vector<DrawnItem> accessibleItems() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

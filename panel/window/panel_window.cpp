@@ -15,6 +15,7 @@
 
 #include <ctime>
 
+#include "panel/core/panel_internal.h"
 #include "panel/share/vendelo_parts.h"
 #include "panel/window/about_box.h"
 #include "panel/window/bitmap_numbers.h"
@@ -58,6 +59,7 @@ PanelWindow::PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Mes
       }) {
     setObjectName(QStringLiteral("CMainFrame"));
     keepOffTaskBar(this);
+    installDrawnItemsAccessibility();
     setMouseTracking(true);
     setAcceptDrops(true);  // whether a drag is taken is the shared folder's to say
     setAttribute(Qt::WA_OpaquePaintEvent);  // nothing is erased: every paint covers the window
@@ -235,6 +237,53 @@ void PanelWindow::paintEvent(QPaintEvent* event) {
             },
             Qt::QueuedConnection);
     }
+}
+
+// ---- What a screen reader hears ----
+
+QString PanelWindow::accessibleTitle() const { return ulvo::ui::qtext(messages_.strings(), text::kProgramTitle); }
+
+std::vector<DrawnItem> PanelWindow::accessibleItems() const {
+    const ulvo::ui::StringTable& strings = messages_.strings();
+    std::vector<DrawnItem> items;
+    items.push_back({QAccessible::StaticText,
+                     QString::fromStdString(detail::mainTipOf(detail::TrayLook(state_), strings)), {},
+                     qrect(kPanelRects[hot::kLinkState]), {}});
+    items.push_back({QAccessible::StaticText, ulvo::ui::fromAnsi(state_.networkLabel), {},
+                     qrect(centreLabelDrawRect(kPanelWidth)), {}});
+    const StationRange range =
+        shownStations(state_.stationCount, clampedScrollOffset(state_.scrollOffset, state_.stationCount));
+    for (int i = range.start; i < range.end; ++i) {
+        items.push_back({QAccessible::ListItem, ulvo::ui::fromAnsi(state_.stationNames[i]), {},
+                         qrect(kStationLabelRects[i - range.start]), {}});
+    }
+    // A button is there when a click on its middle reaches it, as the mouse finds it.
+    const struct Button {
+        int code;
+        int text;
+    } buttons[] = {{hot::kConnect, text::kConnectCommand},   {hot::kDisconnect, text::kDisconnectCommand},
+                   {hot::kIspList, text::kIspListButton},    {hot::kToolBox, text::kToolBoxTip},
+                   {hot::kDetailsCollapsed, text::kDetailsTip}, {hot::kDetailsExpanded, text::kDetailsTip},
+                   {hot::kScrollUp, text::kScrollUpButton},  {hot::kScrollDown, text::kScrollDownButton},
+                   {hot::kHelp, text::kHelp},                {hot::kClose, text::kCloseButton}};
+    for (const Button& b : buttons) {
+        const Rect& r = kPanelRects[b.code];
+        if (hitTest({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) != b.code) continue;
+        const QString value = b.code == hot::kIspList ? QString::fromStdString(ispTip_) : QString();
+        auto* self = const_cast<PanelWindow*>(this);
+        items.push_back({QAccessible::Button, ulvo::ui::qtext(strings, b.text), value, qrect(r),
+                         [self, code = b.code] { self->press(code); }});
+    }
+    if (!state_.collapsed) {
+        const auto values = valueSlots(state_, strings, static_cast<time_t>(ulvo::plat::clockSeconds()));
+        const int line = QFontMetrics(panelFont(state_.japaneseUi)).height();
+        for (const DetailRow& row : kDetailRows) {
+            items.push_back({QAccessible::StaticText, ulvo::ui::qtext(strings, row.text),
+                             row.slot < 0 ? QString() : QString::fromStdString(values[row.slot]),
+                             QRect(row.x, row.y + 2, kPanelWidth - row.x, line), {}});
+        }
+    }
+    return items;
 }
 
 // ---- Tool tips ----

@@ -17,6 +17,7 @@
 
 #include "panel/core/panel.h"
 #include "panel/core/panel_state.h"
+#include "panel/window/drawn_items.h"
 #include "panel/window/about_box.h"
 #include "panel/window/animation.h"
 #include "panel/window/geometry.h"
@@ -58,7 +59,7 @@ public:
     virtual void showIspList() {}
 };
 
-class PanelWindow : public QWidget, public PanelWindowParts, public ProfileOwner {
+class PanelWindow : public QWidget, public PanelWindowParts, public ProfileOwner, public DrawnItems {
     Q_OBJECT
 public:
     PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Messages& messages);
@@ -83,6 +84,11 @@ public:
     // Where the tray shows the icon on the screen (empty when unknown): the panel opens at
     // the corner of the screen nearest it.
     void setIconPlace(std::function<QRect()> where) { iconPlace_ = std::move(where); }
+
+    // DrawnItems: the link's state, the network's name, the stations, the buttons that are
+    // drawn now and, expanded, the details.
+    QString accessibleTitle() const override;
+    std::vector<DrawnItem> accessibleItems() const override;
 
     // ProfileOwner.
     ProfileList& profiles() override { return state_.profiles; }

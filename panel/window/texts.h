@@ -37,6 +37,20 @@ constexpr int kIspName = 61274;
 constexpr int kWanAddress = 61275;
 constexpr int kLanAddress = 61276;
 constexpr int kDetailsTip = 61277;
+// The panel's buttons as a screen reader names them.
+constexpr int kConnectCommand = 61272;
+constexpr int kDisconnectCommand = 61209;
+constexpr int kCloseButton = 62040;
+constexpr int kIspListButton = 62041;
+constexpr int kScrollUpButton = 62042;
+constexpr int kScrollDownButton = 62043;
+// The Tool Box's buttons and the states of its slots.
+constexpr int kNewButton = 62044;
+constexpr int kEditButton = 62045;
+constexpr int kDeleteButton = 62046;
+constexpr int kSlotInUse = 62047;
+constexpr int kSlotStored = 62048;
+constexpr int kSlotEmpty = 62049;
 constexpr int kRetryAfterMinute = 61286;
 constexpr int kNoDialtone = 61287;
 constexpr int kRebootAccessPoint = 61288;

@@ -1,5 +1,7 @@
 #include "panel/window/tool_frame.h"
 
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -26,6 +28,7 @@ ToolFrame::ToolFrame(ProfileOwner& owner, ulvo::ui::Messages& messages, bool edi
       box_(owner, messages, editingOffered), help_(std::move(help)) {
     setObjectName(QStringLiteral("CToolFrame"));
     keepOffTaskBar(this);
+    installDrawnItemsAccessibility();
     setFixedSize(kToolBoxWidth, kToolBoxHeight);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,6 +72,49 @@ QImage ToolFrame::render() {
         p.drawText(qrect(toolBoxSlotTextRect(slot.slot)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
     return image;
+}
+
+QString ToolFrame::accessibleTitle() const { return ulvo::ui::qtext(messages_.strings(), text::kAccessPointList); }
+
+std::vector<DrawnItem> ToolFrame::accessibleItems() const {
+    const ulvo::ui::StringTable& strings = messages_.strings();
+    auto* self = const_cast<ToolFrame*>(this);
+    // A press is the click a user gives the middle of the spot, through the same rules.
+    const auto click = [self](int code) {
+        return [self, code] {
+            const Rect& r = kToolBoxRects[code];
+            const Point middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            self->box_.mouseDown(middle);
+            self->act(self->box_.mouseUp(middle));
+        };
+    };
+    std::array<QString, KAVREL_PROFILE_COUNT> names;
+    for (const ToolBox::SlotText& slot : box_.textsToDraw()) names[slot.slot] = ulvo::ui::fromAnsi(slot.nickname);
+    std::vector<DrawnItem> items;
+    for (int slot = 0; slot < KAVREL_PROFILE_COUNT; ++slot) {
+        const SlotState state = box_.slotState(slot);
+        const int stateText = state == SlotState::kInUse    ? text::kSlotInUse
+                              : state == SlotState::kStored ? text::kSlotStored
+                                                            : text::kSlotEmpty;
+        items.push_back({QAccessible::ListItem, names[slot], ulvo::ui::qtext(strings, stateText),
+                         qrect(kToolBoxRects[toolhot::kFirstSlot + slot]), click(toolhot::kFirstSlot + slot)});
+    }
+    const struct Button {
+        int code;
+        int text;
+    } buttons[] = {{toolhot::kNew, text::kNewButton},   {toolhot::kEdit, text::kEditButton},
+                   {toolhot::kDelete, text::kDeleteButton}, {toolhot::kHelp, text::kHelp},
+                   {toolhot::kClose, text::kCloseButton}};
+    // The buttons that are drawn.
+    const std::vector<Layer> layers = box_.layers();
+    for (const Button& b : buttons) {
+        const bool drawn =
+            std::any_of(layers.begin(), layers.end(), [&](const Layer& layer) { return layer.number == b.code; });
+        if (!drawn) continue;
+        items.push_back({QAccessible::Button, ulvo::ui::qtext(strings, b.text), {}, qrect(kToolBoxRects[b.code]),
+                         click(b.code)});
+    }
+    return items;
 }
 
 void ToolFrame::paintEvent(QPaintEvent*) {

@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "panel/window/drawn_items.h"
 #include "panel/window/tool_box.h"
 
 namespace wlumora {
 
 class ProfileDialog;
 
-class ToolFrame : public QWidget {
+class ToolFrame : public QWidget, public DrawnItems {
     Q_OBJECT
 public:
     // help opens a help topic by its name; owner is the panel's window (it owns this one).
@@ -32,6 +33,10 @@ public:
     // The whole window as the last paint drew it.
     const QImage& lastPaint() const { return canvas_; }
     QImage render();
+
+    // DrawnItems: the eight slots with their profiles' nicknames and states, and the buttons.
+    QString accessibleTitle() const override;
+    std::vector<DrawnItem> accessibleItems() const override;
 
     // The Tool Box's page of the program's help.
     static constexpr const char* kHelpTopic = "T050REGS.html";

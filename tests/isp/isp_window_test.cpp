@@ -16,6 +16,7 @@
 #include "panel/isp/isp_windows.h"
 #include "platform/machine.h"
 #include "tests/isp/isp_fixture.h"
+#include "tests/support/accessible_tree.h"
 #include "tests/support/qt_input.h"
 #include "tests/support/qt_typing.h"
 #include "ui/code_page.h"
@@ -407,6 +408,45 @@ TEST_F(IspWindowTest, TheMenusHolderRunsTheDialogThatThePanelCanEnd) {
         EXPECT_EQ(runAt(false, position), -1) << position;
         EXPECT_EQ(runAt(true, position), -1) << position;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader hears the list's entries by their names with their states (the one in
+// use, the stored ones, the free ones) and its buttons; pressing Add as a reader presses it
+// opens the dialog as a click does.
+TEST_F(IspWindowTest, TheListGivesItsEntriesAndButtonsToAScreenReader) {
+    writeEntries(2);
+    panel.currentIsp = 1;
+    IspListWindow* window = windows->openListWindow(10, 10);
+    window->show();
+    std::vector<ulvo::test::AccessibleNode> tree = ulvo::test::accessibleTree(window);
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree.front().name, "ISP List");
+    tree.erase(tree.begin());
+    const struct Item {
+        QAccessible::Role role;
+        const char* name;
+        const char* value;
+    } expected[] = {
+        {QAccessible::ListItem, "isp0", "Stored"}, {QAccessible::ListItem, "isp1", "In use"},
+        {QAccessible::ListItem, "", "Empty"},      {QAccessible::ListItem, "", "Empty"},
+        {QAccessible::PushButton, "Select", ""},   {QAccessible::PushButton, "Add", ""},
+        {QAccessible::PushButton, "Delete", ""},   {QAccessible::PushButton, "Help", ""},
+        {QAccessible::PushButton, "Close", ""},
+    };
+    ASSERT_EQ(tree.size(), std::size(expected));
+    for (size_t i = 0; i < tree.size(); ++i) {
+        EXPECT_EQ(tree[i].role, expected[i].role) << i;
+        EXPECT_EQ(tree[i].name, expected[i].name) << i;
+        EXPECT_EQ(tree[i].value, expected[i].value) << i;
+    }
+    bool opened = false;
+    whenDialogShows(window, [&](IspDialogView&) { opened = true; });
+    tree[5].iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(opened) << "Add opens the dialog";
 }
 
 }  // namespace

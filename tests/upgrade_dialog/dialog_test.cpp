@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/accessible_tree.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/form_rows.h"
 #include "tests/support/qt_typing.h"
@@ -142,6 +143,18 @@ TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassw
     retype(id(), "3a0b07x");  // at most six characters
     EXPECT_EQ(id()->text(), "3a0b07");
     EXPECT_TRUE(upgrade()->isEnabled());
+}
+
+// A screen reader hears every control by its label; the progress bar, which has none on the
+// screen, by what it shows.
+TEST_F(FennickDialogTest, EveryControlHasAName) {
+    startLab();
+    open();
+    EXPECT_EQ(ulvo::test::unnamedControls(dialog_.get()), std::vector<std::string>{});
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar())->text(QAccessible::Name).toStdString(),
+              strings_->text(text::kProgress));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(id())->text(QAccessible::Name).toStdString(),
+              strings_->text(text::kIdLabel));
 }
 
 TEST_F(FennickDialogTest, WithoutACardTheIdIsEmptyAndUpgradeStartsDisabled) {

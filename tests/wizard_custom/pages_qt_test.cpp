@@ -23,6 +23,7 @@
 #include <fstream>
 
 #include "platform/machine.h"
+#include "tests/support/accessible_tree.h"
 #include "ui/code_page.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
@@ -395,6 +396,32 @@ TEST_F(QtPages, EscapeIsTheModePagesCancelAndTabLandsOnTheChosenMode) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(boxes(), (std::vector<int>{2029, 2029}));
     EXPECT_TRUE(ended);
+}
+
+// A screen reader hears each box of the mode page by its label, the channel box too (not by
+// the channel it shows).
+TEST_F(QtPages, TheModePagesBoxesAreNamedByTheirLabels) {
+    data.FirmwareVersion = 376;
+    data.ChannelList = {1, 6, 11};
+    data.Channel = 11;
+    data.ConnectionMode = 1;
+    SelectModePage page(PageContext{strings, data}, services);
+    page.show();
+    page.core().load();
+    EXPECT_EQ(ulvo::test::unnamedControls(&page), std::vector<std::string>{});
+    const PageContext context{strings, data};
+    const struct Box {
+        const char* name;
+        int label;
+    } boxes[] = {{"Combo1", 1013}, {"Text1", 1014}, {"Text4", 1032}, {"Text2(0)", 4011}, {"Text2(1)", 4012},
+                 {"Text3", 1003}};
+    for (const Box& b : boxes) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(find<QWidget>(&page, b.name));
+        ASSERT_NE(box, nullptr) << b.name;
+        EXPECT_EQ(box->text(QAccessible::Name), context.text(b.label)) << b.name;
+    }
+    QAccessibleInterface* channel = QAccessible::queryAccessibleInterface(find<QWidget>(&page, "Combo1"));
+    EXPECT_EQ(channel->text(QAccessible::Value), QStringLiteral("11"));
 }
 
 TEST_F(QtPages, HelpOnEitherPageAnswers) {

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/iphelper.h"
+#include "tests/support/accessible_tree.h"
 #include "tests/support/lab_test.h"
 #include "tests/support/qt_typing.h"
 #include "ui/message_recorder.h"
@@ -68,6 +69,34 @@ struct WizardRun {
 };
 
 class WizardPages : public ulvo::test::LabTest {};
+
+// A screen reader hears each box of the ID page by its label, in the machine's language.
+TEST_F(WizardPages, TheIdPagesBoxesAreNamedByTheirLabels) {
+    const struct Case {
+        int locale;
+        const char* id;
+        const char* password;
+    } cases[] = {{1033, "Access Point ID", "Setup Password"}, {1041, "アクセスポイント ID", "セットアップパスワード"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        startLab({.locale = c.locale});
+        EXPECT_TRUE(ulvo::test::runInChild([&] {
+            WizardRun run;
+            run.context.showIdPage();
+            QWidget* page = run.page("APID");
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(ulvo::test::unnamedControls(page), std::vector<std::string>{});
+            const auto name = [&](const char* box) {
+                return QAccessible::queryAccessibleInterface(WizardRun::control<QLineEdit>(page, box))
+                    ->text(QAccessible::Name)
+                    .toStdString();
+            };
+            EXPECT_EQ(name("Text1"), c.id);
+            EXPECT_EQ(name("Text2"), c.password);
+        }));
+        lab_.reset();
+    }
+}
 
 TEST_F(WizardPages, TheIdPageFiltersWhatIsTypedAndAsksBeforeItCloses) {
     startLab();

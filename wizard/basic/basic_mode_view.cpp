@@ -21,6 +21,8 @@
 namespace quenby {
 namespace {
 
+constexpr int kVersionBoxTitle = 6001;  // the version box's title names its button
+
 using ostrel::namedLabel;
 using ostrel::rgb;
 
@@ -48,7 +50,8 @@ BasicModeView::BasicModeView(const ostrel::PageContext& context, ostrel::WizardS
 void BasicModeView::build() {
     const auto& data = context_.data;
     startPage(this, QStringLiteral("SelectMode"), data);
-    QHBoxLayout* top = ostrel::titleRow(context_.text(4), this, [this] { ostrel::showVersionBoxOver(this, context_, services_); });
+    QHBoxLayout* top = ostrel::titleRow(context_.text(4), context_.text(kVersionBoxTitle), this,
+                                        [this] { ostrel::showVersionBoxOver(this, context_, services_); });
 
     auto* outer = ostrel::panel(data.PanelBorderColor, data.PanelFillColor);
     auto* outerLayout = new QHBoxLayout(outer);
@@ -70,7 +73,7 @@ void BasicModeView::build() {
     channel_->setObjectName(QStringLiteral("Combo1"));
     for (int channel : kBasicChannels) channel_->addItem(QString::number(channel));
     connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
-    grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(ostrel::labelled(context_.text(1013), QStringLiteral("Label2"), channel_), row, 0);
     grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(0)")), row, 1);
     grid->addWidget(channel_, row++, 2, Qt::AlignLeft);
     auto* key = new ulvo::ui::TextBox;
@@ -81,15 +84,15 @@ void BasicModeView::build() {
     // card cannot use.
     key->setTypedLengthLimit(kTypedKeyLimit);
     ostrel::bindTextBox(core_.keyField(), 0, key_);
-    grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
+    grid->addWidget(ostrel::labelled(context_.text(1014), QStringLiteral("Label3"), key_), row, 0);
     grid->addWidget(namedLabel(QStringLiteral(" : "), QStringLiteral("Label4(1)")), row, 1);
     grid->addWidget(key_, row++, 2);
     grid->setRowMinimumHeight(row++, key_->sizeHint().height());
-    grid->addWidget(namedLabel(context_.text(1032), QStringLiteral("Label8(0)")), row++, 0, 1, 3);
-    grid->addWidget(lockedBox(ulvo::ui::fromAnsi(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor),
-                    row++, 0, 1, 3);
-    grid->addWidget(namedLabel(context_.text(1003), QStringLiteral("Label8(1)")), row++, 0, 1, 3);
+    auto* networkName = lockedBox(ulvo::ui::fromAnsi(data.NetworkName), QStringLiteral("Text2(0)"), 32, data.PanelFillColor);
+    grid->addWidget(ostrel::labelled(context_.text(1032), QStringLiteral("Label8(0)"), networkName), row++, 0, 1, 3);
+    grid->addWidget(networkName, row++, 0, 1, 3);
     auto* password = lockedBox(ulvo::ui::fromAnsi(data.SetupPassword), QStringLiteral("Text2(1)"), 31, data.PanelFillColor);
+    grid->addWidget(ostrel::labelled(context_.text(1003), QStringLiteral("Label8(1)"), password), row++, 0, 1, 3);
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(password, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);

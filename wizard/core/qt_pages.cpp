@@ -166,12 +166,14 @@ void IdPageWindow::build() {
     setWindowTitle(QString::fromStdString(page_.caption()));
     label(this, "Label1", context_.text(item::kIdPageTitle), at(360, 300, 5775, 555));
     place(new PanelShape(this, data.PanelBorderColor, data.PanelFillColor), "Shape1", at(240, 840, 6015, 2055));
-    fieldLabel(this, "Label2", context_.text(item::kAccessPointIdLabel), 1395);
+    QLabel* idLabel = fieldLabel(this, "Label2", context_.text(item::kAccessPointIdLabel), 1395);
     label(this, "Labelc", QStringLiteral(":"), at(2880, 1395, 200, 300));
     id_ = place(new ui::TextBox(context_.messages, this), "Text1", at(3360, 1320, 1815, 330));
-    fieldLabel(this, "Label4", context_.text(item::kSetupPasswordLabel), 1995);
+    ulvo::ui::labelControl(idLabel, id_);
+    QLabel* passwordLabel = fieldLabel(this, "Label4", context_.text(item::kSetupPasswordLabel), 1995);
     label(this, "Labeld", QStringLiteral(":"), at(2880, 1995, 200, 300));
     password_ = place(new ui::TextBox(context_.messages, this), "Text2", at(3360, 1920, 1815, 345));
+    ulvo::ui::labelControl(passwordLabel, password_);
     password_->setMaxLength(kPasswordMaxLength);
     password_->setEchoMode(QLineEdit::Password);
     label(this, "Label3", QString::fromStdString(page_.note()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
@@ -288,6 +290,7 @@ void ChangeIpWindow::build() {
     // The label takes two lines where it needs them, its colon after the last word.
     auto* addressLabel = label(this, "Label2", context_.text(item::kAddressForConfigurationLabel) + QStringLiteral(u"\u00a0:"),
                                at(300, 1200, 2850, 660));
+    const QString addressWords = ulvo::ui::labelWords(addressLabel->text());
     addressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // The four octet boxes in one frame, dots between them; wide enough for three digits
     // of the shared font in either language.
@@ -303,6 +306,8 @@ void ChangeIpWindow::build() {
         octets_[i]->setAlignment(Qt::AlignCenter);
         octets_[i]->setMaxLength(kOctetMaxLength);
         octets_[i]->installEventFilter(this);
+        // Four boxes under one label: each says which part of the address it holds.
+        octets_[i]->setAccessibleName(QStringLiteral("%1 %2/%3").arg(addressWords).arg(i + 1).arg(kOctetBoxes));
         if (i == kOctetBoxes - 1) break;
         const QByteArray dotName = QStringLiteral("Label4(%1)").arg(i + 1).toLatin1();
         auto* dot = label(this, dotName.constData(), QStringLiteral("."), QRect(x + kBoxWidth, kBoxTop, kDotWidth, kBoxHeight));

@@ -25,6 +25,7 @@
 namespace ostrel {
 namespace {
 
+constexpr int kVersionBoxTitle = 6001;
 constexpr int kModeItems[] = {1004, 1005, 1006, 1007, 1008};
 constexpr int kNoteItems[] = {1009, 1010, 1011};
 constexpr int kNoteUnder[] = {1, 2, 4};
@@ -51,7 +52,7 @@ SelectModePage::SelectModePage(const PageContext& context, WizardServices& servi
 void SelectModePage::build() {
     const auto& data = context_.data;
     startPage(this, QStringLiteral("SelectMode"), data);
-    QHBoxLayout* top = titleRow(context_.text(4), this, [this] { showVersionBox(); });
+    QHBoxLayout* top = titleRow(context_.text(4), context_.text(kVersionBoxTitle), this, [this] { showVersionBox(); });
 
     auto* outer = panel(data.PanelBorderColor, data.PanelFillColor);
     auto* outerLayout = new QHBoxLayout(outer);
@@ -74,10 +75,10 @@ void SelectModePage::build() {
     channel_ = new QComboBox;
     channel_->setObjectName(QStringLiteral("Combo1"));
     connect(channel_, &QComboBox::activated, this, [this](int position) { core_.channelSelected(position); });
-    grid->addWidget(namedLabel(context_.text(1013), QStringLiteral("Label2")), row, 0);
+    grid->addWidget(labelled(context_.text(1013), QStringLiteral("Label2"), channel_), row, 0);
     grid->addWidget(channel_, row++, 1, Qt::AlignRight);
-    grid->addWidget(namedLabel(context_.text(1014), QStringLiteral("Label3")), row, 0);
     ulvo::ui::TextBox* key = edit(f.key, 0, QStringLiteral("Text1"), mode_box::kKeyBoxLimit);
+    grid->addWidget(labelled(context_.text(1014), QStringLiteral("Label3"), key), row, 0);
     // The box takes at most the key's length from the user, pasted keys too, but keeps the
     // longer text the program shows; typed keys go through TypedLengthRule first.
     key->setTypedLengthLimit(mode_box::kKeyLimit);
@@ -88,16 +89,18 @@ void SelectModePage::build() {
     closed_->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(data.PanelShadeColor).name()));
     connect(closed_, &QCheckBox::clicked, this, [this](bool checked) { core_.closedSystemClicked(checked); });
     grid->addWidget(closed_, row++, 0, 1, 2);
-    grid->addWidget(namedLabel(context_.text(1032), QStringLiteral("Label11(0)")), row++, 0, 1, 2);
     networkName_ = edit(f.networkName, 0, QStringLiteral("Text4"), mode_box::kNetworkNameLimit);
+    grid->addWidget(labelled(context_.text(1032), QStringLiteral("Label11(0)"), networkName_), row++, 0, 1, 2);
     grid->addWidget(networkName_, row++, 0, 1, 2);
     grid->addWidget(namedLabel(context_.text(4010), QStringLiteral("Label8")), row++, 0, 1, 2);
-    grid->addWidget(namedLabel(context_.text(4011), QStringLiteral("Label9(0)")), row++, 0, 1, 2);
-    grid->addWidget(edit(f.system, 0, QStringLiteral("Text2(0)"), mode_box::kAdministratorLimit), row++, 0, 1, 2);
-    grid->addWidget(namedLabel(context_.text(4012), QStringLiteral("Label9(1)")), row++, 0, 1, 2);
-    grid->addWidget(edit(f.system, 1, QStringLiteral("Text2(1)"), mode_box::kLocationLimit), row++, 0, 1, 2);
-    grid->addWidget(namedLabel(context_.text(1003), QStringLiteral("Label9(2)")), row++, 0, 1, 2);
+    QLineEdit* administrator = edit(f.system, 0, QStringLiteral("Text2(0)"), mode_box::kAdministratorLimit);
+    grid->addWidget(labelled(context_.text(4011), QStringLiteral("Label9(0)"), administrator), row++, 0, 1, 2);
+    grid->addWidget(administrator, row++, 0, 1, 2);
+    QLineEdit* location = edit(f.system, 1, QStringLiteral("Text2(1)"), mode_box::kLocationLimit);
+    grid->addWidget(labelled(context_.text(4012), QStringLiteral("Label9(1)"), location), row++, 0, 1, 2);
+    grid->addWidget(location, row++, 0, 1, 2);
     password_ = edit(f.password, 0, QStringLiteral("Text3"), mode_box::kPasswordLimit);
+    grid->addWidget(labelled(context_.text(1003), QStringLiteral("Label9(2)"), password_), row++, 0, 1, 2);
     password_->setEchoMode(QLineEdit::Password);
     grid->addWidget(password_, row++, 0, 1, 2);
     outerLayout->addWidget(common, 1);
@@ -140,11 +143,14 @@ void SelectModePage::render() {
 
 void SelectModePage::showVersionBox() { showVersionBoxOver(this, context_, services_); }
 
-QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<void()>& openVersionBox) {
+QHBoxLayout* titleRow(const QString& text, const QString& versionName, QWidget* page,
+                      const std::function<void()>& openVersionBox) {
     auto* title = namedLabel(text, QStringLiteral("Label1"));
     title->setWordWrap(true);
     auto* version = new QPushButton;
     version->setObjectName(QStringLiteral("VerInfo"));
+    version->setAccessibleName(versionName);
+    version->setToolTip(versionName);
     version->setIcon(page->style()->standardIcon(QStyle::SP_MessageBoxInformation));
     version->setFocusPolicy(Qt::TabFocus);
     // Not the page's default: the mode page draws none, and Enter in its boxes opens nothing.

@@ -46,7 +46,9 @@ private:
 // What the mode pages of both wizards share: the title with the version button at its
 // right, the column of the five modes with the notes under three of them, and the version
 // box that disables its page until it closes.
-QHBoxLayout* titleRow(const QString& text, QWidget* page, const std::function<void()>& openVersionBox);
+// versionName: what a screen reader calls the version box's button, which shows an icon only.
+QHBoxLayout* titleRow(const QString& text, const QString& versionName, QWidget* page,
+                      const std::function<void()>& openVersionBox);
 struct ModeColumn {
     QVBoxLayout* layout = nullptr;
     QButtonGroup* group = nullptr;  // ids are the connection modes

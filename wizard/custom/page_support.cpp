@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "ui/dialog_support.h"
 #include "ui/text_box.h"
 #include "wizard/core/startup.h"
 
@@ -45,6 +46,12 @@ QLabel* namedLabel(const QString& text, const QString& name) {
     auto* widget = new QLabel(text);
     widget->setObjectName(name);
     return widget;
+}
+
+QLabel* labelled(const QString& text, const QString& name, QWidget* control) {
+    QLabel* label = namedLabel(text, name);
+    ulvo::ui::labelControl(label, control);
+    return label;
 }
 
 QFrame* separator() {

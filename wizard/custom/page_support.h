@@ -37,6 +37,8 @@ QFrame* panel(uint32_t border, uint32_t fill, QWidget* parent = nullptr);
 QPushButton* pageButton(const QString& caption, const QString& name);
 // A label the tests find by its object name.
 QLabel* namedLabel(const QString& text, const QString& name);
+// The same for the label of a control: it names the control (ulvo::ui::labelControl).
+QLabel* labelled(const QString& text, const QString& name, QWidget* control);
 // The etched separator above a page's buttons.
 QFrame* separator();
 // A page's name and the wizard's title as its caption.
