@@ -3,10 +3,13 @@
 #include "ui/dialog_support.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,71 @@ TEST(Messages, EachPlaceholderTakesTheNextFillAndTheRestStands) {
         ASSERT_EQ(recorder.shown.size(), 1u);
         EXPECT_EQ(recorder.shown[0].text, std::string(c.shown));
         EXPECT_EQ(recorder.shown[0].title, "Title");
+    }
+}
+
+// Escape alone presses the window's button, and only while it is shown and enabled.
+TEST(PressOnEscape, EscapeAloneClicksTheButtonWhileItIsShownAndEnabled) {
+    const struct {
+        bool shown, enabled;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool clicked;
+    } cases[] = {
+        {true, true, Qt::Key_Escape, Qt::NoModifier, true},   {false, true, Qt::Key_Escape, Qt::NoModifier, false},
+        {true, false, Qt::Key_Escape, Qt::NoModifier, false}, {true, true, Qt::Key_Escape, Qt::ShiftModifier, false},
+        {true, true, Qt::Key_Return, Qt::NoModifier, false},
+    };
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* button = new QPushButton(&window);
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        ulvo::ui::pressOnEscape(&window, button);
+        window.show();
+        button->setVisible(c.shown);
+        button->setEnabled(c.enabled);
+        QTest::keyClick(edit, c.key, c.modifiers);
+        EXPECT_EQ(clicks, c.clicked ? 1 : 0) << c.shown << c.enabled << c.key << c.modifiers;
+    }
+}
+
+// Tab from the box before a group of options lands on the chosen one; with none chosen, on
+// the first that is not hidden; and Tab from there leaves the group.
+TEST(TabToChosenOption, TabLandsOnTheChosenOptionAndLeavesTheGroupAfterIt) {
+    const struct {
+        int chosen;  // -1: none
+        int hidden;  // -1: none
+        bool chosenFirst;  // chosen before the group is bound
+        int landsOn;
+    } cases[] = {{-1, -1, false, 0}, {-1, 0, false, 1}, {2, -1, false, 2}, {1, 0, false, 1}, {2, -1, true, 2}};
+    for (const auto& c : cases) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        layout->addWidget(before);
+        auto* group = new QButtonGroup(&window);
+        std::vector<QRadioButton*> options;
+        for (int i = 0; i < 3; ++i) {
+            options.push_back(new QRadioButton(QString::number(i)));
+            layout->addWidget(options.back());
+            group->addButton(options.back(), i);
+        }
+        auto* after = new QLineEdit;
+        layout->addWidget(after);
+        if (c.hidden >= 0) options[static_cast<size_t>(c.hidden)]->hide();
+        if (c.chosenFirst) options[static_cast<size_t>(c.chosen)]->setChecked(true);
+        ulvo::ui::tabToChosenOption(group);
+        if (c.chosen >= 0) options[static_cast<size_t>(c.chosen)]->setChecked(true);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), options[static_cast<size_t>(c.landsOn)]) << c.chosen << c.hidden;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after) << c.chosen << c.hidden;
     }
 }
 
