@@ -29,7 +29,7 @@ public:
 
     State validate(QString& input, int&) const override {
         if (!box_->isModified()) return Acceptable;  // the program's text
-        if (box_->typedLimit_ >= 0 && input.size() > std::max<qsizetype>(box_->typedLimit_, box_->held_.size())) {
+        if (box_->typedLimit_ && input.size() > std::max<qsizetype>(*box_->typedLimit_, box_->held_.size())) {
             return Invalid;
         }
         if (!changeRepresentable(box_->held_, input)) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace ulvo::ui {
 
@@ -38,7 +39,7 @@ private:
     friend class Check;
 
     std::function<void()> beep_;
-    int typedLimit_ = -1;
+    std::optional<int> typedLimit_;
     QString held_;  // the text the box held before the change being judged
 };
 

@@ -268,6 +268,8 @@ TEST_F(MachineCodePage, TheCheckJudgesTheCharactersAChangeBringsIn) {
         {QStringLiteral("x") + grin.right(1), QStringLiteral("x") + grin, false},
         {QStringLiteral("abc"), QStringLiteral("aXc"), true},
         {QStringLiteral("abc"), QStringLiteral("a\u2212c"), false},
+        {QStringLiteral("ab"), QStringLiteral("\u00ACab"), false},  // at the start
+        {QStringLiteral("ab"), QStringLiteral("ab\u203E"), false},  // at the end
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ulvo::ui::changeRepresentable(c.before, c.after), c.taken)
