@@ -86,8 +86,8 @@ void BM_BareSets(benchmark::State& state) {
     snmp_sess_close(session);
 }
 
-BENCHMARK(BM_FirmwareWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirmwareWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     g_address = lab.address(1);
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto write = reporter.seconds.find("BM_FirmwareWrite/min_time:2.000"),
-               bare = reporter.seconds.find("BM_BareSets/min_time:2.000");
+    const auto write = reporter.seconds.find("BM_FirmwareWrite/min_time:2.000/real_time"),
+               bare = reporter.seconds.find("BM_BareSets/min_time:2.000/real_time");
     if (write != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0) {
         std::printf("firmware write: %.1f ms, %d bare SETs: %.1f ms, ratio %.2f\n", write->second * 1e3, kSets,
                     bare->second * 1e3, write->second / bare->second);
