@@ -121,9 +121,9 @@ floor=$("$bin/panel_idle_floor" "$address" "$seconds")
 echo "floor: the idle poll's library calls alone $floor % of one core"
 row "CPU, panel hidden, $seconds s under Xvfb against the lab (scripts/panel-cpu.sh)" \
   "the idle poll's library calls alone, the modem's logger running: $floor %" "below 0.5 % of one core" \
-  "$(echo "${hidden_told#*WLumora }" | sed 's/  */ /g')" "$(verdict "$hidden_share < 0.5")"
+  "$(echo "${hidden_told#*WLumora }" | sed 's/  */ /g; s/^ //')" "$(verdict "$hidden_share < 0.5")"
 row "CPU, panel open and animating, $seconds s under Xvfb against the lab (scripts/panel-cpu.sh)" \
   "the same program with the panel hidden: $hidden_share %" "below 1 % of one core" \
-  "$(echo "${open_told#*WLumora }" | sed 's/  */ /g')" "$(verdict "$open_share < 1")"
+  "$(echo "${open_told#*WLumora }" | sed 's/  */ /g; s/^ //')" "$(verdict "$open_share < 1")"
 row "resident memory of WLumora after both (scripts/panel-cpu.sh)" "none" "under 60 MB" "$memory" \
   "$(verdict "${memory% MB} < 60")"

@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     printRatio(reporter, "BM_FullSave", "BM_BareSave", "the same GET and 69 SETs bare",
                "a configuration image saved to the lab's access point (dorvex_transfer_bench)");
     printRatio(reporter, "BM_FullSave", "BM_BareSaveOnAWorker", "the same bare from a thread started for them",
-               "the same save (dorvex_transfer_bench)");
+               "a configuration image saved, against the same requests from a thread of their own (dorvex_transfer_bench)");
     benchmark::Shutdown();
     return 0;
 }
