@@ -324,6 +324,26 @@ TEST_P(AccountViews, NextLeavesTheHangupBoxAndChecksItsRange) {
     EXPECT_EQ(pages, std::vector<Page>{Page::kSelectMode});
 }
 
+// Each box takes no more than its limit, typed one character past it: the account 39 (the
+// custom dial-up tab's is 31), the passwords and phone numbers 31, the hang-up 4.
+TEST_P(AccountViews, EachBoxTakesNoMoreThanItsLimit) {
+    const std::vector<std::pair<const char*, int>> limits =
+        phone() ? std::vector<std::pair<const char*, int>>{{"Text1(0)", 39}, {"Text1(1)", 31}, {"Text1(2)", 31},
+                                                           {"Text1(3)", 31}, {"Text1(4)", 31}, {"Text1(5)", 4}}
+                : std::vector<std::pair<const char*, int>>{{"Text1(0)", 39}, {"Text1(1)", 31}, {"Text1(2)", 31},
+                                                           {"Text1(3)", 4}};
+    auto page = openAccount(GetParam());
+    for (const auto& [name, limit] : limits) {
+        SCOPED_TRACE(name);
+        auto* box = find<QLineEdit>(page.get(), QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString(limit + 1, QLatin1Char('7')));
+        EXPECT_EQ(box->text(), QString(limit, QLatin1Char('7')));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, AccountViews, ::testing::Values(AccountKind::kPhone, AccountKind::kDsl),
                          [](const auto& info) { return info.param == AccountKind::kPhone ? "Phone" : "Dsl"; });
 
