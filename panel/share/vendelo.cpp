@@ -2,23 +2,28 @@
 // the component's messages. Sending and receiving are in vendelo_transfer.cpp.
 #include "panel/share/vendelo.h"
 
+#include <utility>
+
 namespace wlumora::share {
 namespace {
 
-// The message by which the discovery thread tells the window's thread that it has ended.
+// The messages by which the worker tells the window's thread that a walk or the component's
+// start has ended.
 constexpr char kDiscoveryEndedMessage[] = "WLUMORA_DISCOVERY_ENDED";
+constexpr char kComponentStartedMessage[] = "WLUMORA_COMPONENT_STARTED";
 
 }  // namespace
 
 Vendelo::Vendelo(VendeloHost& host, ulvo::ui::Messages& messages, VendeloPlace place, std::string computerName)
-    : peerComponent(std::move(computerName)),
+    : peerComponent(std::make_shared<CZRQInterface>(std::move(computerName))),
       host_(host),
       messages_(messages),
       place_(std::move(place)),
       nodeChangeMessage_(p2p::registerWindowMessage(p2p::kMessageNodeChange)),
       lookupMessage_(p2p::registerWindowMessage(p2p::kMessageLookupDirectory)),
       transferMessage_(p2p::registerWindowMessage(p2p::kMessageFileTransfer)),
-      discoveryMessage_(p2p::registerWindowMessage(kDiscoveryEndedMessage)) {
+      discoveryMessage_(p2p::registerWindowMessage(kDiscoveryEndedMessage)),
+      startedMessage_(p2p::registerWindowMessage(kComponentStartedMessage)) {
     p2p::registerWindowMessage(p2p::kMessageProfile);
 }
 
@@ -30,7 +35,9 @@ Vendelo::~Vendelo() {
 
 void Vendelo::endComponent() {
     finishDiscovery();
-    if (componentReady) peerComponent.Uninitialize();
+    // A start still under way ends with the same task: the component it brings up goes.
+    if (componentReady || starting_) worker_.post([component = peerComponent] { component->Uninitialize(); });
+    starting_.reset();
     componentReady = false;
 }
 
@@ -53,26 +60,62 @@ void Vendelo::StartVendelo() {
     if (settings.sharingEnabled == 1) startComponent();
 }
 
-// Without an application directory nothing can be sent or received, so a failed open of
-// it fails the start as a missing root directory does.
+// What the worker's start brought up, taken on the window's thread.
+struct Vendelo::ComponentStart {
+    std::mutex mutex;
+    bool ready = false;
+    std::unique_ptr<CZRQAPDir> appDir;
+    std::unique_ptr<CZRQLookupDir> rootDir;
+};
+
+// The component's first calls wait for it, so they run on the worker: a component that does
+// not answer holds nothing of the panel, and the feature comes up when they return.
 void Vendelo::startComponent() {
     host_.acceptDrops(true);
     openSharedFolder(place_, settings.sharedFolder);
-    if (componentReady || peerComponent.Initialize()) {
-        componentReady = true;
-        peerComponent.RegisterWnd(window_.handle());
-        appDir = peerComponent.OpenAPDir(kApplicationName, window_.handle());
-        rootDir = OpenLookupDir(peerComponent, kRootPath, window_.handle());
-        if (!rootDir || !appDir) {
-            ShowVendeloInitFailed();
-            settings.sharingEnabled = 0;
-            SaveVendeloSettings(place_, settings);
-            CloseVendelo();
+    auto start = std::make_shared<ComponentStart>();
+    starting_ = start;
+    worker_.post([start, component = peerComponent, up = componentReady, window = window_.handle(),
+                  message = startedMessage_] {
+        {
+            const std::lock_guard lock(start->mutex);
+            start->ready = up || component->Initialize();
+            if (start->ready) {
+                component->RegisterWnd(window);
+                start->appDir = component->OpenAPDir(kApplicationName, window);
+                start->rootDir = OpenLookupDir(*component, kRootPath, window);
+            }
         }
-    } else {
+        p2p::Window::post(window, {message, 0, 0});
+    });
+}
+
+// Without an application directory nothing can be sent or received, so a failed open of
+// it fails the start as a missing root directory does.
+void Vendelo::componentStarted() {
+    if (!starting_) return;  // ended meanwhile
+    const std::shared_ptr<ComponentStart> start = std::move(starting_);
+    const std::lock_guard lock(start->mutex);
+    const bool discover = std::exchange(discoverWhenStarted_, false);
+    if (!start->ready) {
         ShowVendeloInitFailed();
         settings.sharingEnabled = 0;
         SaveVendeloSettings(place_, settings);
+        return;
+    }
+    componentReady = true;
+    appDir = std::move(start->appDir);
+    rootDir = std::move(start->rootDir);
+    if (settings.sharingEnabled != 1) {
+        CloseVendelo();  // turned off while it started: what it opened is closed again
+    } else if (!rootDir || !appDir) {
+        ShowVendeloInitFailed();
+        settings.sharingEnabled = 0;
+        SaveVendeloSettings(place_, settings);
+        CloseVendelo();
+    } else if (discover) {
+        startDiscovery();
+        peerListChanged = 1;
     }
 }
 
@@ -80,11 +123,8 @@ void Vendelo::applySettings() {
     const int32_t wasEnabled = settings.sharingEnabled;
     LoadVendeloSettings(place_, &settings);
     if (settings.sharingEnabled == 1 && wasEnabled != 1) {
+        discoverWhenStarted_ = true;
         startComponent();
-        if (rootDir) {
-            startDiscovery();
-            peerListChanged = 1;
-        }
     } else if (settings.sharingEnabled != 1 && wasEnabled == 1) {
         turnOff();
         for (std::string& path : peerPath) path.clear();
@@ -100,16 +140,15 @@ void Vendelo::turnOff() {
     clearReceiveMarks();
 }
 
+// The closes wait for the component, so they run on the worker, after what was asked before.
 void Vendelo::CloseVendelo() {
-    if (appDir) {
-        appDir->Close();
-        appDir.reset();
-    }
-    if (rootDir) {
-        rootDir->Close();
-        rootDir.reset();
-    }
-    peerComponent.DeregisterWnd(window_.handle());
+    worker_.post([app = std::shared_ptr<CZRQAPDir>(std::move(appDir)),
+                  root = std::shared_ptr<CZRQLookupDir>(std::move(rootDir)), component = peerComponent,
+                  window = window_.handle()] {
+        if (app) app->Close();
+        if (root) root->Close();
+        component->DeregisterWnd(window);
+    });
 }
 
 void Vendelo::stationListRefreshed(const std::vector<std::string>& previous) {
@@ -152,6 +191,10 @@ bool Vendelo::handleMessage(const p2p::WindowMessage& message) {
     }
     if (message.message == discoveryMessage_) {
         discoveryEnded(message.wparam);
+        return true;
+    }
+    if (message.message == startedMessage_) {
+        componentStarted();
         return true;
     }
     return false;

@@ -20,6 +20,7 @@
 #include "panel/share/vendelo_settings.h"
 #include "panel/share/zrq.h"
 #include "ui/messages.h"
+#include "platform/serial_worker.h"
 
 namespace wlumora::share {
 
@@ -133,7 +134,10 @@ public:
     // for each row that still holds the station it was walked for. A request while a walk
     // runs walks again once it has ended.
     void startDiscovery();
-    bool discoveryRunning() const { return discovery_.joinable(); }
+    bool discoveryRunning() const { return discoveryRunning_; }
+    // The component's start (its connection and the first calls) runs on the worker; the
+    // feature is up once its reply has come through the window's messages.
+    bool componentStarting() const { return starting_ != nullptr; }
     bool AssignPeerPath(const std::string& computerName, const std::string& applicationPath, bool found);
     int NextPeerRow(int row) const;
     void SendNextFile();
@@ -142,14 +146,16 @@ public:
     void ShowVendeloMessage(VendeloMessage kind);
     void ShowVendeloInitFailed();
     void CloseVendelo();
-    // Ends the component, once a running discovery (which uses it) has ended.
+    // Ends the component on the worker, after the walk and the closes posted before; the
+    // window's thread goes on at once.
     void endComponent();
 
     p2p::Window& window() { return window_; }
     const VendeloPlace& place() const { return place_; }
     VendeloSettings settings;
     bool componentReady = false;
-    CZRQInterface peerComponent;
+    // Shared with the worker's tasks, which may still run once this object has gone.
+    std::shared_ptr<CZRQInterface> peerComponent;
     std::unique_ptr<CZRQAPDir> appDir;
     std::unique_ptr<CZRQLookupDir> rootDir;
     std::array<std::string, kMaxStations> peerPath{};
@@ -168,6 +174,8 @@ private:
     // The walk of the name space for these station names; no member is touched.
     static PeerPaths findPeers(CZRQInterface& component, const std::vector<std::string>& stations);
     void discoveryEnded(uint32_t generation);
+    struct ComponentStart;
+    void componentStarted();
     void finishDiscovery();
     std::vector<std::string> stationNames() const;
     void startComponent();
@@ -183,11 +191,15 @@ private:
     ulvo::ui::Messages& messages_;
     VendeloPlace place_;
     p2p::Window window_;
-    uint32_t nodeChangeMessage_, lookupMessage_, transferMessage_, discoveryMessage_;
-    std::thread discovery_;
-    std::mutex discoveryMutex_;
+    uint32_t nodeChangeMessage_, lookupMessage_, transferMessage_, discoveryMessage_, startedMessage_;
+    // The component's start, the walks and the closes, in the order they were asked for.
+    ulvo::plat::SerialWorker worker_;
+    std::shared_ptr<ComponentStart> starting_;  // the start awaited, else null
+    bool discoverWhenStarted_ = false;
+    bool discoveryRunning_ = false;
+    std::shared_ptr<std::mutex> discoveryMutex_ = std::make_shared<std::mutex>();
+    std::shared_ptr<PeerPaths> discovered_ = std::make_shared<PeerPaths>();  // under discoveryMutex_
     std::vector<std::string> discoveryStations_;  // the rows the running walk is for
-    PeerPaths discovered_{};                      // its result, under discoveryMutex_
     bool discoveryAgain_ = false;
     uint32_t discoveryGeneration_ = 0;  // of the walk whose end is awaited
 };

@@ -167,7 +167,7 @@ std::vector<std::string> Vendelo::stationNames() const {
 void Vendelo::DiscoverPeers() {
     for (std::string& path : peerPath) path.clear();
     host_.waitCursor(true);
-    peerPath = findPeers(peerComponent, stationNames());
+    peerPath = findPeers(*peerComponent, stationNames());
     host_.waitCursor(false);
 }
 
@@ -184,12 +184,13 @@ void Vendelo::startDiscovery() {
         return;
     }
     const uint32_t generation = ++discoveryGeneration_;
-    discovery_ = std::thread([this, stations = discoveryStations_, window = window_.handle(),
-                              message = discoveryMessage_, generation] {
-        PeerPaths found = findPeers(peerComponent, stations);
+    discoveryRunning_ = true;
+    worker_.post([component = peerComponent, lock = discoveryMutex_, discovered = discovered_,
+                  stations = discoveryStations_, window = window_.handle(), message = discoveryMessage_, generation] {
+        PeerPaths found = findPeers(*component, stations);
         {
-            std::lock_guard lock(discoveryMutex_);
-            discovered_ = std::move(found);
+            const std::lock_guard hold(*lock);
+            *discovered = std::move(found);
         }
         p2p::Window::post(window, {message, generation, 0});
     });
@@ -199,11 +200,11 @@ void Vendelo::startDiscovery() {
 // belongs to the station the row held, and the change asks for a walk of its own.
 void Vendelo::discoveryEnded(uint32_t generation) {
     if (!discoveryRunning() || generation != discoveryGeneration_) return;
-    ulvo::plat::joinThread(discovery_);
+    discoveryRunning_ = false;
     PeerPaths found;
     {
-        std::lock_guard lock(discoveryMutex_);
-        found = std::move(discovered_);
+        const std::lock_guard lock(*discoveryMutex_);
+        found = std::move(*discovered_);
     }
     const std::vector<std::string> now = stationNames();
     for (size_t row = 0; row < peerPath.size(); ++row) {
@@ -213,8 +214,10 @@ void Vendelo::discoveryEnded(uint32_t generation) {
     if (discoveryAgain_) startDiscovery();
 }
 
+// The walk under way is let go: its end finds no walk awaited.
 void Vendelo::finishDiscovery() {
-    if (discoveryRunning()) ulvo::plat::joinThread(discovery_);
+    discoveryRunning_ = false;
+    ++discoveryGeneration_;
     discoveryAgain_ = false;
 }
 

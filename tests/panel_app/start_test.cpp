@@ -32,9 +32,9 @@
 #include "tests/support/lab_test.h"
 #include "ui/qt_text.h"
 
-// The program's start still reads the card's name on the window's thread (UpdateOwnName)
-// and the panel's creation starts the shared folder there.
-extern "C" const char* const ulvoWaitsStillFound = "UpdateOwnName, the shared folder's start";
+// The program's start still reads the card on the window's thread: its name
+// (UpdateOwnName) and the link's state for the first icon (Panel::create).
+extern "C" const char* const ulvoWaitsStillFound = "UpdateOwnName, the card's first reads in Panel::create";
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "panel/share/vendelo.h"
+#include "tests/share/await_start.h"
 #include "ui/message_recorder.h"
 #include "ui/string_table.h"
 
@@ -63,6 +64,14 @@ struct PanelPeer {
     }
 
     std::filesystem::path sharedFolder() const { return core->settings.sharedFolder; }
+
+    void start() {
+        core->StartVendelo();
+        awaitStart();
+    }
+    void awaitStart() {
+        awaitComponentStart(*core, [this] { core->dispatchMessages(); });
+    }
 
     ulvo::ui::StringTable strings;
     ulvo::ui::Messages messages{strings};

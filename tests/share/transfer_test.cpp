@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/blocking.h"
 #include "platform/whole_file.h"
 #include "tests/share/panel_peer.h"
 #include "tests/share/share_fixture.h"
@@ -54,7 +55,7 @@ protected:
     // and lets it find its peers; started runs between the start and the discovery.
     void startAll(const std::vector<std::string>& stations, const std::function<void()>& started = {}) {
         for (auto& p : peers) {
-            p->core->StartVendelo();
+            p->start();
             ASSERT_EQ(p->core->settings.sharingEnabled, 1) << p->host.stations[0];
         }
         if (started) started();
@@ -103,6 +104,17 @@ protected:
         return n;
     }
 
+    // The calls of a slot the lab has seen, once at least `least` have come (within a bound):
+    // the closes and the end run on the core's worker, after the core has gone on.
+    int slotCallsReaching(int slot, int least) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int n = slotCalls(slot);
+        for (; n < least && std::chrono::steady_clock::now() < end; n = slotCalls(slot)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return n;
+    }
+
     std::vector<std::unique_ptr<PanelPeer>> peers;
 
 private:
@@ -117,7 +129,7 @@ TEST_F(TransferTest, TwoFilesReachThePeerOneAfterTheOther) {
     startAll({"ALPHA", "BETA", "CHARLIE"});
     EXPECT_TRUE(a.host.acceptingDrops);
     ASSERT_FALSE(a.core->peerPath[1].empty());
-    EXPECT_EQ(a.core->peerPath[1], "\\" + b.core->peerComponent.guid() + "\\Applications\\WLumora2.exe\\" +
+    EXPECT_EQ(a.core->peerPath[1], "\\" + b.core->peerComponent->guid() + "\\Applications\\WLumora2.exe\\" +
                                        std::to_string(b.core->appDir->id()));
     EXPECT_EQ(a.core->NextPeerRow(0), 1);
     EXPECT_EQ(a.core->NextPeerRow(1), -1);
@@ -156,7 +168,7 @@ TEST_F(TransferTest, BroadcastSendsTheQueueToEachPeerInTurn) {
     // CHARLIE is a station without the panel. DELTA's panel lists its application but its
     // instances cannot be read, as when it ends in the middle of the walk: no peer either.
     startAll({"ALPHA", "BETA", "CHARLIE", "DELTA", "GAMMA"}, [&] {
-        const std::string instances = "\\" + d.core->peerComponent.guid() + "\\Applications\\WLumora2.exe";
+        const std::string instances = "\\" + d.core->peerComponent->guid() + "\\Applications\\WLumora2.exe";
         lab().ctl("p2p fail 16 always 0x80070003", instances);
     });
     ASSERT_EQ(a.core->NextPeerRow(0), 1);
@@ -215,7 +227,7 @@ TEST_F(TransferTest, OverwriteOffAsksForAnotherName) {
 
     // With overwrite on, the file is replaced without a question.
     PanelPeer& c = add("CHARLIE");
-    c.core->StartVendelo();
+    c.start();
     c.host.stations = {"CHARLIE", "ALPHA"};
     a.host.stations = {"ALPHA", "BETA", "CHARLIE"};
     a.core->DiscoverPeers();
@@ -381,7 +393,7 @@ struct HostileSender {
     explicit HostileSender(PanelPeer& target) : component("EVIL") {
         if (!component.Initialize()) return;
         dir = component.OpenAPDir(kApplicationName, window.handle());
-        destination = "\\" + target.core->peerComponent.guid() + target.core->appDir->path() +
+        destination = "\\" + target.core->peerComponent->guid() + target.core->appDir->path() +
                       std::to_string(target.core->appDir->id());
     }
     // Sends source as the component's own calls allow, with the file in the component in
@@ -604,22 +616,52 @@ TEST_F(TransferTest, TurningOffResetsTheQueueAndClosesOnce) {
     EXPECT_EQ(a.core->sendInProgress, 0);
 
     peers.erase(peers.begin());
+    EXPECT_EQ(slotCallsReaching(8, 1), 1) << "the component ends with the panel";
     EXPECT_EQ(slotCalls(37), 1) << "the application directory is closed once";
     EXPECT_EQ(slotCalls(17), 1) << "and the root directory";
-    EXPECT_EQ(slotCalls(8), 1) << "the component ends with the panel";
+}
+
+// The component's start, a walk and the panel's end, each asked on a thread that may not
+// wait, as the panel's window thread asks them: the calls run on the core's worker, in order.
+TEST_F(TransferTest, TheComponentStartsWalksAndEndsOffTheWindowsThread) {
+    PanelPeer& a = add("ALPHA");
+    PanelPeer& b = add("BETA");
+    b.start();
+    const ulvo::plat::MayNotWait windowThread;
+    a.core->StartVendelo();
+    EXPECT_TRUE(a.core->componentStarting());
+    EXPECT_FALSE(a.core->componentReady) << "ready only once the start's reply is taken";
+    {
+        const ulvo::plat::AllowBlocking harness(ulvo::plat::Blocking::kTestHarness);
+        a.awaitStart();
+    }
+    EXPECT_TRUE(a.core->componentReady);
+    EXPECT_NE(a.core->appDir, nullptr);
+    EXPECT_NE(a.core->rootDir, nullptr);
+    EXPECT_EQ(a.core->settings.sharingEnabled, 1);
+
+    a.host.stations = {"ALPHA", "BETA"};
+    a.core->startDiscovery();
+    EXPECT_TRUE(a.core->discoveryRunning());
+    lab().ctl("p2p log-clear");
+    peers.erase(peers.begin());  // the panel ends while its walk runs
+    const ulvo::plat::AllowBlocking harness(ulvo::plat::Blocking::kTestHarness);
+    EXPECT_EQ(slotCallsReaching(8, 1), 1) << "the component ends after the walk, on the worker";
+    EXPECT_EQ(slotCalls(37), 1) << "the application directory is closed";
 }
 
 TEST_F(TransferTest, TurningOnAgainFindsThePeers) {
     PanelPeer& a = add("ALPHA", "011");
     add("BETA");
-    a.core->StartVendelo();
+    a.start();
     EXPECT_EQ(a.core->settings.sharingEnabled, 0);
     EXPECT_FALSE(a.core->componentReady);
-    peers[1]->core->StartVendelo();
+    peers[1]->start();
     a.host.stations = {"ALPHA", "BETA"};
     writeFile(a.place.settingsFile(), a.place.programDrive + "\n111");
     a.core->applySettings();
     EXPECT_TRUE(a.host.acceptingDrops);
+    a.awaitStart();
     ASSERT_TRUE(pumpUntil([&] { return !a.core->discoveryRunning(); }));
     EXPECT_FALSE(a.core->peerPath[1].empty());
     EXPECT_EQ(a.core->peerListChanged, 1);
@@ -641,7 +683,7 @@ TEST_F(TransferTest, LowSpaceTurnsTheFeatureOff) {
 
     // At start: off and saved, without a message.
     PanelPeer& c = add("CHARLIE");
-    c.core->StartVendelo();
+    c.start();
     EXPECT_EQ(c.core->settings.sharingEnabled, 0);
     EXPECT_TRUE(c.boxes.shown.empty());
     EXPECT_EQ(readFile(c.place.settingsFile()).substr(c.place.programDrive.size()), "\n011");
@@ -670,9 +712,9 @@ TEST_F(TransferTest, DiscoveryWalksAsideAndTheWindowTakesWhatItFound) {
     PanelPeer& g = add("GAMMA");
     startAll({"ALPHA"});
     const std::string bPath =
-        "\\" + b.core->peerComponent.guid() + b.core->appDir->path() + std::to_string(b.core->appDir->id());
+        "\\" + b.core->peerComponent->guid() + b.core->appDir->path() + std::to_string(b.core->appDir->id());
     const std::string gPath =
-        "\\" + g.core->peerComponent.guid() + g.core->appDir->path() + std::to_string(g.core->appDir->id());
+        "\\" + g.core->peerComponent->guid() + g.core->appDir->path() + std::to_string(g.core->appDir->id());
 
     a.host.stations = {"ALPHA", "BETA"};
     a.core->startDiscovery();
@@ -725,7 +767,7 @@ TEST_F(TransferTest, DiscoveryReadsOnlySoFarIntoAPeer) {
     // A name space of more nodes than the station list has rows is not walked at all, not
     // even for a panel among its first nodes.
     PanelPeer& b = add("BETA");
-    b.core->StartVendelo();
+    b.start();
     a.host.stations = {"ALPHA", "BETA"};
     std::vector<std::unique_ptr<CZRQInterface>> crowd;
     for (const int nodes : {kMaxStations, kMaxStations + 1}) {
@@ -754,7 +796,7 @@ TEST_F(TransferTest, FailedStartTurnsTheFeatureOff) {
         PanelPeer& p = add(std::string("P") + std::to_string(peers.size()));
         if (*c.fault) lab().ctl(c.fault);
         else lab().stop();
-        p.core->StartVendelo();
+        p.start();
         EXPECT_EQ(p.boxes.textNumbers(), std::vector<int>{61291}) << c.name;
         EXPECT_EQ(p.core->settings.sharingEnabled, 0) << c.name;
         EXPECT_EQ(p.core->componentReady, c.componentReady) << c.name;

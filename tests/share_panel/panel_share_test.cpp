@@ -1,6 +1,7 @@
 // The shared folder as the panel core drives it: started with the panel, turned off from
 // the settings command, shut down by the station-list refresh on low space, closed once at
 // the panel's end.
+#include <thread>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "tests/panel_core/panel_fixture.h"
 #include "tests/share/share_fixture.h"
 #include "ui/message_recorder.h"
+#include "tests/share/await_start.h"
 
 namespace wlumora::share {
 namespace {
@@ -40,6 +42,7 @@ protected:
                                                dialogs);
         panel->setShareParts(parts.get());
         panel->create();
+        awaitComponentStart(parts->core(), [this] { parts->takeMessages(); });
         panel->awaitRefresh();
     }
     void TearDown() override {
@@ -76,6 +79,11 @@ TEST_F(PanelShareTest, StartsWithThePanelAndClosesOnceAfterTurningOff) {
     EXPECT_FALSE(state().sharingEnabled);
     EXPECT_FALSE(parts->acceptsDrops());
     panel->destroy();
+    // The closes and the end run on the core's worker, after the panel has gone on.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (slotCalls(8) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(slotCalls(37), 1) << "the application directory is closed once";
     EXPECT_EQ(slotCalls(8), 1) << "the component ends with the panel";
 }

@@ -8,6 +8,7 @@
 #include "panel/share/vendelo_parts.h"
 #include "tests/share/share_fixture.h"
 #include "ui/message_recorder.h"
+#include "tests/share/await_start.h"
 
 namespace wlumora::share {
 namespace {
@@ -68,6 +69,7 @@ TEST_F(SharePartsTest, PanelStateFollowsTheFeature) {
     PanelSide a("ALPHA", folder), b("BETA", folder);
     a.parts->startVendelo();
     b.parts->startVendelo();
+    for (PanelSide* side : {&a, &b}) awaitComponentStart(side->parts->core(), [side] { side->parts->takeMessages(); });
     EXPECT_TRUE(a.state.sharingEnabled);
     EXPECT_TRUE(a.state.componentReady);
     EXPECT_TRUE(a.state.confirmBeforeSend);
