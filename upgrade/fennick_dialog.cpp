@@ -21,6 +21,7 @@
 #include "ui/qt_text.h"
 #include "ui/text_box.h"
 #include "platform/blocking.h"
+#include "ui/post_back.h"
 
 namespace fennick {
 namespace {
@@ -50,16 +51,13 @@ public:
         auto pending = std::make_shared<Pending>(Pending{false, whenEnded});
         std::unique_lock lock(mutex_);
         if (released_) return whenEnded;
-        QMetaObject::invokeMethod(
-            window_,
-            [this, pending, work = std::move(work)] {
-                T result = work();
-                const std::lock_guard done(mutex_);
-                pending->result = std::move(result);
-                pending->done = true;
-                answered_.notify_all();
-            },
-            Qt::QueuedConnection);
+        ulvo::ui::postBack(window_, [this, pending, work = std::move(work)] {
+            T result = work();
+            const std::lock_guard done(mutex_);
+            pending->result = std::move(result);
+            pending->done = true;
+            answered_.notify_all();
+        });
         ulvo::plat::BlockingCall mark("window answer");
         answered_.wait(lock, [&] { return pending->done || released_; });
         return pending->done ? pending->result : whenEnded;
@@ -68,7 +66,7 @@ public:
     // Without waiting; dropped once the window has ended.
     void post(std::function<void()> work) {
         const std::lock_guard lock(mutex_);
-        if (!released_) QMetaObject::invokeMethod(window_, std::move(work), Qt::QueuedConnection);
+        if (!released_) ulvo::ui::postBack(window_, std::move(work));
     }
 
     void release() {
@@ -273,14 +271,14 @@ void FennickDialog::startUpgrade() {
         const FlowEnd end = runUpgrade(host, id, password);
         calls_->post([this, end] { finishUpgrade(end); });
     });
+    // The flow's end is its last act: the thread is let go and deletes itself once it has
+    // ended, so the window's thread never waits for it.
+    connect(worker_, &QThread::finished, worker_, &QObject::deleteLater);
     setBusy(true);
     worker_->start();
 }
 
 void FennickDialog::finishUpgrade(FlowEnd end) {
-    ulvo::plat::BlockingCall mark("QThread::wait");
-    worker_->wait();
-    delete worker_;
     worker_ = nullptr;
     setBusy(false);
     emit upgradeEnded(end.back, end.exitCode);

@@ -16,6 +16,7 @@
 #include "ui/help_pages.h"
 #include "ui/program_images.h"
 #include "ui/qt_text.h"
+#include "ui/post_back.h"
 
 namespace wlumora {
 namespace {
@@ -334,7 +335,7 @@ void QtDesktop::quit() {
 
 void QtDesktop::post(std::function<void()> work) {
     // From the refresh worker: the event loop of the window's thread runs it.
-    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+    ulvo::ui::postBack(this, std::move(work));
 }
 
 void QtDesktop::watchSession() {

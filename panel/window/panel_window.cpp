@@ -28,6 +28,7 @@
 #include "panel/window/value_slots.h"
 #include "platform/clock.h"
 #include "ui/qt_text.h"
+#include "ui/post_back.h"
 
 namespace wlumora {
 namespace {
@@ -55,7 +56,7 @@ PanelWindow::PanelWindow(PanelState& state, PanelActions& actions, ulvo::ui::Mes
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), state_(state),
       actions_(actions), messages_(messages), animation_([this] {
           // From the animation thread: only ask the window's thread for a repaint of the map.
-          QMetaObject::invokeMethod(this, [this] { update(qrect(animationRect())); }, Qt::QueuedConnection);
+          ulvo::ui::postBack(this, [this] { update(qrect(animationRect())); });
       }) {
     setObjectName(QStringLiteral("CMainFrame"));
     keepOffTaskBar(this);
