@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             }
             benchmark::DoNotOptimize(quality);
         }
-    })->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+    })->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
     benchmark::RegisterBenchmark("BareExchanges", [&](benchmark::State& state) {
         const sockaddr_un address = addressOf(barePath);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-    })->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+    })->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
