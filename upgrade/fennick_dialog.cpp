@@ -212,7 +212,7 @@ void FennickDialog::build() {
     help_ = named(new QPushButton(qtext(text::kHelp)), control::kHelp);
 
     auto* icon = new QLabel;
-    icon->setPixmap(programIcon(this).pixmap(32, 32));
+    icon->setPixmap(programIcon(this).pixmap(QSize(32, 32), devicePixelRatioF()));
     auto* top = new QHBoxLayout;
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addWidget(introduction, 1);
@@ -303,7 +303,7 @@ std::unique_ptr<QDialog> FennickDialog::aboutBox() {
     about->setObjectName(ulvo::ui::controlName(control::kAboutBox));
     about->setWindowTitle(qtext(text::kMessageTitle));
     auto* icon = new QLabel;
-    icon->setPixmap(programIcon(this).pixmap(32, 32));
+    icon->setPixmap(programIcon(this).pixmap(QSize(32, 32), devicePixelRatioF()));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, about.get(), &QDialog::accept);
     auto* row = new QHBoxLayout;

@@ -213,13 +213,17 @@ void PanelWindow::drawDetails(QImage& canvas) {
 
 void PanelWindow::paintEvent(QPaintEvent* event) {
     // A paint wholly inside the station map is an animation tick: the map and its labels.
+    // Drawn at the screen's scale: at 2 the text is drawn at twice the pixels, not doubled.
+    const qreal scale = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
     const bool tick = qrect(animationRect()).contains(event->rect()) && !canvas_.isNull() &&
-                      canvas_.size() == size();
+                      canvas_.size() == pixels && canvas_.devicePixelRatio() == scale;
     if (tick) {
         drawAnimation(canvas_);
         ++animationPaints_;
     } else {
-        canvas_ = QImage(size(), QImage::Format_RGB32);
+        canvas_ = QImage(pixels, QImage::Format_RGB32);
+        canvas_.setDevicePixelRatio(scale);
         drawFull(canvas_);
         ++fullPaints_;
     }

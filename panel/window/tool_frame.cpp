@@ -47,7 +47,10 @@ ToolFrame::~ToolFrame() {
 }
 
 QImage ToolFrame::render() {
-    QImage image(size(), QImage::Format_RGB32);
+    // Drawn at the screen's scale: at 2 the text is drawn at twice the pixels, not doubled.
+    const qreal scale = devicePixelRatioF();
+    QImage image((QSizeF(size()) * scale).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     image.fill(kBackgroundColour);
     QPainter p(&image);
     for (const Layer& layer : box_.layers()) {

@@ -13,6 +13,7 @@
 
 #include "panel/window/panel_window.h"
 #include "panel/window/tool_frame.h"
+#include "tests/panel_window/quiet_actions.h"
 #include "tests/support/accessible_tree.h"
 #include "ui/message_recorder.h"
 #include "ui/qt_text.h"
@@ -23,21 +24,6 @@ namespace {
 using namespace wlumora;
 using ulvo::test::AccessibleNode;
 using ulvo::ui::Language;
-
-class QuietActions : public PanelActions {
-public:
-    void connectModem() override { calls.push_back("connect"); }
-    void disconnectModem() override { calls.push_back("disconnect"); }
-    void openHelp(const std::string& topic) override { calls.push_back("help " + topic); }
-    void openNetworkConnections() override {}
-    int osIndex() const override { return 4; }
-    void refreshOwnAddress() override {}
-    void startCollapseTimer() override {}
-    void stopCollapseTimer() override {}
-    void stopPolling() override {}
-    void refreshAndRestart() override {}
-    std::vector<std::string> calls;
-};
 
 // A text in both languages, as the screen shows it.
 struct Words {
