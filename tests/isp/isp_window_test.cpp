@@ -14,12 +14,11 @@
 
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/isp/isp_windows.h"
-#include "platform/machine.h"
 #include "tests/isp/isp_fixture.h"
 #include "tests/support/accessible_tree.h"
 #include "tests/support/qt_input.h"
+#include "tests/support/machine_locale.h"
 #include "tests/support/qt_typing.h"
-#include "ui/code_page.h"
 #include "ui/dialog_support.h"
 #include "ui/program_images.h"
 
@@ -201,20 +200,13 @@ TEST_F(IspWindowTest, TheDialogShowsEveryTextInTheTablesLanguage) {
 
 // On a Japanese machine each box of the dialog refuses a look-alike by every way in.
 TEST_F(IspWindowTest, EveryBoxOfTheDialogIsChecked) {
-    ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
-    const uint32_t locale = facts.defaultLocale;
-    facts.defaultLocale = 1041;
-    ulvo::plat::writeMachineFacts(facts);
-    ulvo::ui::forgetMachineCodePage();
+    const ulvo::test::MachineLocale japanese(1041);
     const ulvo::ui::StringTable english = paneltest::panelTable(ulvo::ui::Language::kEnglish);
     IspListWindow* window = windows->openListWindow(10, 10);
     IspDialog dialog(window->list(), true, 0, {});
     IspDialogView view(dialog, english, window);
     view.show();
     EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(&view), 5);
-    facts.defaultLocale = locale;
-    ulvo::plat::writeMachineFacts(facts);
-    ulvo::ui::forgetMachineCodePage();
 }
 
 TEST_F(IspWindowTest, ADoubleClickEditsTheRowAndEscapeCancels) {

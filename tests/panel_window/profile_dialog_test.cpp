@@ -15,12 +15,11 @@
 #include "panel/window/profile_dialog.h"
 #include "panel/window/texts.h"
 #include "tests/panel_window/window_fixture.h"
+#include "tests/support/machine_locale.h"
 #include "tests/support/qt_typing.h"
-#include "platform/machine.h"
-#include "ui/code_page.h"
 #include "ui/dialog_support.h"
-#include "ui/profile_fields.h"
 #include "ui/drop_down_combo.h"
+#include "ui/profile_fields.h"
 
 namespace wlumora_test {
 namespace {
@@ -77,13 +76,6 @@ protected:
     QPushButton* saveButton() const { return control<QPushButton>(profilectl::kSave); }
 
     static void retype(QWidget* field, const QString& text) { ulvo::test::retype(field, text); }
-    // The lab's machine (a folder of this test's own) with Japanese as its system locale.
-    static void japaneseMachine() {
-        ulvo::plat::MachineFacts facts = ulvo::plat::machineFacts();
-        facts.defaultLocale = 1041;
-        ulvo::plat::writeMachineFacts(facts);
-        ulvo::ui::forgetMachineCodePage();
-    }
     static void typeText(QWidget* field, const QString& text) { ulvo::test::typeText(field, text); }
 
     std::unique_ptr<ProfileDialog> dialog_;
@@ -309,7 +301,7 @@ TEST_F(ProfileDialogTest, TheListHoldsEachNetworkHeardOnce) {
 // On a Japanese machine each box refuses a look-alike by every way in, and a stored
 // profile saved untouched keeps the bytes of its nickname and network name.
 TEST_F(ProfileDialogTest, EveryBoxIsCheckedAndAStoredProfileKeepsItsBytes) {
-    japaneseMachine();
+    const ulvo::test::MachineLocale japanese(1041);
     const std::string nickname = "\xFA\x4A" "home";
     const std::string ssid = "S\x87\x90\xEE\xEF\xFA\x4A";
     store(5, makeProfile(nickname, ssid));
@@ -324,7 +316,7 @@ TEST_F(ProfileDialogTest, EveryBoxIsCheckedAndAStoredProfileKeepsItsBytes) {
 // A name picked from the list is saved as the bytes the scan heard: on a Japanese machine
 // S≒ⅰⅠ as 53 87 90 EE EF FA 4A, not as 53 81 E0 FA 40 87 54, which Windows-31J writes for it.
 TEST_F(ProfileDialogTest, ANamePickedFromTheListIsSavedByteForByte) {
-    japaneseMachine();
+    const ulvo::test::MachineLocale japanese(1041);
     const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
     lab().ctl("card scan add", name);
     store(5, makeProfile("Lab", "lab-net"));

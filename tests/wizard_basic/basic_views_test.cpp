@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "tests/support/machine_locale.h"
+#include "tests/support/qt_typing.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/basic/account_view.h"
 #include "wizard/basic/basic_mode_view.h"
@@ -78,6 +80,17 @@ protected:
         return page;
     }
 };
+
+// On a Japanese machine every box of both account pages refuses a look-alike by every way
+// in. (The mode page's one box that is not locked, the key, is locked while the downloaded
+// key stands.)
+TEST_F(BasicViews, EveryBoxOfThePagesIsChecked) {
+    const ulvo::test::MachineLocale japanese(1041);
+    for (const AccountKind kind : {AccountKind::kPhone, AccountKind::kDsl}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_GT(ulvo::test::expectEveryBoxRefusesLookAlikes(openAccount(kind).get()), 0);
+    }
+}
 
 TEST_F(BasicViews, TheKeyBoxKeepsADownloadedKeyAndTakesFiveCharactersFromTheUser) {
     enum Input { kNone, kTyped, kPasted };

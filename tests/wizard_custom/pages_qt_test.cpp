@@ -25,6 +25,7 @@
 #include "platform/machine.h"
 #include "tests/support/accessible_tree.h"
 #include "ui/code_page.h"
+#include "tests/support/qt_typing.h"
 #include "tests/wizard_custom/wizard_bench.h"
 #include "wizard/custom/apconfig_page.h"
 #include "wizard/custom/closing_view.h"
@@ -544,6 +545,37 @@ TEST_F(QtPages, TextsNobodyEditedKeepTheirBytes) {
     QTest::keyClicks(name, QStringLiteral("2"));
     EXPECT_EQ(page.core().fields().networkName.box(0).text(), "\x81\xe0net\xfa\x40" "2");
     EXPECT_EQ(page.core().fields().system.box(0).text(), downloaded.SystemAdministrator);
+}
+
+// On a Japanese machine every box of the mode page and of each tab of the parameter pages
+// refuses a look-alike by every way in.
+TEST_F(QtPages, EveryBoxOfThePagesIsChecked) {
+    OwnMachine machine;
+    machine.locale(1041);
+    data.ChannelList = {1, 6};
+    data.Channel = 6;
+    data.NetworkName = "office";
+    data.SetupPassword = "ravelk";
+    {
+        SelectModePage page(PageContext{strings, data}, services);
+        page.show();
+        page.core().load();
+        // The administrator, location, setup password and network name; the key box stays
+        // locked while the downloaded key stands.
+        EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(&page), 4);
+    }
+    for (int16_t mode : {0, 1, 4}) {
+        SCOPED_TRACE(mode);
+        auto page = open(mode);
+        auto* tabs = find<QTabWidget>(page.get(), "SSTab1");
+        int judged = 0;
+        for (int t = 0; t < tabs->count(); ++t) {
+            if (!tabs->isTabEnabled(t)) continue;
+            tabs->setCurrentIndex(t);
+            judged += ulvo::test::expectEveryBoxRefusesLookAlikes(page.get());
+        }
+        EXPECT_GT(judged, 0);
+    }
 }
 
 TEST_F(QtPages, TheKeyBoxHoldsALongDownloadedKeyAndTakesTwelveFromTheUser) {
