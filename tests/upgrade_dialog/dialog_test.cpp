@@ -97,6 +97,19 @@ protected:
     std::vector<int> seen_;
 };
 
+// On a Japanese machine each box of the dialog and of the address dialog refuses a
+// look-alike by every way in.
+TEST_F(FennickDialogTest, EveryBoxIsChecked) {
+    ulvo::test::LabOptions options;
+    options.locale = 1041;
+    startLab(options);
+    open();
+    EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(dialog_.get()), 2);
+    fennick::AddressDialog address(*strings_, *messages_);
+    address.show();
+    EXPECT_EQ(ulvo::test::expectEveryBoxRefusesLookAlikes(&address), 1);
+}
+
 TEST_F(FennickDialogTest, TheCardFillsTheIdAndUpgradeNeedsSixCharactersAndAPassword) {
     startLab();
     open();
