@@ -1,13 +1,21 @@
 // One running instance of a program per user. The first start holds a lock named after the
 // program (its base name) that dies with the process, however it ends; a later start finds
 // the lock taken, asks the first one to come forward and ends. Both live in the machine
-// folder, which belongs to its user alone (mode 0700).
+// folder, which belongs to its user alone (mode 0700), and are reached beneath its handle.
+//
+// Whatever stands in the lock's place that is no regular file (a FIFO, a link, a device, a
+// socket, an empty folder) is replaced by one, never opened or followed; where it cannot be
+// (a folder that holds files), the start is refused with the reason, rather than run
+// unguarded beside another. The request socket's place is taken over only from a socket of a
+// first start that is gone (nobody answers on it).
 //
 //   SingleInstance instance("Fennick");
+//   if (instance.refused()) { tell instance.problem(); return 1; }
 //   if (!instance.isFirst()) { instance.askFirstToComeForward(); return 0; }
 //   watch instance.requestDescriptor(); on readable: instance.takeRequests(), raise the window
 #pragma once
 
+#include "platform/folder.h"
 #include "platform/plat_api.h"
 
 #include <filesystem>
@@ -23,9 +31,12 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // Whether this start holds the lock. A start that could not even make its lock file
-    // counts as the first: a program that cannot check runs rather than refusing to.
+    // Whether this start holds the lock.
     bool isFirst() const { return first_; }
+    // The lock could not be held nor found held (the machine folder cannot be reached, a
+    // folder with files stands in the lock's place): the start must end, saying problem().
+    bool refused() const { return !problem_.empty(); }
+    const std::string& problem() const { return problem_; }
 
     // A later start: asks the first to come forward. False when no first one listened.
     bool askFirstToComeForward() const;
@@ -39,10 +50,15 @@ public:
     static std::string baseName(const std::string& name);
 
 private:
-    std::filesystem::path lockFile_, socketFile_;
+    bool holdLock();
+    void listen();
+
+    Folder machine_;
+    std::string lockName_, socketName_;
     int lock_ = -1;
     int listener_ = -1;
-    bool first_ = true;
+    bool first_ = false;
+    std::string problem_;
 };
 
 }  // namespace ulvo::plat

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <cstdio>
+
 #include "platform/single_instance.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
@@ -14,6 +16,11 @@ namespace fennick {
 int programMain(int& argc, char** argv) {
     // By a fixed name, not the program file's: a copy or a link of it is the same program.
     ulvo::plat::SingleInstance instance(kInstanceName);
+    if (instance.refused()) {
+        // No lock, no telling whether another runs: the start ends rather than run beside it.
+        std::fprintf(stderr, "Fennick: %s\n", instance.problem().c_str());
+        return 1;
+    }
     if (!instance.isFirst()) {
         instance.askFirstToComeForward();
         return 0;

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <cstdio>
+
 #include "src/kavrel/kavrel.h"
 #include "panel/app/qt_desktop.h"
 #include "panel/isp/isp_windows.h"
@@ -20,6 +22,11 @@ namespace wlumora {
 int runProgram(QApplication& application) {
     // The lock is named by the program's base name, as a second start looks for it.
     ulvo::plat::SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    if (instance.refused()) {
+        // No lock, no telling whether another runs: the start ends rather than run beside it.
+        std::fprintf(stderr, "WLumora: %s\n", instance.problem().c_str());
+        return 1;
+    }
     if (!instance.isFirst()) {
         instance.askFirstToComeForward();
         return 0;

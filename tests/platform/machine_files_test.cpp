@@ -38,7 +38,10 @@ struct Place {
     const char* file;  // in the machine folder
     // Uses the file; true when the use succeeded.
     std::function<bool()> use;
-    bool usable;  // the use still succeeds with the thing in the place (a lock that is none)
+    bool usable;  // the use still succeeds with the thing in the place
+    // The thing is replaced by a file of the suite's own (a lock, which must be held), else
+    // it stays as it was.
+    bool replaced = false;
 };
 
 bool storeKey() {
@@ -55,7 +58,7 @@ TEST_F(MachineFilesTest, SomethingElseInAFilesPlaceIsRefusedAtOnce) {
         {"the database's shared memory", "registry.db-shm", storeKey, false},
         {"the database's journal", "registry.db-journal", storeKey, false},
         {"a program's instance lock", "Fennick.instance.lock", [] { return ulvo::plat::SingleInstance("Fennick").isFirst(); },
-         true},
+         true, true},
         {"the device table's lock", "dosdevices/.lock",
          [] { return ulvo::plat::dev::defineDosDevice("PROBE", "\\Device\\Probe") == ulvo::plat::kErrorSuccess; },
          false},
@@ -94,7 +97,11 @@ TEST_F(MachineFilesTest, SomethingElseInAFilesPlaceIsRefusedAtOnce) {
             EXPECT_EQ(p.use(), p.usable);
             EXPECT_FALSE(fs::exists(folder() / ("made-" + std::to_string(n)))) << "nothing made through a link";
             EXPECT_EQ(contentsOf(outside), kept);
-            EXPECT_TRUE(fs::is_symlink(place) || fs::is_fifo(place)) << "the thing stays as it was";
+            if (p.replaced) {
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place))) << "the thing is replaced by a file";
+            } else {
+                EXPECT_TRUE(fs::is_symlink(place) || fs::is_fifo(place)) << "the thing stays as it was";
+            }
         }
     }
 }

@@ -5,6 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "tests/platform/machine_folder.h"
@@ -74,6 +81,55 @@ TEST_F(SingleInstanceTest, TheLockDiesWithTheProcessThatHeldIt) {
     EXPECT_TRUE(readable(after.requestDescriptor(), 5000));
     EXPECT_EQ(after.takeRequests(), 1);
     asker.join();
+}
+
+// The request socket's place is taken over only from a first start that is gone: anything
+// else there (a FIFO, a file, a link, a socket someone answers on) stays as it was, and the
+// first start then listens to no one.
+TEST_F(SingleInstanceTest, TheSocketsPlaceIsTakenOnlyFromAGoneFirstStart) {
+    namespace fs = std::filesystem;
+    const fs::path place = folder() / "Fennick.instance";
+    const fs::path outside = folder() / "outside";
+    std::ofstream(outside) << "kept";
+    const auto bound = [&](bool listening) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, place.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (listening) EXPECT_EQ(::listen(fd, 1), 0);
+        return fd;
+    };
+    struct Case {
+        const char* name;
+        std::function<int()> plant;  // a descriptor to close afterwards, or -1
+        bool takenOver;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { EXPECT_EQ(::mkfifo(place.c_str(), 0600), 0); return -1; }, false},
+        {"a file", [&] { std::ofstream(place) << "a file"; return -1; }, false},
+        {"a link", [&] { fs::create_symlink(outside, place); return -1; }, false},
+        {"a socket someone answers on", [&] { return bound(true); }, false},
+        {"a socket nobody answers on", [&] { ::close(bound(false)); return -1; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(place, ignored);
+        const int planted = c.plant();
+        const fs::file_status before = fs::symlink_status(place);
+        {
+            SingleInstance first("Fennick");
+            ASSERT_TRUE(first.isFirst());
+            EXPECT_EQ(first.requestDescriptor() >= 0, c.takenOver);
+            if (!c.takenOver) EXPECT_EQ(fs::symlink_status(place).type(), before.type());
+        }
+        if (planted >= 0) ::close(planted);
+        std::ifstream in(outside);
+        std::string kept;
+        in >> kept;
+        EXPECT_EQ(kept, "kept");
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using ulvo::test::Desktop;
 
-enum class InPlace { kNothing, kFifo, kEndlessDevice };
+enum class InPlace { kNothing, kFifo, kEndlessDevice, kEmptyFolder };
 
 struct StartCase {
     const char* name;
@@ -57,8 +57,10 @@ const StartCase kCases[] = {
     {"FennickMachineZero", FENNICK_PROGRAM, kFennick, "machine.conf", InPlace::kEndlessDevice},
     {"FennickSettingsFifo", FENNICK_PROGRAM, kFennick, "settings.conf", InPlace::kFifo},
     {"FennickRegistryFifo", FENNICK_PROGRAM, kFennick, "registry.db", InPlace::kFifo},
-    {"FennickLockFifo", FENNICK_PROGRAM, kFennick, "Fennick.instance.lock", InPlace::kFifo},
-    {"FennickLockZero", FENNICK_PROGRAM, kFennick, "Fennick.instance.lock", InPlace::kEndlessDevice},
+    // Fennick's lock is named by the program's own name, not its file's.
+    {"FennickLockFifo", FENNICK_PROGRAM, kFennick, "Access Point Upload.instance.lock", InPlace::kFifo},
+    {"FennickLockZero", FENNICK_PROGRAM, kFennick, "Access Point Upload.instance.lock", InPlace::kEndlessDevice},
+    {"FennickLockFolder", FENNICK_PROGRAM, kFennick, "Access Point Upload.instance.lock", InPlace::kEmptyFolder},
     {"BrissaAlone", BRISSA_PROGRAM, kBrissa, "machine.conf", InPlace::kNothing},
     {"BrissaMachineFifo", BRISSA_PROGRAM, kBrissa, "machine.conf", InPlace::kFifo},
     {"BrissaMachineZero", BRISSA_PROGRAM, kBrissa, "machine.conf", InPlace::kEndlessDevice},
@@ -76,6 +78,7 @@ const StartCase kCases[] = {
     {"WLumoraKeyFifo", WLUMORA_PROGRAM, kWLumora, "data/ulvo/protect/user.key", InPlace::kFifo},
     {"WLumoraLockFifo", WLUMORA_PROGRAM, kWLumora, "WLumora.instance.lock", InPlace::kFifo},
     {"WLumoraLockZero", WLUMORA_PROGRAM, kWLumora, "WLumora.instance.lock", InPlace::kEndlessDevice},
+    {"WLumoraLockFolder", WLUMORA_PROGRAM, kWLumora, "WLumora.instance.lock", InPlace::kEmptyFolder},
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
@@ -114,6 +117,7 @@ TEST_P(StartWithHostileFile, ShowsItsFirstWindow) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     }
     if (c.inPlace == InPlace::kEndlessDevice) fs::create_symlink("/dev/zero", file);
+    if (c.inPlace == InPlace::kEmptyFolder) fs::create_directory(file);
 
     Desktop desktop;
     desktop.start(c.program, folder_);
@@ -121,6 +125,13 @@ TEST_P(StartWithHostileFile, ShowsItsFirstWindow) {
     // beyond a start on a loaded machine.
     desktop.waitWindow(std::string(fs::path(c.program).filename()) + " shows its first window", c.firstWindow, {},
                        10s);
+    // A running program holds its lock: whatever stood in the lock's place is a lock file now,
+    // which also shows that the case named the lock the program takes.
+    const std::string lock = ".instance.lock";
+    const std::string name = c.file;
+    if (name.size() > lock.size() && name.compare(name.size() - lock.size(), lock.size(), lock) == 0) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << file;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryProgram, StartWithHostileFile, ::testing::ValuesIn(kCases),
