@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/iphelper.h"
 #include "src/kavrel/kavrel.h"
@@ -91,7 +92,12 @@ TEST_F(EnterRoad, OnEveryPageOfOstrelReturnPressesTheDefaultDrawnOrNothing) {
     Window save = desktop_.waitWindow("SAVE CONFIG opens the save dialog", kSaveDialog);
     desktop_.type(save, "enter");
     returnCloses("Return saves", save);
-    EXPECT_TRUE(std::filesystem::is_regular_file(saved));
+    // The save is written once the dialog has gone, on the wizard's own time.
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+         !std::filesystem::is_regular_file(saved) && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved));
     const auto written = std::filesystem::last_write_time(saved);
     click(parameters, ostrel::kSave);
     save = desktop_.waitWindow("SAVE CONFIG again", kSaveDialog);
