@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "bench/ratio_reporter.h"
 #include "bench/table_row.h"
+#include "tests/share/await_start.h"
 #include "tests/support/lab_machine.h"
 #include "ui/messages.h"
 
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     g_b = std::make_unique<Panel>("BETA", "ALPHA", g_folder);
     g_a->core->StartVendelo();
     g_b->core->StartVendelo();
+    for (Panel* p : {g_a.get(), g_b.get()}) share::awaitComponentStart(*p->core, [p] { p->core->dispatchMessages(); });
     g_a->core->DiscoverPeers();
     if (g_a->core->NextPeerRow(0) != 1) {
         std::fprintf(stderr, "the other panel was not found\n");
