@@ -61,7 +61,7 @@ for name in $names; do
       "no figure (status $status; see $name.log)" "$load" "$when" "not met" >> "$rows"
   fi
   # A row may follow the benchmark's own last line on the same line, after its colours.
-  grep -ao $'@row\t.*' "$logs/$name.log" | cut -f2- |
+  { grep -ao $'@row\t.*' "$logs/$name.log" || true; } | cut -f2- |
     awk -F'\t' -v OFS='\t' -v load="$load" -v when="$when" '{ print $1, $2, $3, $4, load, when, $5 }' >> "$rows"
 done
 
