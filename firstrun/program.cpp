@@ -8,7 +8,7 @@
 #include "ui/automation.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
-#include "platform/blocking.h"
+#include "ui/window_thread.h"
 
 namespace brissa {
 
@@ -36,7 +36,7 @@ int runProgram(const ulvo::ui::StringTable& strings, ulvo::ui::Messages& message
 
 int programMain(int& argc, char** argv) {
     QApplication application(argc, argv);
-    ulvo::plat::markThisThreadMayNotWait();
+    ulvo::ui::markWindowThread();
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("brissa"));
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);

@@ -9,7 +9,7 @@
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 #include "upgrade/fennick_dialog.h"
-#include "platform/blocking.h"
+#include "ui/window_thread.h"
 
 namespace fennick {
 
@@ -26,7 +26,7 @@ int programMain(int& argc, char** argv) {
         return 0;
     }
     QApplication application(argc, argv);
-    ulvo::plat::markThisThreadMayNotWait();
+    ulvo::ui::markWindowThread();
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("fennick"));
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);

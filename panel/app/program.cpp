@@ -15,7 +15,7 @@
 #include "ui/program_images.h"
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
-#include "platform/blocking.h"
+#include "ui/window_thread.h"
 
 namespace wlumora {
 
@@ -31,7 +31,7 @@ int runProgram(QApplication& application) {
         instance.askFirstToComeForward();
         return 0;
     }
-    ulvo::plat::markThisThreadMayNotWait();
+    ulvo::ui::markWindowThread();
     UpdateOwnName();  // the card's station name becomes the computer name; a failure is no matter
 
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"));

@@ -104,6 +104,12 @@ void Desktop::start(const std::filesystem::path& program, const std::filesystem:
     // windows by itself.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     unsetenv("ULVO_CLOSE_AFTER_MS");
+    // The event loop's watchdog: a gap over 200 ms between two passes of the window's
+    // thread writes its stack beside the program's log, and the road fails (RoadTest).
+    stalls_ = logFolder / (programName_ + ".stalls");
+    std::filesystem::remove(stalls_);
+    setenv("ULVO_WATCHDOG_MS", "200", 1);
+    setenv("ULVO_WATCHDOG_FILE", stalls_.c_str(), 1);
     // The user's own files (the panel's ISP list) in the test's folder, not in the home of
     // whoever runs the tests.
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
@@ -420,6 +426,13 @@ std::string Desktop::screen() {
         text += "  " + id + " '" + name + "' at " + x + "," + y + " " + w + "x" + h + "\n";
     }
     return text.empty() ? "  (none)\n" : text;
+}
+
+std::string Desktop::stalls() const {
+    std::ifstream in(stalls_);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string Desktop::programOutput() const {

@@ -118,6 +118,9 @@ public:
     // What is on the screen, for failure messages: "id 'title' x,y w×h" per window.
     std::string screen();
     std::string programOutput() const;
+    // What the event loop's watchdog wrote of the programs started: empty while no pass of
+    // the window's thread came more than 200 ms after the one before.
+    std::string stalls() const;
 
 private:
     std::string xdotool(const std::vector<std::string>& args, bool check = true);
@@ -141,6 +144,7 @@ private:
     int exitStatus_ = 0;
     std::string programName_;
     std::filesystem::path log_;
+    std::filesystem::path stalls_;
 };
 
 }  // namespace ulvo::test

@@ -16,6 +16,8 @@ namespace ulvo::test {
 
 class RoadTest : public ::testing::Test {
 protected:
+    void TearDown() override { EXPECT_EQ(desktop_.stalls(), "") << "the window's thread held its event loop"; }
+
     void startLab(const LabOptions& options) { lab_.emplace(options); }
     LabMachine& lab() { return *lab_; }
 

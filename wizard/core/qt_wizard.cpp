@@ -10,7 +10,7 @@
 #include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 #include "wizard/core/qt_pages.h"
-#include "platform/blocking.h"
+#include "ui/window_thread.h"
 
 namespace ulvo::wizard {
 
@@ -70,7 +70,7 @@ void openHelp(const AP_data& data, int context, ui::Messages& messages) {
 
 int runWizard(int argc, char** argv, const std::string& applicationTitle, WizardContext::PageFactory modePage) {
     QApplication application(argc, argv);
-    plat::markThisThreadMayNotWait();
+    ui::markWindowThread();
     QApplication::setApplicationName(QString::fromStdString(applicationTitle));
     const ui::StringTable strings = ui::loadStringTable(QStringLiteral("wizard"));
     ui::Messages messages(strings);
