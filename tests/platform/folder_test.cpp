@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -159,6 +161,21 @@ TEST_F(FolderTest, AFolderBelowIsReachedWithoutAnyLinkAndMadeWithoutFollowingOne
     }());
 }
 
+// The kernel's way is taken wherever the kernel has it, also after it refused a name: a `..`
+// that stays beneath the folder, which the walk refuses, is resolved.
+TEST_F(FolderTest, TheKernelResolvesWhereItCanAfterARefusalToo) {
+    const Folder inside = Folder::open(inside_);
+    EXPECT_EQ(inside.openBeneath("up/secret", O_RDONLY), -1);
+    EXPECT_EQ(errno, ELOOP);
+    const int fd = inside.openBeneath("sub/../file", O_RDONLY);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(ulvo::plat::detail::openBeneathByWalk(inside.fd(), "sub/../file", O_RDONLY, 0), -1);
+    EXPECT_EQ(Folder().fd(), -1);
+    EXPECT_EQ(Folder().openBeneath("file", O_RDONLY), -1);
+    EXPECT_EQ(errno, EBADF);
+}
+
 TEST_F(FolderTest, ARootIsMadeBelowWhatExists) {
     const Folder made = Folder::make(root_ / "new" / "machine", 0700);
     ASSERT_TRUE(made.valid());
@@ -238,6 +255,30 @@ TEST_F(FolderTest, TheOneWriterWritesBeneathTheHandleWhateverThePathBecomes) {
     EXPECT_EQ(ulvo::plat::openRegularFile(sub, "back", O_RDONLY), -1);
     EXPECT_EQ(errno, ELOOP);
     EXPECT_EQ(entriesOf(outside_), outsideBefore_);
+}
+
+// Each read, write and append gives back every descriptor it took: a program that saves a
+// file every second for days must not run out of them.
+TEST_F(FolderTest, TheReaderWriterAndAppenderLeaveNoDescriptorOpen) {
+    constexpr int kRounds = 200;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit few{48, 48};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        const Folder inside = Folder::open(inside_);
+        bool ok = inside.valid();
+        for (int i = 0; ok && i < kRounds; ++i) {
+            ok = ulvo::plat::writeWholeFile(inside, "rounds", std::to_string(i), 0600) ==
+                     ulvo::plat::WholeWrite::kWritten &&
+                 ulvo::plat::readRegularFile(inside, "rounds", 16).value_or("") == std::to_string(i) &&
+                 ulvo::plat::appendToFile(inside, "appended", "x", 0600) == 0 && inside.sub("sub").valid();
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 struct PathText {
