@@ -7,6 +7,7 @@
 // made. Transfers are delivered one after another by one worker: the sender's file is
 // copied into the receiver's spool file, then the receiver learns of it, the sender's copy
 // is removed and the sender hears that it was delivered.
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -99,6 +100,7 @@ public:
 private:
     void accept();
     void serve(Fd fd);
+    bool holdWhileSilent(int fd);
     void serveCalls(int fd, const std::string& computerName);
     void serveMessages(int fd, const Frame& hello);
     Result call(Session& s, const Frame& request, Frame* out);
@@ -126,6 +128,7 @@ private:
     int failTransfers_ = 0;
     uint32_t failCode_ = plat::p2p::kTransferAborted;
     int readyAfter_ = 0;
+    std::atomic<bool> silent_{false};  // nothing is answered while it holds
     std::vector<std::string> log_;
     int nextSession_ = 1;
     int32_t nextLookup_ = 1;
@@ -210,9 +213,24 @@ void StandIn::accept() {
     }
 }
 
+// A silent component keeps the connection and answers nothing until it speaks again; false
+// when the client or the lab's stop ended the connection meanwhile.
+bool StandIn::holdWhileSilent(int fd) {
+    while (silent_) {
+        pollfd watched{fd, POLLIN, 0};
+        char byte = 0;
+        if (::poll(&watched, 1, 50) <= 0) continue;
+        if (::recv(fd, &byte, 1, MSG_PEEK) <= 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // more from the client waits
+    }
+    return true;
+}
+
 void StandIn::serve(Fd fd) {
     Frame hello;
-    if (wire::receiveFrame(fd.get(), &hello, 5000) && !hello.empty()) {
+    const bool heard = wire::receiveFrame(fd.get(), &hello, 5000) && !hello.empty();
+    const bool answered = heard && holdWhileSilent(fd.get());
+    if (answered) {
         if (hello[0] == wire::kHello && hello.size() == 2) serveCalls(fd.get(), hello[1]);
         if (hello[0] == wire::kEvents && hello.size() == 3) serveMessages(fd.get(), hello);
     }
@@ -240,7 +258,7 @@ void StandIn::serveCalls(int fd, const std::string& computerName) {
     }
     for (;;) {
         Frame request, out;
-        if (!wire::receiveFrame(fd, &request) || request.empty()) break;
+        if (!wire::receiveFrame(fd, &request) || request.empty() || !holdWhileSilent(fd)) break;
         Result result = 0;
         {
             std::lock_guard lock(mutex_);
@@ -648,6 +666,8 @@ std::string StandIn::command(const std::string& name, const std::vector<std::str
             out += n.guid + " name=" + n.computerName + " working=" + std::to_string(n.working) +
                    " instances=" + std::to_string(instances) + "\n";
         }
+    } else if (name == "silent") {
+        silent_ = args.at(1) == "on";
     } else if (name == "ready-after") {
         readyAfter_ = args.at(1) == "never" ? -1 : parseInt(args.at(1));
     } else if (name == "fail") {
@@ -673,7 +693,8 @@ void registerP2p() {
     registerService(Service{"p2p", [] { g_service.start(); }, [] { g_service.stop(); }, true});
     const auto add = [](const std::string& name, const std::string& help) {
         registerCommand("p2p " + name, help, [name](const std::vector<std::string>& args) {
-            const bool needsArgument = name == "ready-after" || name == "fail" || name == "fail-transfers";
+            const bool needsArgument =
+                name == "ready-after" || name == "fail" || name == "fail-transfers" || name == "silent";
             if (needsArgument && args.size() < 2) {
                 throw std::runtime_error("p2p " + name + " needs an argument");
             }
@@ -681,6 +702,7 @@ void registerP2p() {
         });
     };
     add("nodes", "  lists the component's nodes: GUID name=NAME working=N instances=N");
+    add("silent", "on|off  no call and no new connection gets an answer (a hung component) while on");
     add("ready-after", "N|never  new lookup directories answer \"not ready\" to N entry counts first");
     add("fail",
         "SLOT [COUNT|always] [RESULT] [ARGUMENT]  the next COUNT (1) calls of SLOT (that pass ARGUMENT) answer "

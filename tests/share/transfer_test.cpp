@@ -650,6 +650,36 @@ TEST_F(TransferTest, TheComponentStartsWalksAndEndsOffTheWindowsThread) {
     EXPECT_EQ(slotCalls(37), 1) << "the application directory is closed";
 }
 
+// A component that answers nothing, at the start and at the end: the window's thread asks
+// and goes on; the feature comes up once the component answers, and the panel's end waits
+// for nothing.
+TEST_F(TransferTest, ASilentComponentHoldsNeitherTheStartNorTheEnd) {
+    PanelPeer& a = add("ALPHA");
+    const ulvo::plat::MayNotWait windowThread;
+    lab().ctl("p2p silent on");
+    a.core->StartVendelo();
+    {
+        const ulvo::plat::AllowBlocking harness(ulvo::plat::Blocking::kTestHarness);
+        pumpUntil([] { return false; }, {}, std::chrono::milliseconds(300));
+        EXPECT_TRUE(a.core->componentStarting()) << "no answer: still starting";
+        EXPECT_FALSE(a.core->componentReady);
+        lab().ctl("p2p silent off");
+        a.awaitStart();
+    }
+    EXPECT_TRUE(a.core->componentReady);
+    EXPECT_NE(a.core->rootDir, nullptr);
+
+    const ulvo::plat::AllowBlocking harness(ulvo::plat::Blocking::kTestHarness);
+    lab().ctl("p2p silent on");
+    lab().ctl("p2p log-clear");
+    {
+        const ulvo::plat::MayNotWait stillTheWindowsThread;
+        peers.clear();  // the panel's end, every close of it unanswered
+    }
+    lab().ctl("p2p silent off");
+    EXPECT_EQ(slotCallsReaching(8, 1), 1) << "the end reaches the component once it answers";
+}
+
 TEST_F(TransferTest, TurningOnAgainFindsThePeers) {
     PanelPeer& a = add("ALPHA", "011");
     add("BETA");
