@@ -264,7 +264,11 @@ TEST_F(FolderTest, TheReaderWriterAndAppenderLeaveNoDescriptorOpen) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const rlimit few{48, 48};
+        // A few more than the process holds already (what earlier tests of this process left
+        // open comes with the fork): a leak of one a round runs out long before the end.
+        rlim_t held = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++held;
+        const rlimit few{held + 16, held + 16};
         ::setrlimit(RLIMIT_NOFILE, &few);
         const Folder inside = Folder::open(inside_);
         bool ok = inside.valid();
