@@ -171,7 +171,8 @@ TEST_F(BlockingWaitsTest, EveryWaitStopsAMarkedThreadNamingItself) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const WaitCase& c : kWaits) {
         SCOPED_TRACE(c.name);
-        EXPECT_DEATH(onThread(true, c.wait), std::string("ulvo: ") + c.told + " may wait");
+        // The report names the call, then gives the stack from the mark down.
+        EXPECT_DEATH(onThread(true, c.wait), std::string("ulvo: ") + c.told + " may wait(.|\n)*BlockingCall");
     }
 }
 
