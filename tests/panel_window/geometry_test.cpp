@@ -221,6 +221,11 @@ TEST(Placement, ThePanelOpensAtTheCornerOfTheTraysIcon) {
         {"top right", {1000, 32, 1022, 54}, {false, true}, {622, 30, 853, 143}, {622, 30, 853, 360}},
         {"top left", {12, 32, 34, 54}, {true, true}, {10, 30, 241, 143}, {10, 30, 241, 360}},
         {"bottom left", {12, 770, 34, 792}, {true, false}, {10, 685, 241, 798}, {10, 468, 241, 798}},
+        // A StatusNotifier host names the point it was clicked at: a rectangle of one pixel.
+        {"a clicked point at the top left", {12, 32, 13, 33}, {true, true}, {10, 30, 241, 143}, {10, 30, 241, 360}},
+        // A rectangle without width or without height says nothing.
+        {"no width", {12, 32, 12, 54}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},
+        {"no height", {12, 32, 34, 32}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},
         // The middle of the area (522, 414) belongs to the lower right quarter; a pixel less
         // on either axis to the other side.
         {"at the middle", {521, 413, 523, 415}, {false, false}, {622, 685, 853, 798}, {622, 468, 853, 798}},

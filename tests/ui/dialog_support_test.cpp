@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,34 @@ TEST(Messages, EachPlaceholderTakesTheNextFillAndTheRestStands) {
 }
 
 // Escape alone presses the window's button, and only while it is shown and enabled.
+// A label's words as the name of its control: no mnemonic mark, no closing colon of either
+// language, one line.
+TEST(LabelControl, TheControlIsNamedByItsLabelsWords) {
+    const struct Case {
+        const char* label;
+        const char* name;
+    } cases[] = {
+        {"&Channel", "Channel"},
+        {"Tom && Jerry", "Tom & Jerry"},
+        {"Salt &&", "Salt &"},
+        {"Network Name (SSID):", "Network Name (SSID)"},
+        {"Address for\nconfiguration\u00a0:", "Address for configuration"},
+        {"\u6697\u53f7\u5316\u30ad\u30fc\uff1a", "\u6697\u53f7\u5316\u30ad\u30fc"},  // "暗号化キー："
+        {"  Setup Password :  ", "Setup Password"},
+        {"Key: 5 characters", "Key: 5 characters"},
+        {"&", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* label = new QLabel(QString::fromUtf8(c.label), &window);
+        auto* box = new QLineEdit(&window);
+        ulvo::ui::labelControl(label, box);
+        EXPECT_EQ(box->accessibleName(), QString::fromUtf8(c.name)) << c.label;
+        EXPECT_EQ(label->buddy(), box) << c.label;
+    }
+}
+
 TEST(PressOnEscape, EscapeAloneClicksTheButtonWhileItIsShownAndEnabled) {
     const struct {
         bool shown, enabled;
