@@ -7,7 +7,12 @@
 //   exit            Exit from the tray menu a second into the program's first refresh
 //                   (the access point answering);
 //   exit-silent     Exit during the full refresh;
-//   session-switch  the console session leaving and coming back during a profile switch.
+//   session-switch  the console session leaving and coming back during a profile switch;
+//   component-silent-start  the program started with the shared folder's component hung
+//                   (icons_ms: from the start until the main icon shows; goal 1000 ms);
+//   component-silent-exit   Exit once the component has fallen silent;
+//   login-silent-start      the program started with the system bus's login manager hung
+//                   (a bus of the benchmark's own; icons_ms as above).
 // Busy: the longest stretch of the window's thread from an event's delivery while it was
 // idle to the end of the outermost delivery, or to where a nested loop (a menu's) waits
 // again. After Exit also: until every window shown and the main icon are hidden or gone,
@@ -26,6 +31,9 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -46,6 +54,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +71,7 @@
 #include "platform/clock.h"
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
+#include "tests/support/private_bus.h"
 #include "ui/clock_timer.h"
 #include "ui/messages.h"
 #include "ui/qt_text.h"
@@ -518,13 +528,57 @@ Result sessionDuringSwitch(QApplication&, BusyMeter& meter) {
     return result;
 }
 
-const std::vector<std::string> kCases = {"silent-refresh", "link-lost", "exit", "exit-silent", "session-switch"};
+// The program started while a peer answers nothing: how long until its main icon shows,
+// and the window's thread meanwhile.
+Result silentAtStart(QApplication& app, BusyMeter& meter) {
+    const auto start = Clock::now();
+    meter.measure();
+    return runTheProgram(app, [&](Result& result) {
+        result.more["icons_ms"] = ms(Clock::now() - start);
+        std::this_thread::sleep_for(1s);
+        finish(meter, result);
+    });
+}
+
+// Exit once the shared folder's component has fallen silent.
+Result exitComponentSilent(QApplication& app, BusyMeter& meter) {
+    return exitCase(app, meter, [](Result&) {
+        std::this_thread::sleep_for(1s);
+        lab("p2p silent on");
+        std::this_thread::sleep_for(200ms);
+        return true;
+    });
+}
+
+// A login manager that takes every call and answers none.
+class SilentLogin1 : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+const std::vector<std::string> kCases = {"silent-refresh", "link-lost", "exit", "exit-silent", "session-switch",
+                                         "component-silent-start", "component-silent-exit", "login-silent-start"};
 
 int runCase(const std::string& name, int argc, char** argv) {
-    // Net-SNMP's own time-outs, as the program meets them (a silent peer costs 6 s).
-    ulvo::test::LabMachine machine({.windows = "2000", .snmpTimeout = -1, .snmpRetries = -1});
+    // Net-SNMP's own time-outs, as the program meets them (a silent peer costs 6 s). The
+    // session is followed only on systems that leave profiles to themselves.
+    const bool login = name == "login-silent-start";
+    ulvo::test::LabMachine machine({.windows = login ? "xp" : "2000", .snmpTimeout = -1, .snmpRetries = -1});
     machine.ctl("ap stations 1 ULVOPC alpha beta gamma delta");
+    std::optional<ulvo::test::PrivateBus> bus;
+    if (login) {
+        bus.emplace();
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", bus->address().c_str(), 1);
+    }
+    if (name == "component-silent-start") machine.ctl("p2p silent on");
     MeteredApplication app(argc, argv);
+    SilentLogin1 login1;
+    if (login) {
+        QDBusConnection manager = QDBusConnection::connectToBus(QString::fromStdString(bus->address()), "login1");
+        manager.registerService(QStringLiteral("org.freedesktop.login1"));
+        manager.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), &login1);
+    }
     BusyMeter& meter = app.meter;
     Result result;
     if (name == "silent-refresh") {
@@ -537,6 +591,10 @@ int runCase(const std::string& name, int argc, char** argv) {
         result = exitDuringSilentRefresh(app, meter);
     } else if (name == "session-switch") {
         result = sessionDuringSwitch(app, meter);
+    } else if (name == "component-silent-start" || name == "login-silent-start") {
+        result = silentAtStart(app, meter);
+    } else if (name == "component-silent-exit") {
+        result = exitComponentSilent(app, meter);
     } else {
         std::fprintf(stderr, "unknown case %s\n", name.c_str());
         return 2;
