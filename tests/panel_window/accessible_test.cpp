@@ -122,6 +122,25 @@ TEST_P(AccessibleTest, ThePanelGivesItsStateTextsStationsAndButtons) {
     EXPECT_EQ(find(changed, Words{"To Connect", "接続する"}.in(GetParam())), nullptr) << names(changed);
     EXPECT_NE(find(changed, Words{"Scroll Down", "下へスクロール"}.in(GetParam())), nullptr) << names(changed);
     EXPECT_EQ(find(changed, "S8"), nullptr) << "the ninth station is on the next page";
+
+    // Items that are no longer drawn are gone for a reader that still holds them, and there
+    // is no item before the first or after the last.
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(window_.get());
+    const int count = panel->childCount();
+    EXPECT_EQ(panel->child(-1), nullptr);
+    EXPECT_EQ(panel->child(count), nullptr);
+    std::vector<QAccessibleInterface*> held;
+    for (int i = 0; i < count; ++i) held.push_back(panel->child(i));
+    EXPECT_EQ(panel->indexOfChild(held.back()), count - 1);
+    state_.stationCount = 2;  // two stations: six stations and the scroll button go
+    const int now = panel->childCount();
+    ASSERT_EQ(now, count - 7);
+    for (int i = now; i < count; ++i) {
+        EXPECT_TRUE(held[i]->state().invisible) << i;
+        EXPECT_FALSE(held[i]->isValid()) << i;
+        EXPECT_EQ(held[i]->text(QAccessible::Name), QString()) << i;
+    }
+    EXPECT_TRUE(held[now - 1]->isValid());
 }
 
 TEST_P(AccessibleTest, TheExpandedPanelGivesItsDetailsAndAButtonPressesAsAClick) {
