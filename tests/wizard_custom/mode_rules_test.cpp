@@ -61,8 +61,8 @@ TYPED_TEST(ModeBoxes, DeleteOrBackspaceEmptiesADownloadedKey) {
         }
         EXPECT_EQ(this->keyBox().text(), "");
         EXPECT_TRUE(b.keyEdited);
-        b.type("k-*y 1");
-        EXPECT_EQ(this->keyBox().text(), "ky1") << "a typed key takes no blank, * or -";
+        b.type("k-*y 1~\x7f");
+        EXPECT_EQ(this->keyBox().text(), "ky1~") << "a typed key takes no blank, * or -, and codes up to 126";
         b.leave();
     }
 }
@@ -158,6 +158,8 @@ TEST(ModeLoad, ModemProbeChannelsAndFirmware) {
         {383, false, true, false, false, "3.83"}, {384, false, true, false, false, "3.84"},
         {377, true, true, false, false, "3.77"},  {372, false, false, false, true, "3.72"},
         {382, false, true, false, true, "3.82"},  {382, true, true, false, false, "3.82"},
+        // The text is the first digit, a point and the next two, however many follow.
+        {1005, false, true, false, false, "1.00"},
     };
     for (const Case& c : cases) {
         const FirmwareView view = firmwareView(c.firmware, c.back);
