@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <atomic>
@@ -68,8 +69,10 @@ void startWatchdog(int64_t limitMs) {
     sigemptyset(&action.sa_mask);
     sigaction(kStackSignal, &action, nullptr);
 
-    auto* pet = new QTimer;  // lives as long as the program
+    // Goes with the application; from then on there is no event loop to watch.
+    auto* pet = new QTimer(QCoreApplication::instance());
     QObject::connect(pet, &QTimer::timeout, [] { g_lastPet.store(nowMs()); });
+    QObject::connect(pet, &QObject::destroyed, [] { g_lastPet.store(0); });
     pet->start(static_cast<int>(kPetInterval.count()));
     std::thread(watch, pthread_self(), limitMs).detach();
 }
