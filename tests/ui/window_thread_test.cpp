@@ -62,6 +62,7 @@ TEST(WindowThreadTest, AGapPastTheLimitWritesTheStackOnceAndShortPassesNothing) 
     const std::string told = contentsOf(name);
     EXPECT_EQ(count(told, "the window's thread held its event loop"), 1) << told;
     EXPECT_NE(told.find("sleep"), std::string::npos) << "the stack is the held thread's: " << told;
+    EXPECT_EQ(told.find('\0'), std::string::npos) << "text only";
     ::unlink(name);
 }
 
