@@ -86,20 +86,21 @@ void BM_BareSets(benchmark::State& state) {
     snmp_sess_close(session);
 }
 
-BENCHMARK(BM_FirmwareWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+// The write and its floor take turns in random order, and the ratio is that of their medians,
+// so a load that comes and goes on a shared machine weighs on both alike.
+BENCHMARK(BM_FirmwareWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    ulvo::bench::initializeInterleaved(argc, argv);
     ulvo::test::LabMachine lab;
     g_address = lab.address(1);
     ulvo::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto write = reporter.seconds.find("BM_FirmwareWrite/min_time:2.000/real_time"),
-               bare = reporter.seconds.find("BM_BareSets/min_time:2.000/real_time");
-    if (write != reporter.seconds.end() && bare != reporter.seconds.end() && bare->second > 0) {
+    const auto write = reporter.medians.find("BM_FirmwareWrite"), bare = reporter.medians.find("BM_BareSets");
+    if (write != reporter.medians.end() && bare != reporter.medians.end() && bare->second > 0) {
         std::printf("firmware write: %.1f ms, %d bare SETs: %.1f ms, ratio %.2f\n", write->second * 1e3, kSets,
                     bare->second * 1e3, write->second / bare->second);
         ulvo::bench::printRow("the firmware write: 932 SETs into the lab's access point (fennick_write_bench)",
