@@ -79,7 +79,17 @@ TEST_F(TrayRoad, OnAStatusNotifierTrayBothIconsOpenThePanelAndTheMenuEndsTheProg
     ASSERT_GE(wirelessLabels.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(wirelessLabels.end() - 4, wirelessLabels.end()),
               (std::vector<std::string>{"Vendelo Setup", "Help", "Version", "Exit"}));
+    // The profiles stand above the fixed items, a separator between.
+    ASSERT_GE(wirelessLabels.size(), 6u);
+    EXPECT_EQ(wirelessLabels[wirelessLabels.size() - 5], "-");
+    EXPECT_EQ(wirelessLabels.front().substr(0, 3), "1. ") << "the first profile comes first";
     const std::vector<TrayHost::MenuEntry> modem = host.menu(items[1]);
+    const std::vector<std::string> modemLabels = labels(modem);
+    // The ISP entries, a separator, then the modem's own items.
+    const std::vector<std::string> modemItems{"-", "To Disconnect", "To Connect", "Vendelo Setup", "Help", "Version",
+                                              "Exit"};
+    ASSERT_GE(modemLabels.size(), modemItems.size());
+    EXPECT_EQ(std::vector<std::string>(modemLabels.end() - 7, modemLabels.end()), modemItems);
     EXPECT_FALSE(enabled(modem, "To Disconnect")) << "nothing is dialled";
     EXPECT_TRUE(enabled(modem, "To Connect"));
 
