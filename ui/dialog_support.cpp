@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -106,6 +107,11 @@ void tabToChosenOption(QButtonGroup* group) {
 void pressDefaultButtonOnEnter(QWidget* window) { window->installEventFilter(new DefaultButtonPresser(window)); }
 
 QString controlName(int controlId) { return QString::number(controlId); }
+
+int execOverOwner(QDialog& dialog) {
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
 
 QSize dialogUnits(const QWidget* widget, int width, int height) {
     const QFontMetrics metrics(widget->font());

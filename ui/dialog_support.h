@@ -14,6 +14,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -37,6 +38,11 @@ void labelControl(QLabel* label, QWidget* control);
 void nameComboBoxesByLabel();
 // The words of a label as a name: no "&" marks, no colon, spaces or line breaks at its end.
 QString labelWords(const QString& text);
+
+// Runs the dialog modally to its own window and those it belongs to (its parent is blocked
+// while it is up); every other window of the program keeps answering: a tray program's icons
+// and their menus work while one of its boxes is up. The dialog's result.
+int execOverOwner(QDialog& dialog);
 
 // Dialog units of the widget's font: a quarter of the average character width across and
 // an eighth of the character height down.

@@ -13,13 +13,11 @@ using namespace detail;
 void Panel::command(int id) {
     if (destroyed_) return;
     PanelState& s = state_;
-    // Exit during a profile switch lets the switch end first (its lease renewed); the modem
-    // commands come after a refresh under way, as they would after one that held the thread.
-    if (id == kCmdExit && later([this] { command(kCmdExit); }, false)) return;
-    if ((id == kCmdConnect || id == kCmdDisconnect) && later([this, id] { command(id); })) return;
+    // Exit during a profile switch lets the switch end first (its lease renewed). Every other
+    // command runs at once, on what the user saw: a refresh under way changes nothing of it.
+    if (id == kCmdExit && afterSwitch([this] { command(kCmdExit); })) return;
     if (id > kCmdProfileBase && id <= kCmdProfileBase + kProfileCount) {
-        // The dialog reads the profiles through the card, which a refresh may hold.
-        if (later([this, id] { command(id); })) return;
+        // The dialog reads the profiles from the registry, which keeps its own lock.
         window_->openProfileFromMenu(id);
         return;
     }
@@ -29,8 +27,8 @@ void Panel::command(int id) {
     }
     switch (id) {
     case kCmdDisconnect:
-        if (s.modemPresent) lib(ForcedModemConnect, s.apAddressText.c_str(), 0);
-        s.connectRequested = false;
+        if (s.modemPresent) sendModemCommand(false);
+        change([](PollState& p) { p.connectRequested = false; });
         break;
     case kCmdHelp: desktop_.openHelp(kPanelHelpTopic); break;
     case kCmdVersion:
@@ -47,9 +45,11 @@ void Panel::command(int id) {
     case kCmdVendeloSetup: share_->vendeloSetup(); break;
     case kCmdConnect:
         if (s.modemPresent) {
-            lib(ForcedModemConnect, s.apAddressText.c_str(), 1);
-            s.modemBusy = true;
-            s.connectRequested = true;
+            sendModemCommand(true);
+            change([](PollState& p) {
+                p.modemBusy = true;
+                p.connectRequested = true;
+            });
         }
         break;
     default: break;
@@ -96,38 +96,71 @@ int Panel::openIspFromMenu(int id) {
     return 1;
 }
 
+void Panel::sendModemCommand(bool connect) {
+    // The address as the user saw it, taken now: a refresh under way may clear it meanwhile.
+    // One datagram each, in the order chosen, on a thread that sends what is queued and then
+    // ends, also after the panel has gone: no library work and no refresh holds it back.
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> hold(sends_->lock);
+        sends_->queue.emplace_back(state_.apAddressText, connect);
+        start = !sends_->running;
+        sends_->running = true;
+    }
+    if (!start) return;
+    sender_.start([sends = sends_](const RefreshWorker::StopFlag&) {
+        for (;;) {
+            std::pair<std::string, bool> next;
+            {
+                std::lock_guard<std::mutex> hold(sends->lock);
+                if (sends->queue.empty()) {
+                    sends->running = false;
+                    return;
+                }
+                next = std::move(sends->queue.front());
+                sends->queue.erase(sends->queue.begin());
+            }
+            ForcedModemConnect(next.first.c_str(), next.second ? 1 : 0);
+        }
+    }, {});
+}
+
 void Panel::connectButton() {
-    if (destroyed_ || later([this] { connectButton(); })) return;
-    if (!state_.modemPresent) return;
-    state_.tickCounter = 50;
-    lib(ForcedModemConnect, state_.apAddressText.c_str(), 1);
-    state_.modemBusy = true;
-    state_.connectRequested = true;
+    if (destroyed_ || !state_.modemPresent) return;
+    sendModemCommand(true);
+    change([](PollState& s) {
+        s.tickCounter = 50;
+        s.modemBusy = true;
+        s.connectRequested = true;
+    });
     updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
     window_->repaint();
 }
 
 void Panel::disconnectButton() {
-    if (destroyed_ || later([this] { disconnectButton(); })) return;
-    if (!state_.modemPresent) return;
+    if (destroyed_ || !state_.modemPresent) return;
     PanelState& s = state_;
-    s.tickCounter = 50;
-    lib(ForcedModemConnect, s.apAddressText.c_str(), 0);
-    s.modemBusy = false;
-    s.connectRequested = false;
+    sendModemCommand(false);
+    const int32_t isp = s.currentIsp;
+    // With the ISP list window open and no entry in use, the entry's name stays.
+    const bool keepIsp = s.ispListOpen && s.ispList != nullptr && isp == -1;
+    change([keepIsp](PollState& p) {
+        p.tickCounter = 50;
+        p.modemBusy = false;
+        p.connectRequested = false;
+        if (keepIsp) return;
+        p.currentIsp = -1;
+        p.connectedIspName.clear();
+    });
     updateTrayIcon(TrayIconId::kModem, TrayOperation::kModify);
     window_->repaint();
     if (s.ispListOpen && s.ispList != nullptr) {
-        if (s.currentIsp == -1) return;
-        s.ispList->setEntryStored(s.currentIsp);
-        s.currentIsp = -1;
-        s.connectedIspName.clear();
+        if (isp == -1) return;
+        s.ispList->setEntryStored(isp);
         s.ispList->setInUseIndex(-1);
         s.ispList->redisplay();
-    } else {
-        s.currentIsp = -1;
-        s.connectedIspName.clear();
-        if (s.ispList != nullptr) s.ispList->setInUseIndex(-1);
+    } else if (s.ispList != nullptr) {
+        s.ispList->setInUseIndex(-1);
     }
 }
 
@@ -158,7 +191,7 @@ void Panel::openHelp(const std::string& topic) { desktop_.openHelp(topic); }
 void Panel::sessionChange(SessionChange change) {
     if (destroyed_) return;
     // A change during a profile switch or a refresh is taken once it has ended, in order.
-    if (later([this, change] { sessionChange(change); })) return;
+    if (afterRefreshAndSwitch([this, change] { sessionChange(change); })) return;
     PanelState& s = state_;
     if (change == SessionChange::kConsoleConnect) {
         share_->loadVendeloSettings();
@@ -169,7 +202,7 @@ void Panel::sessionChange(SessionChange change) {
             desktop_.startTimer(PanelTimer::kCollapse, kCollapsePeriodMs);
             window_->repaint();
         };
-        if (!later(afterRefresh)) afterRefresh();
+        if (!afterRefreshAndSwitch(afterRefresh)) afterRefresh();
     } else if (change == SessionChange::kConsoleDisconnect) {
         if (s.modemPresent && s.ispList != nullptr && s.ispList->hasWindow()) s.ispList->close();
         desktop_.stopTimer(PanelTimer::kPoll);

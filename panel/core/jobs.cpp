@@ -11,47 +11,64 @@
 namespace wlumora {
 using namespace detail;
 
-void Panel::useLibraries(std::function<void()> work, std::function<void()> done) {
-    // The switch's own library work runs during it; anything's waits for the job before it.
-    if (destroyed_ || later([this, work, done] { useLibraries(work, done); }, true, false)) return;
-    startRefresh([work = std::move(work), done = std::move(done)](Pass& pass) {
-        {
-            std::lock_guard<std::mutex> hold(libraryLock());
-            work();
-        }
-        // Outside the applied refresh's guard: done may open a modal box.
-        pass.show([done](Panel& panel) { panel.later_.insert(panel.later_.begin(), Later{done, false, false}); });
-    }, true);
+void Panel::useLibraries(std::function<void()> work, std::function<void()> done, LibraryLock lock) {
+    if (destroyed_) return;
+    laneQueue_.push_back(LaneWork{std::move(work), std::move(done), lock});
+    if (!lane_.busy()) startLane();
 }
 
-void Panel::startRefresh(std::function<void(Pass&)> body, bool forWindow) {
-    auto job = std::make_shared<Job>();
-    job->work = state_;
-    job->forWindow = forWindow;
-    job_ = job;
-    // The job reaches the panel only through the desktop's post, which asks the panel, if it
-    // is still there, to collect it.
+void Panel::startLane() {
+    if (laneQueue_.empty() || destroyed_) return;
+    LaneWork next = std::move(laneQueue_.front());
+    laneQueue_.erase(laneQueue_.begin());
+    laneDone_ = std::move(next.done);
+    lane_.start(
+        [work = std::move(next.work), lock = next.lock](const RefreshWorker::StopFlag&) {
+            if (lock == LibraryLock::kHeld) {
+                std::lock_guard<std::mutex> hold(libraryLock());
+                work();
+            } else {
+                work();
+            }
+        },
+        collectOnWindowThread(&Panel::collectLane));
+}
+
+bool Panel::collectLane() {
+    if (!lane_.busy()) return true;
+    if (!lane_.collect()) return false;
+    const std::function<void()> done = std::move(laneDone_);
+    laneDone_ = nullptr;
+    // The next work starts before this one's done, which may open a modal box.
+    startLane();
+    if (done && !destroyed_) done();
+    return true;
+}
+
+std::function<void()> Panel::collectOnWindowThread(bool (Panel::*collect)()) {
     PanelDesktop* desktop = &desktop_;
     std::weak_ptr<Panel*> alive = alive_;
+    return [desktop, alive, collect] {
+        desktop->post([alive, collect] {
+            if (auto panel = alive.lock()) ((*panel)->*collect)();
+        });
+    };
+}
+
+void Panel::startRefresh(std::function<void(Pass&)> body) {
+    auto job = std::make_shared<Job>(state_);
+    job_ = job;
     worker_.start(
         [job, body = std::move(body)](const RefreshWorker::StopFlag& stop) {
-            Pass pass{job->work, &job->kept, &stop};
+            Pass pass{job->work, job->inputs, &job->kept, &stop};
             body(pass);
         },
-        [desktop, alive] {
-            desktop->post([alive] {
-                if (auto panel = alive.lock()) (*panel)->collectRefresh();
-            });
-        });
+        collectOnWindowThread(&Panel::collectRefresh));
 }
 
 void Panel::change(const std::function<void(PollState&)>& edit) {
     edit(state_);
     if (job_) job_->changes.push_back(edit);
-}
-
-void Panel::stopPollJob() {
-    if (job_ && !job_->forWindow) stopRefresh();
 }
 
 void Panel::stopRefresh() {
@@ -70,9 +87,20 @@ bool Panel::collectRefresh() {
 }
 
 void Panel::awaitRefresh() {
-    while (worker_.busy() && tickDepth_ == 0) {
-        worker_.waitUntilReturned();
-        collectRefresh();
+    while (tickDepth_ == 0 && (worker_.busy() || lane_.busy())) {
+        if (worker_.busy()) {
+            worker_.waitUntilReturned();
+            collectRefresh();
+        } else {
+            awaitLibraries();
+        }
+    }
+}
+
+void Panel::awaitLibraries() {
+    while (lane_.busy()) {
+        lane_.waitUntilReturned();
+        collectLane();
     }
 }
 
@@ -90,19 +118,19 @@ void Panel::applyRefresh(Job& done) {
     runLater();
 }
 
-bool Panel::mayRunNow(const Later& l) const {
-    return !(l.forSwitch && switching_) && !(l.afterRefresh && worker_.busy());
-}
+bool Panel::mayRunNow(const Later& l) const { return !switching_ && !(l.afterRefresh && worker_.busy()); }
 
-bool Panel::later(std::function<void()> action, bool afterRefresh, bool forSwitch) {
-    // What waits keeps its order: an action waits behind those queued before it, except, for
-    // one that may run during a switch, those held by the switch alone. One of them run again
-    // from the queue is not held back by those still behind it.
-    const auto ahead = [&](const Later& l) { return !(switching_ && l.forSwitch && !forSwitch); };
-    const bool wait = (forSwitch && switching_) ||
-                      (afterRefresh && (worker_.busy() || (!draining_ && std::any_of(later_.begin(), later_.end(), ahead))));
+bool Panel::afterRefreshAndSwitch(std::function<void()> action) { return later(Later{std::move(action), true}); }
+
+bool Panel::afterSwitch(std::function<void()> action) { return later(Later{std::move(action), false}); }
+
+bool Panel::later(Later l) {
+    // What waits keeps its order: an action that waits for the refresh waits behind those
+    // queued before it. One of them run again from the queue is not held back by those still
+    // behind it.
+    const bool wait = switching_ || (l.afterRefresh && (worker_.busy() || (!draining_ && !later_.empty())));
     if (!wait) return false;
-    later_.push_back({std::move(action), afterRefresh, forSwitch});
+    later_.push_back(std::move(l));
     return true;
 }
 

@@ -19,7 +19,8 @@ std::mutex& detail::libraryLock() {
     return lock;
 }
 
-Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop) : strings_(strings), desktop_(desktop) {
+Panel::Panel(const ulvo::ui::StringTable& strings, PanelDesktop& desktop)
+    : strings_(strings), desktop_(desktop), sends_(std::make_shared<ModemSends>()) {
     state_.pollChanges = this;
     // The computer name as a 31-byte buffer holds it.
     state_.ownName = cutCharacters(ulvo::plat::machineFacts().computerName, 30);
@@ -101,6 +102,10 @@ void Panel::destroy() {
     updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
     stopRefresh();
     later_.clear();
+    // A window's library work under way is let go; what waits for it is not started.
+    lane_.stop();
+    laneQueue_.clear();
+    laneDone_ = nullptr;
     desktop_.stopTimer(PanelTimer::kPoll);
     desktop_.stopTimer(PanelTimer::kAddress);
     desktop_.stopTimer(PanelTimer::kCollapse);

@@ -9,21 +9,25 @@
 // so that the window's thread keeps answering. The job's copy of the poll's part of the
 // state (PollState) comes back whole and replaces the live one on the window's thread, with
 // what the job shows (tray icons, the ISP list, the shared folder, repaints) kept in order
-// after it. What the user asks meanwhile of the poll runs after that, as it would have after
-// a refresh that held the thread; a window's own change to the poll's state
-// (PanelState::changePoll) is made at once and made again on the job's result, so neither
-// side's write is lost. Nothing waits for a job: a switch of profiles and Exit let the one
-// under way go, and it ends by itself after its library call.
+// after it. A window's own change to the poll's state (PanelState::changePoll) is made at
+// once and made again on the job's result, so neither side's write is lost. A command the
+// user chooses is judged by the state the user saw: it runs at once, the modem's commands
+// sent to the access point shown, whatever the refresh under way finds meanwhile. Only the
+// address timer, the shared folder's station list and the console's changes, which read
+// what the refresh makes, wait for it. Nothing waits for a job: a switch of profiles and
+// Exit let the one under way go, and it ends by itself after its library call.
 //
-// Every library call of the core, on either thread, holds one lock (detail::lib), so no two
-// of them run at once; a job holds it for one call at a time. The windows' own calls hold it
-// when they go through useLibraries. Those that do not, and why: the ISP dialog's CONNECT
-// asks SearchAccessPointStatus and sends ForcedModemConnectWithParams, which only read the
-// library's state or send one datagram, keep their own locks and never wait, so taking ours
-// would only make the window wait behind a job; the wireless menu's profile dialog reads the
-// profiles (GetAccessPointList) from the registry after any job of the poll (the command
-// waits for it). A profile switch's steps (RenewIPAddress, SelAccessPointList,
-// GetPortStatus) go through useLibraries one at a time, so they hold it too.
+// A window's library work (useLibraries) runs on a lane of its own beside the poll's jobs, so
+// it never queues behind a refresh. Every library call of the core, on any thread, holds one
+// lock (detail::lib), so no two of them run at once; a job holds it for one call at a time,
+// and a window's work for its whole work, unless its calls keep locks of their own and never
+// wait. Those that do not take it, and why: the profiles in the registry (GetAccessPointList,
+// CheckRegistryAccess: the Tool Box's reads, the wireless menu and its profile dialog) keep
+// the registry's and the card's own locks; the modem's commands (ForcedModemConnect) and the
+// ISP dialog's CONNECT (SearchAccessPointStatus, ForcedModemConnectWithParams) only read the
+// library's state or send one datagram; taking ours would make the window wait behind a
+// refresh held by a silent access point. A profile switch's steps (RenewIPAddress,
+// SelAccessPointList, GetPortStatus) go through useLibraries one at a time, so they hold it.
 #pragma once
 
 #include <atomic>
@@ -153,23 +157,29 @@ public:
     void refreshAndRestart();
     // Stops the poll without waiting; a refresh under way is let go, makes no further
     // library call after the one it is in, and its results are dropped. Until
-    // refreshAndRestart, a profile switch is taken to run: Exit, the commands and the
-    // console's changes wait for its end; a window's library work does not.
+    // refreshAndRestart, a profile switch is taken to run: Exit, the address timer and the
+    // console's changes wait for its end; the commands and a window's library work do not.
     void stopPolling();
     bool takeModemRecord();
 
     // Library work a window asks for (the Tool Box's profiles, a profile stored or deleted,
-    // the network scan, the about box's versions, the steps of a profile switch): it runs on
-    // the worker, after the job under way, also during a switch, so the window's thread
-    // never waits for the card or the network; done follows on the window's thread, before
-    // what waited behind it.
-    void useLibraries(std::function<void()> work, std::function<void()> done);
+    // the network scan, the about box's versions, the steps of a profile switch, a modem
+    // command): it runs in order on a lane of its own beside the poll's, also during a switch,
+    // so that it never queues behind a refresh and the window's thread never waits for the
+    // card or the network; done follows on the window's thread. With kHeld the work holds the
+    // library lock, so it may wait for the one library call a refresh is in; kOwnLocks is for
+    // work whose calls keep locks of their own and never wait (the registry's profiles, one
+    // datagram to the access point).
+    enum class LibraryLock { kHeld, kOwnLocks };
+    void useLibraries(std::function<void()> work, std::function<void()> done, LibraryLock lock = LibraryLock::kHeld);
 
-    // A refresh runs on the worker.
-    bool refreshing() const { return worker_.busy(); }
-    // Blocks until the running refresh has returned and applies what it found (tests and
-    // benchmarks only).
+    // A refresh, or a window's library work, runs on a worker.
+    bool refreshing() const { return worker_.busy() || lane_.busy(); }
+    // Blocks until the running refresh and the window's library work have returned and
+    // applies what they made (tests and benchmarks only); awaitLibraries the window's work
+    // alone.
     void awaitRefresh();
+    void awaitLibraries();
     // A finished refresh is applied; false while it still runs.
     bool collectRefresh();
 
@@ -231,28 +241,42 @@ private:
     static void modemEvents(Pass& pass, int32_t* previousDial);
     static void linkGone(Pass& pass);
     // The link to the access point is gone in this tick: the logger is stopped.
-    static bool linkGoneIn(const PanelState& s, const TickStart& start);
+    static bool linkGoneIn(const PollState& s, const TickStart& start);
     static void updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation);
     static void modemIconAgain(Pass& pass);
-    static void clearModemValues(PanelState& s);
-    static void applyConnectedRecord(PanelState& s, const ModemLogStatus& record);
-    static void refreshOwnAddress(PanelState& s);
-    void startRefresh(std::function<void(Pass&)> body, bool forWindow = false);
-    // Lets the job under way go, its results dropped; stopPollJob only a job of the poll.
+    static void clearModemValues(PollState& s);
+    static void applyConnectedRecord(PollState& s, const ModemLogStatus& record);
+    static void refreshOwnAddress(PollState& s);
+    void startRefresh(std::function<void(Pass&)> body);
+    // Lets the poll's job under way go, its results dropped.
     void stopRefresh();
-    void stopPollJob();
     void applyRefresh(Job& done);
+    // The window's library work: the next of laneQueue_ started; the one that has returned
+    // collected and its done run (false while it still runs).
+    struct LaneWork {
+        std::function<void()> work;
+        std::function<void()> done;
+        LibraryLock lock;
+    };
+    void startLane();
+    bool collectLane();
+    // What a worker's thread calls once its job has returned: the desktop's post asks the
+    // panel, if it is still there, to collect it.
+    std::function<void()> collectOnWindowThread(bool (Panel::*collect)());
     struct Later {
         std::function<void()> action;
-        bool afterRefresh;  // waits for the worker's job under way
-        bool forSwitch;     // waits for the end of a profile switch
+        bool afterRefresh;  // waits for the poll's job under way too
     };
-    // Runs nothing and gives false when action may run now; else keeps it, in order, for
-    // when the profile switch (with forSwitch) and the job (with afterRefresh) under way
-    // have ended.
-    bool later(std::function<void()> action, bool afterRefresh = true, bool forSwitch = true);
+    // Each runs nothing and gives false when action may run now; else keeps it, in order, for
+    // when the profile switch (and, for the first, the poll's job) under way has ended.
+    bool afterRefreshAndSwitch(std::function<void()> action);
+    bool afterSwitch(std::function<void()> action);
+    bool later(Later l);
     bool mayRunNow(const Later& l) const;
     void runLater();
+    // ForcedModemConnect to the access point as the user saw it, sent at once.
+    struct ModemSends;
+    void sendModemCommand(bool connect);
     void endIspDialogs();
     void dropIspHolder();
     void showQueuedMessages();
@@ -273,9 +297,14 @@ private:
     std::function<int(TrayIconId, const std::vector<MenuItem>&)> menuRunner_;
     struct Queued { int text; int title; bool information; };
     std::vector<Queued> queued_;
-    RefreshWorker worker_;
+    RefreshWorker worker_;                         // the poll's jobs
     std::shared_ptr<Job> job_;                     // what the worker's job works on, while busy
     std::vector<Later> later_;                     // what waits for it, or for the switch
+    RefreshWorker lane_;                           // the windows' library work, one at a time
+    std::function<void()> laneDone_;               // the done of the work under way
+    std::vector<LaneWork> laneQueue_;              // what waits for it
+    std::shared_ptr<ModemSends> sends_;            // the modem commands not yet sent
+    RefreshWorker sender_;                         // sends them
     std::shared_ptr<Panel*> alive_ = std::make_shared<Panel*>(this);  // for the worker's post
     bool switching_ = false;                       // from stopPolling to refreshAndRestart
     bool draining_ = false;                        // runLater runs one of later_

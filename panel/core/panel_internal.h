@@ -90,7 +90,7 @@ auto lib(Fn fn, Args&&... args) {
 // What the tray icons show of a panel state, taken when an icon is added or changed: a
 // refresh's worker keeps it for the window's thread, which makes the tip from it.
 struct TrayLook {
-    explicit TrayLook(const PanelState& s)
+    explicit TrayLook(const PollState& s)
         : portStatus(s.portStatus), wirelessState(s.wirelessState), dialState(s.dialState),
           errorCountdown(s.errorCountdown), lastModemEvent(s.lastModemEvent), connectTime(s.connectTime) {}
     int32_t portStatus;
@@ -113,11 +113,25 @@ namespace wlumora {
 // What poll work shows on the window's thread, given the panel there.
 using Effect = std::function<void(Panel&)>;
 
+// What poll work reads of the panel state beyond the poll's own part, taken when it starts:
+// nothing of the windows' objects goes with a job.
+struct PollInputs {
+    explicit PollInputs(const PanelState& s)
+        : ownName(s.ownName), fastRefresh(s.fastRefresh), ispWindowOpen(s.ispListOpen && s.ispList != nullptr),
+          sendInProgress(s.sendInProgress), sendTarget(s.sendTarget) {}
+    std::string ownName;
+    bool fastRefresh;
+    bool ispWindowOpen;  // the ISP list window is open
+    bool sendInProgress;
+    int32_t sendTarget;
+};
+
 // One run of poll work over a state: the live one, with its effects shown at once, or a
 // worker's copy, whose effects are kept for the window's thread. Poll work that runs on the
 // worker reaches the panel only through its effects.
 struct Panel::Pass {
-    PanelState& s;
+    PollState& s;
+    PollInputs in;
     std::vector<Effect>* kept = nullptr;
     const RefreshWorker::StopFlag* stop = nullptr;
     Panel* live = nullptr;  // the panel whose state s is, for a pass on the window's thread
@@ -135,11 +149,19 @@ struct Panel::Pass {
 
 // What a job of the worker works on and what it made, shared with the job's thread.
 struct Panel::Job {
-    PanelState work;  // a copy of the state when it started; its poll's part comes back whole
-    bool forWindow = false;  // a window's library work (useLibraries), not the poll's
+    explicit Job(const PanelState& s) : work(s), inputs(s) {}
+    PollState work;  // a copy of the poll's state when it started; it comes back whole
+    PollInputs inputs;
     std::vector<Effect> kept;
     // The windows' changes to the poll's state while it ran, made again on what it made.
     std::vector<std::function<void(PollState&)>> changes;
+};
+
+// The modem commands chosen and not yet sent, shared with the thread that sends them.
+struct Panel::ModemSends {
+    std::mutex lock;
+    std::vector<std::pair<std::string, bool>> queue;  // the access point's address, connect
+    bool running = false;                             // a thread sends them
 };
 
 // What a tick kept from its start, for its later steps.

@@ -48,9 +48,11 @@ void Panel::timerFired(PanelTimer timer) {
 
 void Panel::pollTick() {
     if (destroyed_ || !created_ || tickDepth_ > 0) return;
-    // A tick that finds the last refresh still under way starts nothing: ticks are not
-    // re-entered, as they were not while a refresh held the thread.
-    if (!collectRefresh()) return;
+    // Without the desktop's post, what the workers made is taken here. A tick that finds the
+    // last refresh still under way starts nothing: ticks are not re-entered, as they were not
+    // while a refresh held the thread.
+    collectLane();
+    if (destroyed_ || !collectRefresh()) return;
     // What waited for that refresh may have begun a profile switch: no tick talks to the
     // card during it.
     if (switching_) return;
@@ -61,7 +63,7 @@ void Panel::pollTick() {
 void Panel::addressTick() {
     if (destroyed_ || tickDepth_ > 0) return;
     // The adapters are read through the card, which a refresh's link test holds for seconds.
-    if (later([this] { addressTick(); })) return;
+    if (afterRefreshAndSwitch([this] { addressTick(); })) return;
     TickGuard guard(*this);
     if (state_.panelShown && !state_.collapsed) refreshOwnAddress();
 }
@@ -75,7 +77,7 @@ void Panel::collapseTick() {
     }
 }
 
-bool Panel::linkGoneIn(const PanelState& s, const TickStart& start) {
+bool Panel::linkGoneIn(const PollState& s, const TickStart& start) {
     return (s.portStatus == 3 && start.port != 3) || (number(s.wirelessState) >= 3 && s.wirelessState != start.wireless);
 }
 
@@ -117,15 +119,21 @@ void Panel::pollTickBody() {
     const bool refreshDue = s.tickCounter == 0 ||
                             (start.changed && ((s.portStatus == 4 && start.port != 4) || !s.apFound));
     if (refreshDue || linkGoneIn(s, start)) {
+        if (linkGoneIn(s, start)) {
+            // The tray shows the lost link with the tick that saw it, not once the logger's
+            // stop has ended on the worker.
+            updateTrayIcon(TrayIconId::kMain, TrayOperation::kModify);
+            updateTrayIcon(TrayIconId::kModem, TrayOperation::kDelete);
+        }
         startRefresh([start](Pass& pass) { tickRest(pass, start); });
         return;
     }
-    Pass pass{s, nullptr, nullptr, this};
+    Pass pass{s, PollInputs(s), nullptr, nullptr, this};
     tickRest(pass, start);
 }
 
 void Panel::tickRest(Pass& pass, const TickStart& start) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     int32_t previousDial = start.dial;  // -1: taken as changed, so the modem icon is updated
 
     // The access point and its modem.
@@ -136,7 +144,14 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
             lib(GetCurrentBSSID, bssid);
             if (stationIdOf(bssid) != s.stationId) fullRefresh(pass);
             int32_t present = 0;
-            if (!pass.stopped()) lib(GetModemConfigure, s.apAddressText.c_str(), &present);
+            if (!pass.stopped() && lib(GetModemConfigure, s.apAddressText.c_str(), &present) != 0 && start.modem &&
+                !pass.stopped()) {
+                // The modem that answered at this address no longer does: the access point may
+                // have moved while the link stayed up. It is searched for again, which finds it
+                // wherever it answers now.
+                fullRefresh(pass);
+                present = s.modemPresent ? 1 : 0;
+            }
             s.modemPresent = present == 1;
             if (s.modemPresent && !start.modem) {
                 lib(ModemLoggingThread, s.apAddressText.c_str());
@@ -155,7 +170,7 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
     if (s.modemPresent) modemEvents(pass, &previousDial);
 
     if (s.tickCounter == 0) {
-        if (!s.sendInProgress && s.sendTarget == -1) refreshStationList(pass);
+        if (!pass.in.sendInProgress && pass.in.sendTarget == -1) refreshStationList(pass);
         if (!s.modemPresent && !s.wanAddressText.empty() && !pass.stopped()) {
             const int32_t answer = lib(GetPPPStat, s.apAddressText.data());
             if (answer == -1) {
@@ -176,7 +191,7 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
         if (r == 4) s.wanAddressText = fieldText(text);
     }
 
-    const int32_t limit = s.fastRefresh ? 60 : 300;
+    const int32_t limit = pass.in.fastRefresh ? 60 : 300;
     s.tickCounter = s.tickCounter < limit ? s.tickCounter + 1 : 0;
 
     if (s.errorCountdown > 0 && --s.errorCountdown == 0) {
@@ -198,7 +213,7 @@ void Panel::tickRest(Pass& pass, const TickStart& start) {
     s.pollBusy = false;
 }
 
-void Panel::clearModemValues(PanelState& s) {
+void Panel::clearModemValues(PollState& s) {
     s.dialledNumberText.clear();
     s.connectSpeed = 0;
     s.dialState = DialState::kIdle;
@@ -208,7 +223,7 @@ void Panel::clearModemValues(PanelState& s) {
     s.peerAddressText.clear();
 }
 
-void Panel::applyConnectedRecord(PanelState& s, const ModemLogStatus& record) {
+void Panel::applyConnectedRecord(PollState& s, const ModemLogStatus& record) {
     s.modemBusy = true;
     if (s.dialState != DialState::kConnected) {
         s.dialState = DialState::kConnected;
@@ -226,13 +241,13 @@ void Panel::applyConnectedRecord(PanelState& s, const ModemLogStatus& record) {
 }
 
 void Panel::modemEvents(Pass& pass, int32_t* previousDial) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     ModemLogStatus record{};
     if (lib(ModemLoggingStatus, &record) == 0) {
         if (record.connected == 1) applyConnectedRecord(s, record);
         const int32_t code = record.eventCode;
         if (isModemError(code)) {
-            if (s.ispListOpen && s.ispList != nullptr && s.dialState != DialState::kIdle && s.currentIsp != -1) {
+            if (pass.in.ispWindowOpen && s.dialState != DialState::kIdle && s.currentIsp != -1) {
                 pass.show([entry = s.currentIsp](Panel& panel) {
                     if (panel.state_.ispList == nullptr) return;
                     panel.state_.ispList->setEntryStored(entry);
@@ -282,7 +297,7 @@ void Panel::modemIconAgain(Pass& pass) {
 }
 
 void Panel::linkGone(Pass& pass) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     s.wanAddressText.clear();
     s.apAddressText.clear();
     // The access point is searched for again: a full refresh earlier in this tick may have
@@ -305,12 +320,12 @@ void Panel::linkGone(Pass& pass) {
 }
 
 void Panel::fullRefresh() {
-    Pass pass{state_, nullptr, nullptr, this};
+    Pass pass{state_, PollInputs(state_), nullptr, nullptr, this};
     fullRefresh(pass);
 }
 
 void Panel::fullRefresh(Pass& pass) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     s.networkLabel.clear();
     s.stationId.clear();
     s.wanAddressText.clear();
@@ -390,12 +405,12 @@ void Panel::fullRefresh(Pass& pass) {
 }
 
 void Panel::refreshStationList() {
-    if (destroyed_ || later([this] { refreshStationList(); })) return;
+    if (destroyed_ || afterRefreshAndSwitch([this] { refreshStationList(); })) return;
     startRefresh([](Pass& pass) { refreshStationList(pass); });
 }
 
 void Panel::refreshStationList(Pass& pass) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     if (pass.stopped()) return;
     const std::array<std::string, kStationSlots> before = s.stationNames;
     s.stationCount = 0;
@@ -404,7 +419,7 @@ void Panel::refreshStationList(Pass& pass) {
         const int32_t n = lib(WmpLinkTest, replies, 1, 1);
         if (n < 0) return;
         const int32_t answers = std::min<int32_t>(n, kStationSlots - 1);
-        s.stationNames[0] = s.ownName;
+        s.stationNames[0] = pass.in.ownName;
         for (int32_t i = 0; i < answers; ++i) s.stationNames[i + 1] = fieldText(replies[i].stationName);
         s.stationCount = answers + 1;
     } else if (s.portStatus == 4 && s.apFound) {
@@ -415,6 +430,9 @@ void Panel::refreshStationList(Pass& pass) {
         lib(ScanTessalStationThread, g_scanAddress);
         const int32_t result =
             askUntilDone(pass, [&] { return lib(ScanTessalStationStatus, &table[0][0], &count, &error); });
+        // An access point that does not answer at its address is searched for again at the
+        // next refresh: it may have moved while the link stayed up.
+        if (result < 0 && !pass.stopped()) s.apFound = false;
         if (result != 0) return;
         s.stationCount = std::clamp<int32_t>(count, 0, kStationSlots);
         for (int32_t i = 0; i < s.stationCount; ++i) s.stationNames[i] = fieldText(table[i]);
@@ -423,9 +441,9 @@ void Panel::refreshStationList(Pass& pass) {
     }
 
     // The own computer first, the others in byte order.
-    if (s.stationCount > 0 && s.stationNames[0] != s.ownName) {
+    if (s.stationCount > 0 && s.stationNames[0] != pass.in.ownName) {
         for (int32_t j = 1; j < s.stationCount; ++j) {
-            if (s.stationNames[j] == s.ownName) {
+            if (s.stationNames[j] == pass.in.ownName) {
                 std::swap(s.stationNames[0], s.stationNames[j]);
                 break;
             }
@@ -457,11 +475,11 @@ void Panel::refreshStationList(Pass& pass) {
 }
 
 void Panel::refreshOwnAddress() {
-    if (destroyed_ || later([this] { refreshOwnAddress(); })) return;
+    if (destroyed_ || afterRefreshAndSwitch([this] { refreshOwnAddress(); })) return;
     refreshOwnAddress(state_);
 }
 
-void Panel::refreshOwnAddress(PanelState& s) {
+void Panel::refreshOwnAddress(PollState& s) {
     char address[16] = {};
     s.ownAddressText = lib(LocalIPAddress, address) == 0 ? fieldText(address) : std::string();
 }
@@ -470,20 +488,13 @@ void Panel::refreshAndRestart() {
     if (destroyed_) return;
     // The end of a profile switch: what waited for it runs once this refresh is applied.
     switching_ = false;
-    stopPollJob();
-    const auto restart = [this] { startRefresh([](Pass& pass) { restartBody(pass); }); };
-    if (worker_.busy()) {
-        // A window's library work under way ends first; the restart comes before anything
-        // that waited.
-        later_.insert(later_.begin(), Later{restart, true, false});
-    } else {
-        restart();
-    }
+    stopRefresh();
+    startRefresh([](Pass& pass) { restartBody(pass); });
     runLater();
 }
 
 void Panel::restartBody(Pass& pass) {
-    PanelState& s = pass.s;
+    PollState& s = pass.s;
     s.tickCounter = 1;
     lib(GetPortStatus, &s.portStatus);
     fullRefresh(pass);
@@ -520,7 +531,7 @@ void Panel::stopPolling() {
     // No poll work talks to the card once the switch begins: a refresh under way ends at
     // its next library call, and what it found is dropped (the switch's end refreshes all).
     // A window's library work under way ends as it would have, its answer given.
-    stopPollJob();
+    stopRefresh();
 }
 
 bool Panel::takeModemRecord() {

@@ -56,12 +56,6 @@ void RefreshWorker::start(std::function<void(const StopFlag&)> work, std::functi
     }).detach();
 }
 
-bool RefreshWorker::workReturned() const {
-    if (!job_) return false;
-    std::lock_guard<std::mutex> hold(handOver());
-    return job_->returned;
-}
-
 bool RefreshWorker::collect() {
     if (!job_) return false;
     std::lock_guard<std::mutex> hold(handOver());

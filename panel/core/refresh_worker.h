@@ -27,8 +27,6 @@ public:
     void start(std::function<void(const StopFlag&)> work, std::function<void()> finished);
     // A job has been started and neither collected nor stopped.
     bool busy() const { return job_ != nullptr; }
-    // The busy job's work has returned: the job is over. False while it still runs.
-    bool workReturned() const;
     // Ends the job whose work has returned (true); false while it still runs or when none is
     // busy. What the work made is the caller's, in what it captured.
     bool collect();

@@ -52,7 +52,7 @@ std::string Panel::mainTip() const { return mainTipOf(TrayLook(state_), strings_
 std::string Panel::modemTip() const { return modemTipOf(TrayLook(state_), strings_); }
 
 void Panel::updateTrayIcon(TrayIconId which, TrayOperation operation) {
-    Pass pass{state_, nullptr, nullptr, this};
+    Pass pass{state_, PollInputs(state_), nullptr, nullptr, this};
     updateTrayIcon(pass, which, operation);
 }
 
@@ -96,12 +96,14 @@ void Panel::trayMessage(TrayIconId which, TrayEvent event) {
 std::vector<MenuItem> Panel::wirelessMenu() {
     PanelState& s = state_;
     std::vector<MenuItem> items;
-    // While a refresh runs, its worker may hold the libraries and the card for seconds (the
-    // link test): the menu then shows the rights and the profiles as last read, at once.
+    // While a refresh runs, its worker may hold the card for seconds (the link test): the
+    // menu then shows the rights and the profiles as last read, at once. Else they are read
+    // from the registry, which keeps its own lock: a window's library work that holds the
+    // library lock (an access point that does not answer) does not hold the menu.
     collectRefresh();
-    if (!refreshing()) {
-        profilesOffered_ = lib(CheckRegistryAccess) == 0 && osIndex() < 5;
-        if (profilesOffered_) lib(GetAccessPointList, s.profiles.data());
+    if (!worker_.busy()) {
+        profilesOffered_ = CheckRegistryAccess() == 0 && osIndex() < 5;
+        if (profilesOffered_) GetAccessPointList(s.profiles.data());
     }
     if (profilesOffered_) {
         const bool grey = s.switchingProfile || (s.toolBoxOpen && window_->toolBoxDialogOpen());

@@ -7,6 +7,7 @@
 
 #include "panel/isp/isp_dialog_view.h"
 #include "panel/window/task_bar.h"
+#include "ui/dialog_support.h"
 #include "ui/program_images.h"
 #include "ui/qt_text.h"
 
@@ -57,7 +58,7 @@ int runIspDialogView(IspDialog& dialog, const ulvo::ui::StringTable& strings, QW
                      QPointer<IspDialogView>* running) {
     IspDialogView view(dialog, strings, parent);
     *running = &view;
-    const int result = view.exec();
+    const int result = ulvo::ui::execOverOwner(view);
     *running = nullptr;
     return result;
 }

@@ -196,12 +196,12 @@ FileListNoticeDialog::FileListNoticeDialog(int messageNumber, const std::string&
 
 bool QtVendeloDialogs::confirmSend(const SendConfirmation& confirmation) {
     SendConfirmDialog dialog(confirmation, strings_, owner_);
-    return dialog.exec() == QDialog::Accepted;
+    return ulvo::ui::execOverOwner(dialog) == QDialog::Accepted;
 }
 
 void QtVendeloDialogs::folderNotice(int messageNumber, const std::string& list) {
     FileListNoticeDialog dialog(messageNumber, list, strings_, owner_);
-    dialog.exec();
+    ulvo::ui::execOverOwner(dialog);
 }
 
 std::optional<std::filesystem::path> QtVendeloDialogs::saveAs(const std::filesystem::path& folder, const std::string& name,
@@ -215,14 +215,14 @@ std::optional<std::filesystem::path> QtVendeloDialogs::saveAs(const std::filesys
     // The folder lists the files of the nickname's type; a bare "txt" would list only
     // files named exactly so.
     if (!defaultExtension.empty()) dialog.setNameFilter(QStringLiteral("*.") + fromUtf8(defaultExtension));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (ulvo::ui::execOverOwner(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 bool QtVendeloDialogs::setup(const VendeloPlace& place) {
     VendeloSetupForm form(place);
     VendeloSetupDialog dialog(form, strings_, owner_);
-    return dialog.exec() == QDialog::Accepted;
+    return ulvo::ui::execOverOwner(dialog) == QDialog::Accepted;
 }
 
 void QtVendeloDialogs::openFolder(const std::filesystem::path& folder) {

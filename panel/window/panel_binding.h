@@ -24,6 +24,9 @@ public:
     void useLibraries(std::function<void()> work, std::function<void()> done) override {
         panel_.useLibraries(std::move(work), std::move(done));
     }
+    void useOwnLockedLibraries(std::function<void()> work, std::function<void()> done) override {
+        panel_.useLibraries(std::move(work), std::move(done), Panel::LibraryLock::kOwnLocks);
+    }
     void openIspList(Point at) override { panel_.openIspList(at.x, at.y); }
     void focusIspList() override { panel_.focusIspList(); }
     void hideIspList() override { panel_.hideIspList(); }

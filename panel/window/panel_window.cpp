@@ -27,6 +27,7 @@
 #include "panel/window/tool_frame.h"
 #include "panel/window/value_slots.h"
 #include "platform/clock.h"
+#include "ui/dialog_support.h"
 #include "ui/qt_text.h"
 #include "ui/post_back.h"
 
@@ -467,8 +468,9 @@ void PanelWindow::openToolBoxButton() {
         toolBox_->activateWindow();
         return;
     }
-    // The rights and the profiles are read through the card, which a refresh may hold: the
-    // Tool Box opens once they are read, and a second press meanwhile asks nothing more.
+    // The Tool Box shows at once with the profiles as last read, and takes clicks once the
+    // rights and the profiles are read from the registry, beside any refresh under way; a
+    // second press meanwhile asks nothing more.
     if (toolBoxReading_) return;
     toolBoxReading_ = true;
     struct Read {
@@ -477,20 +479,26 @@ void PanelWindow::openToolBoxButton() {
     };
     auto read = std::make_shared<Read>();
     read->profiles = state_.profiles;
-    useLibraries([read] {
+    toolBoxEditing_ = false;
+    layout(LayoutMode::kOpenToolBox);
+    if (toolBox_ != nullptr) toolBox_->setReading(true);
+    actions_.useOwnLockedLibraries([read] {
         read->mayEdit = CheckRegistryAccess() == 0;
         GetAccessPointList(read->profiles.data());
     }, [this, read, alive = QPointer<PanelWindow>(this)] {
         if (alive == nullptr) return;
         toolBoxReading_ = false;
-        // Without the rights the Tool Box still opens, to show the profiles; it offers no
-        // editing.
+        state_.profiles = read->profiles;
+        toolBoxEditing_ = read->mayEdit;
+        if (toolBox_ != nullptr) {
+            toolBox_->box().setEditingOffered(read->mayEdit);
+            toolBox_->box().reloadSlots();
+            toolBox_->setReading(false);
+        }
+        // Without the rights the Tool Box still shows the profiles; it offers no editing.
         if (!read->mayEdit) {
             messages_.show(text::kNeedAdministrator, text::kProgramTitle, ulvo::ui::Icon::kInformation);
         }
-        state_.profiles = read->profiles;
-        toolBoxEditing_ = read->mayEdit;
-        layout(LayoutMode::kOpenToolBox);
     });
 }
 
@@ -596,7 +604,7 @@ void PanelWindow::openProfileFromMenu(int command) {
     if (toolBox_ != nullptr) toolBox_->box().setMenuSlot(slot);
     state_.hoverCode = hot::kNone;
     update();
-    const int result = dialog->exec();
+    const int result = ulvo::ui::execOverOwner(*dialog);
     if (result == kEndedFromOutside) return;  // the program is closing: touch nothing more
     delete dialog;
     state_.switchingProfile = false;
@@ -628,7 +636,7 @@ void PanelWindow::runAboutBox(const std::string& apAddress) {
                      useLibraries(std::move(work), std::move(done));
                  });
     aboutBox_ = &box;
-    box.exec();
+    ulvo::ui::execOverOwner(box);
     aboutBox_ = nullptr;
 }
 

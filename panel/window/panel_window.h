@@ -51,6 +51,11 @@ public:
         work();
         done();
     }
+    // The same for work whose library calls keep locks of their own and never wait (the
+    // registry's profiles): it does not wait for a library call a refresh is in.
+    virtual void useOwnLockedLibraries(std::function<void()> work, std::function<void()> done) {
+        useLibraries(std::move(work), std::move(done));
+    }
     // The ISP list window: opened at a place beside the panel, focused, hidden with the
     // panel and shown again with it.
     virtual void openIspList(Point /*at*/) {}

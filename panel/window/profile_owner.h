@@ -31,8 +31,8 @@ public:
     // Re-reads everything after a switch and starts the poll again.
     virtual void refreshAndRestart() = 0;
     // Runs work, which calls the libraries, where it does not hold the window's thread (the
-    // panel's worker, after a refresh under way); then done on the window's thread. Without
-    // a panel both run at once.
+    // panel's lane for the windows' library work, beside a refresh under way); then done on
+    // the window's thread. Without a panel both run at once.
     virtual void useLibraries(std::function<void()> work, std::function<void()> done) {
         work();
         done();

@@ -32,6 +32,8 @@ public:
     int hoverCode() const { return hover_; }
     int pressedCode() const { return pressed_; }
     bool editingOffered() const { return editingOffered_; }
+    // The rights as read once the Tool Box has opened.
+    void setEditingOffered(bool offered) { editingOffered_ = offered; }
     bool dialogOpen() const { return dialogOpen_; }
     // The slot a profile dialog opened from the wireless menu edits (it may not be deleted).
     void setMenuSlot(int slot) { menuSlot_ = slot; }

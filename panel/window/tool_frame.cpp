@@ -133,6 +133,16 @@ void ToolFrame::leaveEvent(QEvent*) {
     if (box_.mouseMove({-1, -1})) update();
 }
 
+void ToolFrame::setReading(bool reading) {
+    reading_ = reading;
+    if (reading) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+    update();
+}
+
 void ToolFrame::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const Rect drag = kToolBoxRects[toolhot::kCaption];
@@ -140,15 +150,15 @@ void ToolFrame::mousePressEvent(QMouseEvent* event) {
         windowHandle()->startSystemMove();
         return;
     }
-    box_.mouseDown(at(event));
+    if (!reading_) box_.mouseDown(at(event));
 }
 
 void ToolFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) act(box_.mouseUp(at(event)));
+    if (event->button() == Qt::LeftButton && !reading_) act(box_.mouseUp(at(event)));
 }
 
 void ToolFrame::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) act(box_.doubleClick(at(event)));
+    if (event->button() == Qt::LeftButton && !reading_) act(box_.doubleClick(at(event)));
 }
 
 void ToolFrame::act(ToolBox::Action action) {
@@ -167,7 +177,7 @@ void ToolFrame::openDialog() {
     const std::optional<ProfileRequest> request = box_.dialogRequest();
     if (!request) return;
     dialog_ = new ProfileDialog(owner_, messages_, *request, this);
-    dialog_->setWindowModality(Qt::ApplicationModal);
+    dialog_->setWindowModality(Qt::WindowModal);
     box_.dialogOpened();
     update();
     connect(dialog_, &QDialog::finished, this, [this](int result) {

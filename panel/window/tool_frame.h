@@ -30,6 +30,10 @@ public:
     ProfileDialog* dialog() const { return dialog_; }
     // Ends an open profile dialog as the panel does when the program closes.
     void endDialogFromOutside();
+    // While its profiles and rights are read, the window shows the profiles as last read with
+    // a busy cursor and takes no clicks.
+    void setReading(bool reading);
+    bool reading() const { return reading_; }
     // The whole window as the last paint drew it.
     const QImage& lastPaint() const { return canvas_; }
     QImage render();
@@ -63,6 +67,7 @@ private:
     std::function<void(const std::string&)> help_;
     QPointer<ProfileDialog> dialog_;
     QImage canvas_;
+    bool reading_ = false;
 };
 
 }  // namespace wlumora

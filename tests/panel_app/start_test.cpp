@@ -11,6 +11,10 @@
 #include <QDBusVirtualObject>
 #include <QMenu>
 #include <QTimer>
+#include <QToolButton>
+// The test's clicks come as the window system's: a window blocked by a box takes none.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
@@ -167,6 +171,59 @@ TEST_F(StartTest, EachTrayMenusExitEndsTheProgram) {
         EXPECT_TRUE(found) << menu;
         EXPECT_TRUE(ispListed) << menu;
         EXPECT_EQ(code, 0) << menu << ": Exit ended the program";
+    }
+}
+
+// A box opened from a tray menu is up: a right click on the main icon still opens its menu,
+// and Exit chosen there ends the program.
+TEST_F(StartTest, ExitChosenWhileABoxIsUpEndsTheProgram) {
+    const struct Case {
+        const char* box;
+        const char* menuMark;  // an item of the menu that opens it
+        const char* item;
+    } cases[] = {
+        {"the about box", "Vendelo Setup", "Version"},
+        {"the shared folder's settings", "Vendelo Setup", "Vendelo Setup"},
+        {"the ISP dialog", "To Connect", "1. "},
+        {"the profile dialog", "Vendelo Setup", "1. "},
+    };
+    for (const Case& c : cases) {
+        startLab({.windows = "2000"});
+        const ulvo::test::EnvVar data("XDG_DATA_HOME", (lab().folder() / "data").c_str());
+        bool boxUp = false;
+        bool menuShown = false;
+        QTimer user;   // waits for the box, then right-clicks
+        QTimer chooser;  // runs in the menu's own loop: chooses Exit
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) return;
+            menuShown = true;
+            for (QAction* a : menu->actions()) {
+                if (a->text() != QStringLiteral("Exit")) continue;
+                chooser.stop();
+                menu->hide();
+                a->trigger();
+                return;
+            }
+        });
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() == nullptr) return;
+            user.stop();
+            boxUp = true;
+            auto* icon = shownTrayWindow()->findChild<QToolButton*>(QStringLiteral("mainIcon"));
+            ASSERT_NE(icon, nullptr);
+            chooser.start(10);
+            QTest::mouseClick(icon, Qt::RightButton, {}, icon->rect().center());
+        });
+        const std::optional<int> code = runUntilEnd([&] {
+            QAction* opener = menuItem(QString::fromUtf8(c.menuMark), QString::fromUtf8(c.item));
+            ASSERT_NE(opener, nullptr) << c.box;
+            opener->trigger();
+            user.start(10);
+        });
+        EXPECT_TRUE(boxUp) << c.box;
+        EXPECT_TRUE(menuShown) << c.box << ": the right click opened the menu";
+        EXPECT_EQ(code, 0) << c.box << ": Exit ended the program";
     }
 }
 

@@ -144,6 +144,31 @@ protected:
 
     wlumora::PanelState& state() { return panel->state(); }
 
+    // No panel and a fresh lab, for the next case of a table.
+    void restartLab() {
+        if (panel) panel->destroy();
+        panel.reset();
+        endPanelLeftovers();
+        startLab(labOptions());
+    }
+
+    // The modem commands access point 1 received (07 connect, 06 hang up), to the address to
+    // when one is given, oldest first, once count have come or after a while.
+    std::vector<std::string> awaitModemCommands(size_t count, const std::string& to = {}) {
+        std::vector<std::string> got;
+        for (int i = 0; i < 400 && got.size() < count; ++i) {
+            if (i > 0) std::this_thread::sleep_for(5ms);
+            got.clear();
+            std::istringstream log(lab().ctl("mgmt log"));
+            for (std::string line; std::getline(log, line);) {
+                auto fields = ulvo::test::parseFields(line);
+                const bool command = fields["hex"] == "06" || fields["hex"] == "07";
+                if (command && fields["ap"] == "1" && (to.empty() || fields["to"] == to)) got.push_back(fields["hex"]);
+            }
+        }
+        return got;
+    }
+
     // One poll tick, a second after the last on the machine's clock, with the refresh it
     // started, if any, applied.
     void tick(int count = 1) {

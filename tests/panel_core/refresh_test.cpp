@@ -1,7 +1,8 @@
 // The poll's refreshes off the window's thread: the tray icon at once at start, a refresh
 // tick that returns before the scan has ended and applies what it found on the window's
-// thread, no second refresh while one runs, what the user asks meanwhile coming after it,
-// and a profile switch that Exit and the console's changes wait for.
+// thread, no second refresh while one runs, what the user asks meanwhile kept over it, an
+// access point that moved found again, and a profile switch that Exit and the console's
+// changes wait for.
 #include <thread>
 
 #include "tests/panel_core/panel_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(RefreshTest, ARefreshTickReturnsAtOnceAndItsStationsComeWhenApplied) {
     EXPECT_EQ(state().tickCounter, 60) << "no refresh slipped in between";
 }
 
-TEST_F(RefreshTest, WhatTheUserAsksDuringARefreshComesAfterIt) {
+TEST_F(RefreshTest, WhatTheUserAsksDuringARefreshIsKeptOverIt) {
     createOn(threaded);
     panel->awaitRefresh();
     ASSERT_TRUE(state().modemPresent);
@@ -109,12 +110,51 @@ TEST_F(RefreshTest, WhatTheUserAsksDuringARefreshComesAfterIt) {
     panel->pollTick();
     ASSERT_TRUE(panel->refreshing());
     panel->connectButton();
-    EXPECT_FALSE(state().connectRequested) << "not before the refresh";
+    EXPECT_TRUE(state().connectRequested) << "at once";
     panel->awaitRefresh();
     EXPECT_TRUE(state().connectRequested);
     EXPECT_TRUE(state().modemBusy);
-    EXPECT_EQ(state().tickCounter, 50) << "the button's nudge after the tick's count";
-    ASSERT_TRUE(tickUntil([&] { return state().dialState == DialState::kDialling; }));
+    EXPECT_EQ(state().tickCounter, 50) << "the button's nudge over the tick's count";
+    // Sent at once, the dial may be through by the time the refresh is applied.
+    ASSERT_TRUE(tickUntil([&] { return state().dialState != DialState::kIdle; }));
+}
+
+// The access point's address changes while the link stays up: a refresh finds no answer at
+// the old one and searches again. With a modem, the modem's silence starts the search in that
+// refresh, and its commands go to the new address; without one, the station scan's failure
+// makes the next refresh search.
+TEST_F(RefreshTest, AnAccessPointThatMovedIsFoundAgain) {
+    const struct Case {
+        const char* name;
+        bool modem;
+        int refreshes;  // refresh ticks until it is found again
+    } cases[] = {{"with a modem", true, 1}, {"without a modem", false, 2}};
+    for (const Case& c : cases) {
+        if (panel) restartLab();
+        if (!c.modem) lab().ctl("ap set 1 modem.present=0");
+        createOn(threaded);
+        panel->awaitRefresh();
+        ASSERT_EQ(state().modemPresent, c.modem) << c.name;
+        const std::string before = state().apAddressText;
+        ASSERT_FALSE(before.empty()) << c.name;
+        const std::string moved = lab().address(77);
+        lab().ctl("world set ap.1.address " + moved);
+        tick(3);
+        EXPECT_EQ(state().apAddressText, before) << c.name << ": an ordinary tick asks nothing of the access point";
+        for (int i = 0; i < c.refreshes; ++i) {
+            EXPECT_NE(state().apAddressText, moved) << c.name << ": refresh " << i;
+            state().tickCounter = 0;
+            tick();
+        }
+        EXPECT_EQ(state().apAddressText, moved) << c.name;
+        EXPECT_TRUE(state().apFound) << c.name;
+        EXPECT_EQ(state().modemPresent, c.modem) << c.name;
+        EXPECT_EQ(threaded.iconShown(TrayIconId::kModem), c.modem) << c.name;
+        if (!c.modem) continue;
+        lab().ctl("mgmt log-clear");
+        panel->connectButton();
+        EXPECT_EQ(awaitModemCommands(1, moved), std::vector<std::string>{"07"}) << lab().ctl("mgmt log");
+    }
 }
 
 TEST_F(RefreshTest, StoppingThePollDropsTheRefreshUnderWayAndTheRestartRefreshes) {

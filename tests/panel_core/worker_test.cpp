@@ -92,21 +92,61 @@ TEST_F(WorkerTest, ThePollTheMenusAndTheAddressTimerAnswerWhileTheLinkTestHoldsT
     EXPECT_NE(state().ownAddressText, "held") << "the address timer's tick, once the refresh is applied";
 }
 
-// Each press waits for the refresh and none for the presses behind it: they come in order.
-TEST_F(WorkerTest, PressesDuringARefreshComeAfterItInTheirOrder) {
+// Each press is judged by what the user saw: sent at once, in order, while a refresh holds the
+// worker, and what it set is kept over what the refresh makes.
+TEST_F(WorkerTest, PressesDuringARefreshAreSentAtOnceInTheirOrder) {
     createPanel();
     ASSERT_TRUE(state().modemPresent);
+    lab().ctl("mgmt log-clear");
     state().tickCounter = 0;
     ulvo::plat::moveClock(1s);
     panel->pollTick();
     ASSERT_TRUE(panel->refreshing());
+    hold();
     panel->connectButton();
+    EXPECT_TRUE(answeredWhileHeld()) << "the connect button";
+    EXPECT_TRUE(state().connectRequested) << "the connect, at once";
+    EXPECT_TRUE(state().modemBusy);
     panel->disconnectButton();
-    EXPECT_FALSE(state().connectRequested) << "not before the refresh";
+    EXPECT_TRUE(answeredWhileHeld()) << "the disconnect button";
+    EXPECT_FALSE(state().connectRequested) << "the disconnect, at once";
+    EXPECT_FALSE(state().modemBusy);
+    release();
     panel->awaitRefresh();
     EXPECT_FALSE(state().connectRequested) << "the disconnect came last";
     EXPECT_FALSE(state().modemBusy);
     EXPECT_EQ(state().tickCounter, 50);
+    EXPECT_EQ(awaitModemCommands(2), (std::vector<std::string>{"07", "06"}));
+}
+
+// A refresh that waits on an access point fallen silent on SNMP finds no modem and clears it;
+// a command chosen meanwhile is sent all the same, to the access point the user saw.
+TEST_F(WorkerTest, AModemCommandChosenWhileTheRefreshWaitsOnASilentAccessPointIsSent) {
+    const struct Case {
+        const char* name;
+        std::function<void(Panel&)> press;
+        const char* sent;  // the management datagram, as hex
+    } cases[] = {
+        {"the disconnect button", [](Panel& p) { p.disconnectButton(); }, "06"},
+        {"the menu's DISCONNECT", [](Panel& p) { p.command(wlumora::kCmdDisconnect); }, "06"},
+        {"the connect button", [](Panel& p) { p.connectButton(); }, "07"},
+        {"the menu's CONNECT", [](Panel& p) { p.command(wlumora::kCmdConnect); }, "07"},
+    };
+    for (const Case& c : cases) {
+        if (panel) restartLab();
+        createPanel();
+        ASSERT_TRUE(state().modemPresent) << c.name;
+        lab().ctl("mgmt log-clear");
+        lab().ctl("snmp fault 1 silence");
+        state().tickCounter = 0;
+        ulvo::plat::moveClock(1s);
+        panel->pollTick();
+        ASSERT_TRUE(panel->refreshing()) << c.name;
+        c.press(*panel);
+        panel->awaitRefresh();
+        EXPECT_FALSE(state().modemPresent) << c.name << ": the refresh found no modem";
+        EXPECT_EQ(awaitModemCommands(1), std::vector<std::string>{c.sent}) << c.name;
+    }
 }
 
 // The shared folder's queue reset asks the panel for the station list alone.
@@ -267,7 +307,11 @@ TEST_F(SilentAccessPointTest, ALostLinkStopsTheModemLoggerOffTheWindowsThread) {
     panel->pollTick();
     EXPECT_TRUE(panel->refreshing()) << "the tick's rest went to the worker";
     EXPECT_EQ(ModemLoggingStatus(&record), 0) << "the tick returned before the logger was stopped";
-    EXPECT_TRUE(desktop.iconShown(TrayIconId::kModem)) << "its icon goes with the tick's other effects";
+    // The tray follows the tick that saw the loss.
+    EXPECT_FALSE(desktop.iconShown(TrayIconId::kModem));
+    ASSERT_TRUE(desktop.iconShown(TrayIconId::kMain));
+    EXPECT_EQ(desktop.icon(TrayIconId::kMain).icon, 133 + 3) << "Out of Range";
+    EXPECT_EQ(desktop.icon(TrayIconId::kMain).tip, panel->mainTip());
 
     panel->awaitRefresh();
     EXPECT_NE(ModemLoggingStatus(&record), 0) << "stopped on the worker";

@@ -158,7 +158,7 @@ TEST_F(ToolBoxBesidePanel, AfterConnectTheToolBoxMarksTheNewProfileInUse) {
     ASSERT_EQ(state().currentProfile, 1);
     panel->trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
     window->press(hot::kToolBox);
-    ASSERT_TRUE(runUntil([&] { return window->toolBox() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return window->toolBox() != nullptr && !window->toolBox()->reading(); }));
     ToolFrame* toolBox = window->toolBox();
     ASSERT_EQ(toolBox->box().slotState(0), SlotState::kInUse);
     ASSERT_EQ(toolBox->box().slotState(1), SlotState::kStored);

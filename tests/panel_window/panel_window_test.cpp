@@ -451,32 +451,46 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
 // still inside the refresh's link test. The Tool Box button, a profile stored, a profile
 // deleted, the network-name scan and the about box each answer at once, and what they
 // asked for comes once the refresh is applied.
+// The panel window bound to the panel core on a desktop that posts the workers' results, with
+// profile 3 stored, the core created with its first refresh applied, and the panel shown.
+struct BoundWindow {
+    explicit BoundWindow(const ulvo::ui::StringTable& strings)
+        : core(strings, posting), binding(core, posting), messages(strings), recorder(messages),
+          window(core.state(), binding, messages) {
+        posting.onPost = [](std::function<void()> work) {
+            QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+        };
+        AccessPointProfile cafe = wlumora_test::makeProfile("Cafe", "cafe-net");
+        EXPECT_EQ(AddAccessPointList(&cafe, 3), 0);
+        core.setWindowParts(&window);
+        core.create();
+        core.awaitRefresh();
+        window.layout(LayoutMode::kShow);
+        core.state().panelShown = true;
+    }
+    ulvo::test::RecordingDesktop posting;
+    Panel core;
+    PanelBinding binding;
+    ulvo::ui::Messages messages;
+    ulvo::ui::MessageRecorder recorder;
+    PanelWindow window;
+};
+
 class WindowBesideRefreshTest : public paneltest::PanelLabTest {};
 
 TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLinkTest) {
     lab().ctl("linktest fill 3 PC");
     lab().ctl("world set card.peerToPeer 1");
     lab().ctl("card scan add", "alpha");
-    AccessPointProfile cafe = wlumora_test::makeProfile("Cafe", "cafe-net");
-    ASSERT_EQ(AddAccessPointList(&cafe, 3), 0);
-    ulvo::test::RecordingDesktop posting;
-    posting.onPost = [](std::function<void()> work) {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    };
-    Panel core(strings, posting);
-    PanelBinding binding(core, posting);
-    ulvo::ui::Messages messages(strings);
-    ulvo::ui::MessageRecorder recorder(messages);
-    PanelWindow window(core.state(), binding, messages);
-    core.setWindowParts(&window);
-    core.create();
-    core.awaitRefresh();
+    BoundWindow bound(strings);
+    Panel& core = bound.core;
+    PanelBinding& binding = bound.binding;
+    ulvo::ui::MessageRecorder& recorder = bound.recorder;
+    PanelWindow& window = bound.window;
     ASSERT_EQ(core.state().wirelessState, wlumora::WirelessState::kPeerToPeer);
-    window.layout(LayoutMode::kShow);
-    core.state().panelShown = true;
     // The Tool Box opens once its profiles are read, also without a refresh under way.
     window.press(hot::kToolBox);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.toolBox() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.toolBox() != nullptr && !window.toolBox()->reading(); }, 10000));
     ToolBox& box = window.toolBox()->box();  // until the button opens it afresh below
     ASSERT_TRUE(box.editingOffered());
     window.toolBox()->hide();
@@ -484,7 +498,7 @@ TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLin
 
     ProfileRequest request;
     request.slot = 4;
-    ProfileDialog dialog(window, messages, request, &window);
+    ProfileDialog dialog(window, bound.messages, request, &window);
     dialog.show();
     QTest::keyClicks(dialog.findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNickname)), "Shop");
     QTest::keyClicks(dialog.findChild<QLineEdit*>(ulvo::ui::controlName(profilectl::kNetworkNameEdit)), "shop-net");
@@ -536,6 +550,66 @@ TEST_F(WindowBesideRefreshTest, TheWindowsAskTheLibrariesWithoutWaitingForTheLin
     EXPECT_TRUE(core.state().toolBoxOpen);
     EXPECT_FALSE(about.reading());
     EXPECT_NE(about.lines().accessPoint, " ");
+    core.destroy();
+}
+
+// The access point has fallen silent on SNMP and a refresh waits for its answer, holding the
+// library lock: the Tool Box asked for meanwhile shows at once, waiting with a busy cursor,
+// and its profiles and rights come while the refresh still waits.
+class WindowBesideSilentRefreshTest : public paneltest::PanelLabTest {
+protected:
+    ulvo::test::LabOptions labOptions() override {
+        return {.windows = "2000", .snmpTimeout = 5, .snmpRetries = 0};
+    }
+};
+
+TEST_F(WindowBesideSilentRefreshTest, TheToolBoxShowsAtOnceAndReadsBesideTheRefresh) {
+    BoundWindow bound(strings);
+    Panel& core = bound.core;
+    PanelWindow& window = bound.window;
+    AccessPointProfile shop = wlumora_test::makeProfile("Shop", "shop-net");
+    ASSERT_EQ(AddAccessPointList(&shop, 5), 0);  // stored since the panel last read
+
+    lab().ctl("snmp fault 1 silence");
+    core.state().tickCounter = 0;
+    ulvo::plat::moveClock(std::chrono::seconds(1));
+    core.pollTick();
+    ASSERT_TRUE(core.refreshing());
+    // Into the refresh's question to the silent access point.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    window.press(hot::kToolBox);
+    ASSERT_NE(window.toolBox(), nullptr) << "shown at once";
+    EXPECT_TRUE(window.toolBox()->isVisible());
+    EXPECT_TRUE(window.toolBox()->reading());
+    EXPECT_EQ(window.toolBox()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(window.toolBox()->box().slotState(4), SlotState::kEmpty) << "the profiles as last read";
+
+    // A read that waits for the refresh's question comes after the access point's time-out,
+    // seconds later; one beside it comes at once. The watchdog tells them apart.
+    std::mutex watch;
+    std::condition_variable readSignal;
+    bool read = false;
+    bool late = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> hold(watch);
+        late = !readSignal.wait_for(hold, std::chrono::seconds(3), [&] { return read; });
+    });
+    core.awaitLibraries();
+    {
+        std::lock_guard<std::mutex> hold(watch);
+        read = true;
+    }
+    readSignal.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(late) << "the Tool Box's read waited for the refresh's question to the access point";
+    QApplication::processEvents();
+    EXPECT_FALSE(window.toolBox()->reading());
+    EXPECT_NE(window.toolBox()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(window.toolBox()->box().editingOffered());
+    EXPECT_NE(window.toolBox()->box().slotState(2), SlotState::kEmpty);
+    EXPECT_EQ(window.toolBox()->box().slotState(4), SlotState::kStored);
+    EXPECT_EQ(bound.recorder.textNumbers(), std::vector<int>{});
     core.destroy();
 }
 
