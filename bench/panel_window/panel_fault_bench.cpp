@@ -12,7 +12,10 @@
 //                   (icons_ms: from the start until the main icon shows; goal 1000 ms);
 //   component-silent-exit   Exit once the component has fallen silent;
 //   login-silent-start      the program started with the system bus's login manager hung
-//                   (a bus of the benchmark's own; icons_ms as above).
+//                   (a bus of the benchmark's own; icons_ms as above);
+//   toolbox-silent  the Tool Box button pressed while the full refresh waits on the silent
+//                   access point: shown_ms until the Tool Box is shown, read_ms until its
+//                   profiles are read and it takes clicks (goal: shown within 100 ms).
 // Busy: the longest stretch of the window's thread from an event's delivery while it was
 // idle to the end of the outermost delivery, or to where a nested loop (a menu's) waits
 // again. After Exit also: until every window shown and the main icon are hidden or gone,
@@ -68,6 +71,7 @@
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
 #include "panel/window/profile_switch.h"
+#include "panel/window/tool_frame.h"
 #include "platform/clock.h"
 #include "src/kavrel/kavrel.h"
 #include "tests/support/lab_machine.h"
@@ -462,6 +466,32 @@ Result exitDuringSilentRefresh(QApplication& app, BusyMeter& meter) {
     });
 }
 
+// The Tool Box button pressed while a full refresh waits on the silent access point.
+Result toolBoxDuringSilentRefresh(QApplication& app, BusyMeter& meter) {
+    return runTheProgram(app, [&](Result& result) {
+        if (loggerWaits(result)) {
+            onWindow([&] { meter.measure(); });
+            ticksToRefresh();
+            std::this_thread::sleep_for(300ms);  // into the refresh's question to the access point
+            Clock::time_point pressed;
+            onWindow([&] {
+                pressed = Clock::now();
+                panelWindow()->press(wlumora::hot::kToolBox);
+            });
+            if (!waitFor([] { return shown(panelWindow()->toolBox()); }, 60s)) result.note = "no-tool-box";
+            result.more["shown_ms"] = ms(Clock::now() - pressed);
+            if (!waitFor([] { return shown(panelWindow()->toolBox()) && !panelWindow()->toolBox()->reading(); }, 60s)) {
+                result.note = "tool-box-unread";
+            }
+            result.more["read_ms"] = ms(Clock::now() - pressed);
+            bool refreshEnded = false;
+            onWindow([&] { refreshEnded = !shown(trayButton("modemIcon")); });
+            if (refreshEnded) result.note = "refresh-ended-first";
+        }
+        finish(meter, result);
+    });
+}
+
 // A profile switch from CONNECT, stepped as the profile dialog steps it, while the logger
 // waits for the silent access point, with the console session leaving 300 ms after the
 // switch's start and coming back 300 ms later; until the switch and the refreshes after it
@@ -557,8 +587,11 @@ public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
 };
 
-const std::vector<std::string> kCases = {"silent-refresh", "link-lost", "exit", "exit-silent", "session-switch",
-                                         "component-silent-start", "component-silent-exit", "login-silent-start"};
+const std::vector<std::string> kCases = {"silent-refresh",         "link-lost",
+                                         "exit",                   "exit-silent",
+                                         "session-switch",         "component-silent-start",
+                                         "component-silent-exit",  "login-silent-start",
+                                         "toolbox-silent"};
 
 int runCase(const std::string& name, int argc, char** argv) {
     // Net-SNMP's own time-outs, as the program meets them (a silent peer costs 6 s). The
@@ -595,6 +628,8 @@ int runCase(const std::string& name, int argc, char** argv) {
         result = silentAtStart(app, meter);
     } else if (name == "component-silent-exit") {
         result = exitComponentSilent(app, meter);
+    } else if (name == "toolbox-silent") {
+        result = toolBoxDuringSilentRefresh(app, meter);
     } else {
         std::fprintf(stderr, "unknown case %s\n", name.c_str());
         return 2;
@@ -682,6 +717,7 @@ int main(int argc, char** argv) {
         const double paint = number(fields, "paint_ms");
         std::printf("%-15s %10.1f %9.3f %9.0f ", name.c_str(), busy, paint, paint > 0 ? busy / paint : 0.0);
         const double gone = number(fields, "gone_ms"), ended = number(fields, "ended_ms");
+        const double windowShown = number(fields, "shown_ms");
         for (const char* key : {"busy_ms", "paint_ms"}) fields.erase(key);
         for (const auto& [key, value] : fields) std::printf(" %s=%s", key.c_str(), value.c_str());
         std::printf("\n");
@@ -694,10 +730,18 @@ int main(int argc, char** argv) {
             std::snprintf(figure, sizeof figure, "; windows and icons gone %.1f ms, the program ended %.1f ms", gone, ended);
             text += figure;
         }
+        const bool asksWindow = windowShown >= 0;
+        if (asksWindow) {
+            std::snprintf(figure, sizeof figure, "; the window asked for shown %.1f ms", windowShown);
+            text += figure;
+        }
+        std::string goal = "busy at most 50 ms";
+        if (exits) goal += "; windows and icons gone within 100 ms";
+        if (asksWindow) goal += "; the window asked for shown within 100 ms";
         ulvo::bench::printRow("the window's thread under the lab's faults: " + name + " (panel_fault_bench)",
-                              "one full paint of the panel",
-                              exits ? "busy at most 50 ms; windows and icons gone within 100 ms" : "busy at most 50 ms", text,
-                              ulvo::bench::goalMet(busy >= 0 && busy <= 50 && (!exits || gone <= 100)));
+                              "one full paint of the panel", goal, text,
+                              ulvo::bench::goalMet(busy >= 0 && busy <= 50 && (!exits || gone <= 100) &&
+                                                   (!asksWindow || windowShown <= 100)));
     }
     return 0;
 }
