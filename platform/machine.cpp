@@ -48,24 +48,29 @@ std::filesystem::path folderFromEnvironment() {
     return xdgFolder("XDG_STATE_HOME", ".local/state") / "ulvo" / "machine";
 }
 
-// A root folder, opened (made when missing, mode 0700) once per path: the many calls of the
-// registry and the device layer share its handle. Opened again only when the path has come
-// to name another folder (a test's machine removed and made anew).
-Folder rootHandle(const std::filesystem::path& folder) {
+// The roots the suite keeps open: the machine folder and the user's data folder.
+enum class Root { kMachine, kUserData };
+
+// A root folder, opened (made when missing, mode 0700) once: the many calls of the registry
+// and the device layer share its handle. Opened again only when the environment names
+// another folder or the path has come to name another one (a test's machine removed and
+// made anew); the handle of the folder named before is then let go, so that a process that
+// goes through many machines (a test program) holds one handle per root.
+Folder rootHandle(Root root, const std::filesystem::path& folder) {
     static std::mutex mutex;
-    static std::map<std::filesystem::path, Folder> opened;
+    static std::pair<std::filesystem::path, Folder> opened[2];
     std::lock_guard lock(mutex);
-    auto it = opened.find(folder);
-    if (it != opened.end()) {
-        struct stat now {}, held {};
-        if (::stat(folder.c_str(), &now) == 0 && ::fstat(it->second.fd(), &held) == 0 && now.st_dev == held.st_dev &&
-            now.st_ino == held.st_ino) {
-            return it->second;
+    auto& [path, held] = opened[static_cast<int>(root)];
+    if (held.valid() && path == folder) {
+        struct stat now {}, was {};
+        if (::stat(folder.c_str(), &now) == 0 && ::fstat(held.fd(), &was) == 0 && now.st_dev == was.st_dev &&
+            now.st_ino == was.st_ino) {
+            return held;
         }
-        opened.erase(it);
     }
     Folder handle = Folder::make(folder, kPrivateFolderMode);
-    if (handle.valid()) opened.emplace(folder, handle);
+    path = folder;
+    held = handle;
     return handle;
 }
 
@@ -106,15 +111,15 @@ std::filesystem::path userDataPath() { return xdgFolder("XDG_DATA_HOME", ".local
 
 }  // namespace
 
-Folder machineFolderHandle() { return rootHandle(folderFromEnvironment()); }
+Folder machineFolderHandle() { return rootHandle(Root::kMachine, folderFromEnvironment()); }
 
 Folder programFolderHandle() { return machineFolderHandle().makeSub(kProgramFolder, kPrivateFolderMode); }
 
-Folder userDataFolderHandle() { return rootHandle(userDataPath()); }
+Folder userDataFolderHandle() { return rootHandle(Root::kUserData, userDataPath()); }
 
 std::filesystem::path machineFolder() {
     const std::filesystem::path folder = folderFromEnvironment();
-    rootHandle(folder);
+    rootHandle(Root::kMachine, folder);
     return folder;
 }
 
@@ -125,7 +130,7 @@ std::filesystem::path programFolder() {
 
 std::filesystem::path userDataFolder() {
     const std::filesystem::path folder = userDataPath();
-    rootHandle(folder);
+    rootHandle(Root::kUserData, folder);
     return folder;
 }
 

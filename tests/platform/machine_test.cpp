@@ -76,6 +76,27 @@ TEST_F(MachineTest, AVariableThatHoldsNoPathGivesTheDefault) {
     EXPECT_EQ(machineFolder().string().find('\t'), std::string::npos);
 }
 
+// A process that goes through many machines (a test program, the lab) holds one handle per
+// root, whichever machine it looked at last.
+TEST_F(MachineTest, ARootsHandleIsLetGoWhenAnotherFolderIsNamed) {
+    const auto descriptors = [] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+        return count;
+    };
+    machineFolderHandle();
+    userDataFolderHandle();
+    const size_t before = descriptors();
+    for (int i = 0; i < 20; ++i) {
+        const std::filesystem::path machine = folder() / ("machine" + std::to_string(i));
+        EnvVar named("ULVO_MACHINE", machine.c_str());
+        EnvVar data("XDG_DATA_HOME", (folder() / ("data" + std::to_string(i))).c_str());
+        EXPECT_TRUE(machineFolderHandle().valid());
+        EXPECT_TRUE(userDataFolderHandle().valid());
+    }
+    EXPECT_LE(descriptors(), before);
+}
+
 // The program folder is made and reached beneath the machine folder's handle: a link in its
 // place, or in place of the folder above it, is neither followed nor made through.
 TEST_F(MachineTest, TheProgramFolderIsNeverReachedThroughALink) {
