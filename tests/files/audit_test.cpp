@@ -100,8 +100,10 @@ TEST(FileAudit, TheProbesRoadOpensOnlyListedFilesEachTheListedWay) {
     {
         ulvo::test::LabMachine lab;
         const fs::path log = top / "strace.log";
-        const std::string command = std::string("strace -f -y -qq -e trace=") + kCalls + " -o '" + log.string() +
-                                    "' '" ULVO_PROBE_PROGRAM "' > /dev/null 2>&1";
+        // LeakSanitizer cannot work under a tracer: a sanitizer build's probe runs without it
+        // here (its leaks are the other tests' to find).
+        const std::string command = std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -y -qq -e trace=") +
+                                    kCalls + " -o '" + log.string() + "' '" ULVO_PROBE_PROGRAM "' > /dev/null 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << command;
         // The home folder is the data folder's parent here only if the test sets it so: the
