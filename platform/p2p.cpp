@@ -27,10 +27,15 @@ constexpr uint32_t kFirstRegisteredMessage = 0xC000;
 // A component that stops answering must not hang its client for ever.
 constexpr int kCallTimeoutMs = 15000;
 
-std::mutex g_windowsMutex;
+// The component's reader thread is let go, never joined, so it may post while the process
+// ends: what it reads is never destroyed.
+std::mutex& windowsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
 std::map<WindowHandle, Window*>& windows() {
-    static std::map<WindowHandle, Window*> table;
-    return table;
+    static auto* table = new std::map<WindowHandle, Window*>;
+    return *table;
 }
 WindowHandle g_nextWindow = 1;
 
@@ -190,22 +195,23 @@ private:
 }  // namespace
 
 uint32_t registerWindowMessage(const std::string& name) {
-    static std::mutex mutex;
-    static std::map<std::string, uint32_t> numbers;
-    std::lock_guard lock(mutex);
-    auto [it, added] = numbers.emplace(name, kFirstRegisteredMessage + static_cast<uint32_t>(numbers.size()));
+    // Read by the component's reader thread too, which may outlive the process's exit.
+    static auto* mutex = new std::mutex;
+    static auto* numbers = new std::map<std::string, uint32_t>;
+    std::lock_guard lock(*mutex);
+    auto [it, added] = numbers->emplace(name, kFirstRegisteredMessage + static_cast<uint32_t>(numbers->size()));
     return it->second;
 }
 
 Window::Window() : event_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    std::lock_guard lock(g_windowsMutex);
+    std::lock_guard lock(windowsMutex());
     handle_ = g_nextWindow++;
     windows()[handle_] = this;
 }
 
 Window::~Window() {
     {
-        std::lock_guard lock(g_windowsMutex);
+        std::lock_guard lock(windowsMutex());
         windows().erase(handle_);
     }
     if (event_ >= 0) ::close(event_);
@@ -220,7 +226,7 @@ void Window::push(const WindowMessage& message) {
 
 bool Window::post(WindowHandle handle, const WindowMessage& message) {
     // The table's lock keeps the window alive while the message goes in.
-    std::lock_guard lock(g_windowsMutex);
+    std::lock_guard lock(windowsMutex());
     auto it = windows().find(handle);
     if (it == windows().end()) return false;
     it->second->push(message);
