@@ -64,6 +64,15 @@ TEST(SerialWorkerTest, TasksPostedBeforeTheEndRunInOrderOffThePostersThreadAndTh
     EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == before; })) << "the worker's thread ends";
 }
 
+TEST(SerialWorkerTest, ATaskRunsWhileItsWorkerLives) {
+    ulvo::plat::SerialWorker worker;
+    for (int i = 0; i < 3; ++i) {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        worker.post([ran] { *ran = true; });
+        EXPECT_TRUE(eventually([&] { return ran->load(); })) << "task " << i;
+    }
+}
+
 TEST(SerialWorkerTest, AWorkerLetGoWithNothingPostedEndsItsThread) {
     const size_t before = threadsOfThisProcess();
     for (int i = 0; i < 3; ++i) ulvo::plat::SerialWorker idle;
