@@ -19,6 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Threads of other tests of the same run may end meanwhile, never start: no more than before.
 size_t threadsOfThisProcess() {
     size_t n = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
@@ -61,7 +62,7 @@ TEST(SerialWorkerTest, TasksPostedBeforeTheEndRunInOrderOffThePostersThreadAndTh
     const std::lock_guard lock(*mutex);
     EXPECT_EQ(*log, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(*otherThread);
-    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == before; })) << "the worker's thread ends";
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= before; })) << "the worker's thread ends";
 }
 
 TEST(SerialWorkerTest, ATaskRunsWhileItsWorkerLives) {
@@ -76,7 +77,7 @@ TEST(SerialWorkerTest, ATaskRunsWhileItsWorkerLives) {
 TEST(SerialWorkerTest, AWorkerLetGoWithNothingPostedEndsItsThread) {
     const size_t before = threadsOfThisProcess();
     for (int i = 0; i < 3; ++i) ulvo::plat::SerialWorker idle;
-    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == before; }));
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() <= before; }));
 }
 
 }  // namespace
