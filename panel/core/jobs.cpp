@@ -41,7 +41,7 @@ bool Panel::collectLane() {
     laneDone_ = nullptr;
     // The next work starts before this one's done, which may open a modal box.
     startLane();
-    if (done && !destroyed_) done();
+    if (done) done();
     return true;
 }
 
