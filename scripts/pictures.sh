@@ -49,16 +49,16 @@ for taker in "${takers[@]}"; do
     xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/$taker" "$out" "$language" "$address"
   done
 done
-# At scale 2, as on a high-resolution screen: the owner-drawn panel and Tool Box and the ID
-# page (program-window[-ja]-scale2.png).
+# At scale 2, as on a high-resolution screen: the owner-drawn panel, Tool Box and ISP list
+# and the ID page (program-window[-ja]-scale2.png).
 scaled=$(mktemp -d)
 for language in en ja; do
   suffix=""
   [ "$language" = ja ] && suffix="-ja"
-  for taker in wlumora-window-pictures wizard_pictures; do
+  for taker in wlumora-window-pictures wlumora-isp-pictures wizard_pictures; do
     QT_SCALE_FACTOR=2 xvfb-run -a -s "-screen 0 2048x1536x24" "$build/bin/$taker" "$scaled" "$language" "$address"
   done
-  for name in wlumora-panel-large wlumora-toolbox ostrel-id; do
+  for name in wlumora-panel-large wlumora-toolbox wlumora-isplist ostrel-id; do
     cp "$scaled/$name$suffix.png" "$out/$name$suffix-scale2.png"
   done
 done

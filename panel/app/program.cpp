@@ -41,8 +41,7 @@ int runProgram(QApplication& application) {
     ulvo::ui::installSystemFont(strings.language());
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows that keep a task-bar button (dialogs, message boxes) show the program's icon.
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ulvo::ui::programImage(QStringLiteral("wlumora-tray"),
-                                                                                 QStringLiteral("wlumora")))));
+    QApplication::setWindowIcon(ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora")));
 
     QtDesktop desktop(messages, true);
     Panel panel(strings, desktop);

@@ -71,12 +71,12 @@ constexpr int kTextModem = 62017;
 }  // namespace
 
 QIcon trayIcon(int number) {
-    // Read once: the poll sets its icons every second.
+    // Read once: the poll sets its icons every second. Both drawings, so that a tray at
+    // scale 2 shows the one drawn for it.
     static std::map<int, QIcon> icons;
     auto it = icons.find(number);
     if (it == icons.end()) {
-        const QImage picture = ulvo::ui::programImage(QStringLiteral("wlumora-tray"), number);
-        it = icons.emplace(number, QIcon(QPixmap::fromImage(picture))).first;
+        it = icons.emplace(number, ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QString::number(number))).first;
     }
     return it->second;
 }

@@ -136,13 +136,13 @@ void IspListWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), colourOf(kBackgroundColour));
     for (const PicturePaint& paint : list_->pictures()) {
-        const QImage image = ulvo::ui::programImage(kImageFamily, paint.picture);
+        const QImage image = ulvo::ui::programImage(kImageFamily, paint.picture, devicePixelRatioF());
         if (image.isNull()) continue;
         const QRect target = qrect(paint.rect);
         if (paint.picture == picture::kBackground) {
             p.drawImage(target, image);
         } else {
-            p.drawImage(target, image, QRect(QPoint(0, 0), target.size()));
+            ulvo::ui::drawPicturePart(p, target, image);
         }
     }
     p.setFont(textFont());

@@ -145,10 +145,9 @@ SendConfirmDialog::SendConfirmDialog(const SendConfirmation& confirmation, const
     auto* layout = new QGridLayout(this);
     auto* icon = named(new QLabel(this), control::kConfirmIcon);
     // Icon 128: the program's own, as the image generator drew it.
-    const QImage program = ulvo::ui::programImage(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora"));
-    icon->setPixmap(program.isNull() ? style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32)
-                                     : QPixmap::fromImage(program.scaled(32, 32, Qt::KeepAspectRatio,
-                                                                         Qt::SmoothTransformation)));
+    const QIcon program = ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora"));
+    icon->setPixmap((program.isNull() ? style()->standardIcon(QStyle::SP_DriveNetIcon) : program)
+                        .pixmap(QSize(32, 32), devicePixelRatioF()));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     layout->addWidget(new QLabel(qtext(strings, text::kTo), this), 0, 1);
     auto* recipient = named(new QLabel(recipientText(confirmation.recipient), this), control::kRecipient);

@@ -1,5 +1,6 @@
 // The panel's and the Tool Box's bitmaps by resource number, with their sizes. The image
-// generator draws each of them into its family "wlumora-panel" as <number>.png.
+// generator draws each of them into its family "wlumora-panel" as <number>.png (and at scale
+// 2 as <number>@2x.png).
 #pragma once
 
 #include <array>

@@ -1,25 +1,27 @@
 #include "panel/window/images.h"
 
 #include <QHash>
-#include <QPixmap>
+
+#include <utility>
 
 #include "ui/program_images.h"
 
 namespace wlumora {
 
-const QImage& bitmap(int number) {
-    static QHash<int, QImage> cache;
-    auto it = cache.find(number);
+const QImage& bitmap(int number, qreal scale) {
+    static QHash<std::pair<int, bool>, QImage> cache;
+    const std::pair<int, bool> key{number, scale > 1};
+    auto it = cache.find(key);
     if (it == cache.end()) {
-        const QImage image = ulvo::ui::programImage(QStringLiteral("wlumora-panel"), number);
-        it = cache.insert(number, image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32));
+        const QImage image = ulvo::ui::programImage(QStringLiteral("wlumora-panel"), number, scale);
+        QImage shown = image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(image.devicePixelRatio());
+        it = cache.insert(key, shown);
     }
     return *it;
 }
 
-QIcon programIcon() {
-    return QIcon(QPixmap::fromImage(ulvo::ui::programImage(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora"))));
-}
+QIcon programIcon() { return ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora")); }
 
 QFont panelFont(bool japanese) {
     QFont font;

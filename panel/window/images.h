@@ -8,9 +8,10 @@
 
 namespace wlumora {
 
-// The generated bitmap of that resource number (tools/imagegen/wlumora_panel.cpp); a null
-// image when there is none (its layer is then left undrawn).
-const QImage& bitmap(int number);
+// The generated bitmap of that resource number (tools/imagegen/wlumora_panel.cpp) for a
+// canvas at that scale (above 1 the one drawn at 2, device pixel ratio 2); a null image
+// when there is none (its layer is then left undrawn).
+const QImage& bitmap(int number, qreal scale = 1);
 // The program's icon (the about box and the wait dialog show it).
 QIcon programIcon();
 

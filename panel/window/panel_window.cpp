@@ -28,6 +28,7 @@
 #include "panel/window/value_slots.h"
 #include "platform/clock.h"
 #include "ui/dialog_support.h"
+#include "ui/program_images.h"
 #include "ui/qt_text.h"
 #include "ui/post_back.h"
 
@@ -74,7 +75,7 @@ void PanelWindow::prepareDrawing() {
     // What a first paint would otherwise make while the user waits for the panel: every
     // bitmap read from its file, the font with its glyphs for the panel's texts, and the
     // first off-screen image.
-    for (const bmp::Size& b : bmp::kSizes) bitmap(b.number);
+    for (const bmp::Size& b : bmp::kSizes) bitmap(b.number, devicePixelRatioF());
     QImage scratch(kPanelWidth, kExpandedHeight, QImage::Format_RGB32);
     drawLabels(scratch);
     drawDetails(scratch);
@@ -122,14 +123,13 @@ void PanelWindow::drawFull(QImage& canvas) {
                                state_.scrollOffset,
                                animation_.frame()};
     for (const Layer& layer : panelLayers(context, false)) {
-        const QImage& b = bitmap(layer.bitmap);
+        const QImage& b = bitmap(layer.bitmap, canvas.devicePixelRatio());
         if (b.isNull()) continue;
         if (layer.number == 0 && !state_.collapsed) {
             p.drawImage(0, 0, b);  // the large form's background covers the whole window
             continue;
         }
-        const QRect target = qrect(kPanelRects[layer.number]);
-        p.drawImage(target.topLeft(), b, QRect(0, 0, target.width(), target.height()));
+        ulvo::ui::drawPicturePart(p, qrect(kPanelRects[layer.number]), b);
     }
     p.end();
     drawLabels(canvas);
@@ -140,9 +140,8 @@ void PanelWindow::drawAnimation(QImage& canvas) {
     QPainter p(&canvas);
     const LayerContext context{.animFrame = animation_.frame()};
     for (const Layer& layer : panelLayers(context, true)) {
-        const QImage& b = bitmap(layer.bitmap);
-        const QRect target = qrect(kPanelRects[layer.number]);
-        if (!b.isNull()) p.drawImage(target.topLeft(), b, QRect(0, 0, target.width(), target.height()));
+        const QImage& b = bitmap(layer.bitmap, canvas.devicePixelRatio());
+        if (!b.isNull()) ulvo::ui::drawPicturePart(p, qrect(kPanelRects[layer.number]), b);
     }
     p.end();
     drawLabels(canvas);
@@ -172,8 +171,8 @@ void PanelWindow::drawLabels(QImage& canvas) {
         ellipsis = placed.ellipsis;
         stationTips_[k] = name;
         label.left = placed.textLeft;
-        const QImage& b = bitmap(dot);
-        if (!b.isNull()) p.drawImage(QPoint(label.left - kDotOffset, label.top + 3), b, QRect(0, 0, 6, 6));
+        const QImage& b = bitmap(dot, canvas.devicePixelRatio());
+        if (!b.isNull()) ulvo::ui::drawPicturePart(p, QRect(label.left - kDotOffset, label.top + 3, 6, 6), b);
         stationTexts_[k] = ellipsis ? metrics.elidedText(text, Qt::ElideRight, label.width()) : text;
         p.setPen(colour);
         p.drawText(qrect(label), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, stationTexts_[k]);

@@ -11,6 +11,7 @@
 #include "panel/window/qt_geometry.h"
 #include "panel/window/task_bar.h"
 #include "panel/window/texts.h"
+#include "ui/program_images.h"
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
 
@@ -54,13 +55,12 @@ QImage ToolFrame::render() {
     image.fill(kBackgroundColour);
     QPainter p(&image);
     for (const Layer& layer : box_.layers()) {
-        const QImage& b = bitmap(layer.bitmap);
+        const QImage& b = bitmap(layer.bitmap, scale);
         if (b.isNull()) continue;
-        const QRect target = qrect(kToolBoxRects[layer.number]);
         if (layer.number == 0) {
             p.drawImage(rect(), b);  // the background is stretched over the whole window
         } else {
-            p.drawImage(target.topLeft(), b, QRect(0, 0, target.width(), target.height()));
+            ulvo::ui::drawPicturePart(p, qrect(kToolBoxRects[layer.number]), b);
         }
     }
     p.setFont(panelFont(owner_.japaneseUi()));

@@ -1,5 +1,5 @@
 // Draws every image of the suite's programs from source: ulvo-imagegen OUT writes each
-// family's images under OUT/<family>/.
+// family's images under OUT/<family>/, each at scale 1 and 2.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -37,17 +37,20 @@ int main(int argc, char** argv) {
             return 1;
         }
         for (const imagegen::ImageSpec& spec : family.images) {
-            QImage image(spec.width, spec.height, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                painter.setRenderHint(QPainter::Antialiasing);
-                spec.draw(painter, image.size());
-            }
-            const QString file = folder + "/" + QString::fromStdString(spec.name) + ".png";
-            if (!image.save(file, "PNG")) {
-                std::fprintf(stderr, "ulvo-imagegen: cannot write %s\n", qPrintable(file));
-                return 1;
+            for (const int scale : imagegen::kScales) {
+                QImage image(spec.width * scale, spec.height * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                {
+                    QPainter painter(&image);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    spec.draw(painter, QSize(spec.width, spec.height));
+                }
+                const QString file = folder + "/" + QString::fromStdString(spec.name + imagegen::scaleSuffix(scale)) + ".png";
+                if (!image.save(file, "PNG")) {
+                    std::fprintf(stderr, "ulvo-imagegen: cannot write %s\n", qPrintable(file));
+                    return 1;
+                }
             }
         }
     }

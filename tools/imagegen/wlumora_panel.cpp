@@ -1,7 +1,9 @@
 // The status panel's and the Tool Box's bitmaps, each at the size the windows draw it: the
 // dark panel, its station map frames, buttons, signal bars, the modem's and the slots'
 // states. The button captions use a pixel font of their own, so the pictures do not depend
-// on the fonts installed.
+// on the fonts installed. Each is drawn at scale 1 and 2 (image_family.h): at 2 the shapes
+// are drawn again at the finer pixels, and the pixel font's glyphs are drawn as strokes
+// through their dots.
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
@@ -48,7 +50,43 @@ const std::map<char, const char*> kGlyphs = {
 
 int textWidth(const std::string& text) { return static_cast<int>(text.size()) * 6 - 1; }
 
+// The glyph as strokes: a round pen of one dot's width from each dot to its neighbours
+// across, down and, where no dot turns the corner already, diagonally; a dot alone is a
+// round dot. At 2 the diagonals and corners come out smooth instead of in steps (at 1 the
+// dots themselves are drawn).
+void strokedGlyph(QPainter& p, QPointF origin, const char* glyph) {
+    const auto lit = [glyph](int col, int row) {
+        return col >= 0 && col < 5 && row >= 0 && row < 7 && glyph[row * 5 + col] == '#';
+    };
+    const auto centre = [origin](int col, int row) { return origin + QPointF(col + 0.5, row + 0.5); };
+    for (int row = 0; row < 7; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            if (!lit(col, row)) continue;
+            p.drawPoint(centre(col, row));
+            if (lit(col + 1, row)) p.drawLine(centre(col, row), centre(col + 1, row));
+            if (lit(col, row + 1)) p.drawLine(centre(col, row), centre(col, row + 1));
+            if (lit(col + 1, row + 1) && !lit(col + 1, row) && !lit(col, row + 1)) {
+                p.drawLine(centre(col, row), centre(col + 1, row + 1));
+            }
+            if (lit(col - 1, row + 1) && !lit(col - 1, row) && !lit(col, row + 1)) {
+                p.drawLine(centre(col, row), centre(col - 1, row + 1));
+            }
+        }
+    }
+}
+
 void pixelText(QImage& image, int x, int y, const std::string& text, const QColor& colour) {
+    if (image.devicePixelRatio() > 1) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        for (char c : text) {
+            const auto glyph = kGlyphs.find(c);
+            if (glyph != kGlyphs.end()) strokedGlyph(p, QPointF(x, y), glyph->second);
+            x += 6;
+        }
+        return;
+    }
     for (char c : text) {
         const auto glyph = kGlyphs.find(c);
         if (glyph != kGlyphs.end()) {
@@ -65,8 +103,12 @@ void pixelText(QImage& image, int x, int y, const std::string& text, const QColo
     }
 }
 
+// The scale drawAll draws at: every canvas is made at it, in the bitmap's own units.
+int drawScale = 1;
+
 QImage canvas(int width, int height, const QColor& fill = kBackground) {
-    QImage image(width, height, QImage::Format_RGB888);
+    QImage image(width * drawScale, height * drawScale, QImage::Format_RGB888);
+    image.setDevicePixelRatio(drawScale);
     image.fill(fill);
     return image;
 }
@@ -92,15 +134,15 @@ void frame(QPainter& p, const QRectF& r, const QColor& colour, qreal radius = 0)
 // The body of the panel: a dark plate with a bevelled edge and the recessed station map.
 void panelBody(QImage& image, bool expanded) {
     QPainter p(&image);
-    sheen(p, QRectF(0, 0, image.width(), image.height()), QColor(0x24, 0x27, 0x2C), kBackground);
-    frame(p, QRectF(0, 0, image.width(), image.height()), kEdge);
-    p.setPen(kEdgeLight);
-    p.drawLine(1, 1, image.width() - 2, 1);
+    const QSizeF size = image.deviceIndependentSize();
+    sheen(p, QRectF(QPointF(0, 0), size), QColor(0x24, 0x27, 0x2C), kBackground);
+    frame(p, QRectF(QPointF(0, 0), size), kEdge);
+    p.fillRect(QRectF(1, 1, size.width() - 2, 1), kEdgeLight);
     // The station map's well and the scroll bar's groove.
     p.fillRect(QRect(6, 12, 219, 77), kWell);
     frame(p, QRectF(6, 12, 219, 77), kDim);
     // The button row's shelf.
-    sheen(p, QRectF(4, 89, image.width() - 8, 22), QColor(0x1E, 0x21, 0x26), QColor(0x14, 0x15, 0x17));
+    sheen(p, QRectF(4, 89, size.width() - 8, 22), QColor(0x1E, 0x21, 0x26), QColor(0x14, 0x15, 0x17));
     if (expanded) {
         p.fillRect(QRect(6, 113, 219, 213), QColor(0x12, 0x14, 0x18));
         frame(p, QRectF(6, 113, 219, 213), kDim, 3);
@@ -165,6 +207,25 @@ QImage caption(int width, int height) {
 QImage smallButton(bool help, bool hovered) {
     QImage image = canvas(7, 7, hovered ? QColor(0x2A, 0x4A, 0x5C) : QColor(0x26, 0x2A, 0x30));
     const QColor ink = hovered ? kYellow : kLightBlue;
+    if (drawScale > 1) {
+        // The same marks through the centres of the dots the glyphs at 1 light.
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (help) {
+            QPainterPath mark;
+            mark.moveTo(1.5, 1.7);
+            mark.cubicTo(1.6, 0.1, 5.4, 0.1, 5.5, 1.6);
+            mark.cubicTo(5.5, 2.7, 3.5, 2.7, 3.5, 3.8);
+            mark.lineTo(3.5, 4.5);
+            p.drawPath(mark);
+            p.drawPoint(QPointF(3.5, 6.5));
+        } else {
+            p.drawLine(QPointF(1.5, 1.5), QPointF(5.5, 5.5));
+            p.drawLine(QPointF(5.5, 1.5), QPointF(1.5, 5.5));
+        }
+        return image;
+    }
     if (help) {
         static const char* kQuestion[7] = {".###...", "#...#..", "...#...", "..#....", "..#....", ".......", "..#...."};
         for (int y = 0; y < 7; ++y)
@@ -317,10 +378,12 @@ QImage bullet() {
 
 QImage line() {
     QImage image = canvas(211, 1);
-    for (int x = 0; x < 211; ++x) {
-        const double t = 1.0 - std::abs(x - 105) / 105.0;  // brightest in the middle
-        image.setPixelColor(x, 0, QColor(0x17 + static_cast<int>(t * 0x30), 0x17 + static_cast<int>(t * 0x90),
-                                         0x17 + static_cast<int>(t * 0xC0)));
+    for (int column = 0; column < image.width(); ++column) {
+        const double x = (column + 0.5) / drawScale - 0.5;  // the column's middle in the bitmap's units
+        const double t = 1.0 - std::abs(x - 105) / 105.0;   // brightest in the middle
+        const QColor colour(0x17 + static_cast<int>(t * 0x30), 0x17 + static_cast<int>(t * 0x90),
+                            0x17 + static_cast<int>(t * 0xC0));
+        for (int row = 0; row < image.height(); ++row) image.setPixelColor(column, row, colour);
     }
     return image;
 }
@@ -340,8 +403,7 @@ QImage toolBoxBody() {
     QPainter p(&image);
     sheen(p, QRectF(0, 0, 180, 181), QColor(0x24, 0x27, 0x2C), kBackground);
     frame(p, QRectF(0, 0, 180, 181), kEdge);
-    p.setPen(kEdgeLight);
-    p.drawLine(1, 1, 178, 1);
+    p.fillRect(QRectF(1, 1, 178, 1), kEdgeLight);
     p.fillRect(QRect(10, 34, 104, 142), kWell);
     frame(p, QRectF(10, 34, 104, 142), kDim, 2);
     return image;
@@ -378,7 +440,8 @@ QImage slot(SlotKind kind, bool hovered, bool selected) {
     return image;
 }
 
-std::map<int, QImage> drawAll() {
+std::map<int, QImage> drawAll(int scale) {
+    drawScale = scale;
     std::map<int, QImage> images;
     images[bmp::kCollapsedBackground] = canvas(231, 113);
     panelBody(images[bmp::kCollapsedBackground], false);
@@ -443,20 +506,23 @@ std::map<int, QImage> drawAll() {
     return images;
 }
 
-// Every bitmap of the list, each drawn as the windows show it; a bitmap the list names but
-// nothing draws, or one drawn at another size, stops the build.
-const std::map<int, QImage>& drawn() {
-    static const std::map<int, QImage> images = drawAll();
-    return images;
+// Every bitmap of the list at that scale, each drawn as the windows show it; a bitmap the
+// list names but nothing draws, or one drawn at another size, stops the build.
+const std::map<int, QImage>& drawn(int scale) {
+    static std::map<int, std::map<int, QImage>> images;
+    auto it = images.find(scale);
+    if (it == images.end()) it = images.emplace(scale, drawAll(scale)).first;
+    return it->second;
 }
 
 std::vector<ImageSpec> specs() {
     std::vector<ImageSpec> all;
     for (const bmp::Size& size : bmp::kSizes) {
         all.push_back(ImageSpec{std::to_string(size.number), size.width, size.height, [size](QPainter& p, QSize) {
-            const std::map<int, QImage>& images = drawn();
+            const int scale = static_cast<int>(p.device()->devicePixelRatio());
+            const std::map<int, QImage>& images = drawn(scale);
             const auto it = images.find(size.number);
-            if (it == images.end() || it->second.width() != size.width || it->second.height() != size.height) {
+            if (it == images.end() || it->second.deviceIndependentSize() != QSizeF(size.width, size.height)) {
                 std::fprintf(stderr, "bitmap %d is not drawn at %d x %d\n", size.number, size.width, size.height);
                 std::exit(1);
             }

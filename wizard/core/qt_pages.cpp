@@ -82,7 +82,9 @@ void selectAllSoon(QLineEdit* edit) {
     QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
 }
 
-QPixmap waitPicture(int number) { return QPixmap::fromImage(ui::programImage(QStringLiteral("wizard-wait"), number)); }
+QPixmap waitPicture(int number, qreal scale) {
+    return QPixmap::fromImage(ui::programImage(QStringLiteral("wizard-wait"), number, scale));
+}
 
 }  // namespace
 
@@ -131,7 +133,7 @@ void WaitDialog::reject() {
 }
 
 void WaitDialog::showPicture() {
-    if (operation_.picture() != 0) image_->setPixmap(waitPicture(operation_.picture()));
+    if (operation_.picture() != 0) image_->setPixmap(waitPicture(operation_.picture(), image_->devicePixelRatioF()));
 }
 
 void WaitDialog::tick() {
