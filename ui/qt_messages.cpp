@@ -62,10 +62,8 @@ void installSystemTexts(Language language) {
     if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     }
-}
-
-void installSystemFont(Language language) {
-    if (language != Language::kJapanese) return;
+    // Otherwise the default face draws the letters and digits between the Japanese words
+    // and the fallback draws the words: two faces, two heights, in one line.
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
     QApplication::setFont(font);

@@ -9,12 +9,10 @@ namespace ulvo::ui {
 void installQtResponder(Messages& messages);
 
 // The texts Qt itself shows (the boxes' Yes and No, an edit's menu) in the language of the
-// program's table, as the system would give them.
+// program's table, as the system would give them, and the font of its dialogs: in Japanese
+// a Japanese face for the whole text, so that the letters and digits between Japanese words
+// come from the same font as the words around them, not from whichever face the fallback
+// finds.
 void installSystemTexts(Language language);
-
-// The font of a program's dialogs in the language of its table: in Japanese a Japanese
-// face for the whole text, so that the letters and digits between Japanese words come from
-// the same font as the words around them, not from whichever face the fallback finds.
-void installSystemFont(Language language);
 
 }  // namespace ulvo::ui

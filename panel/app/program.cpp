@@ -38,7 +38,6 @@ int runProgram(QApplication& application) {
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);
     ulvo::ui::installSystemTexts(strings.language());
-    ulvo::ui::installSystemFont(strings.language());
     QApplication::setQuitOnLastWindowClosed(false);
     // The windows that keep a task-bar button (dialogs, message boxes) show the program's icon.
     QApplication::setWindowIcon(ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora")));

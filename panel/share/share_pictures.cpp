@@ -56,7 +56,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto language = japanese ? ulvo::ui::Language::kJapanese : ulvo::ui::Language::kEnglish;
     ulvo::ui::installSystemTexts(language);
-    ulvo::ui::installSystemFont(language);
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"), language);
 
     const QString out = QString::fromLocal8Bit(argv[1]);

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QTranslator>
 
@@ -211,20 +214,40 @@ TEST(DialogUnits, FourAcrossAreTheAverageLetterAndEightDownTheLine) {
     }
 }
 
-// Qt's own texts (a box's buttons) follow the program's language.
-TEST(SystemTexts, JapaneseBringsQtsJapaneseButtons) {
+// The faces that draw text in a widget's font, one per run of the line.
+QStringList facesOf(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns()) faces << run.rawFont().familyName();
+    faces.removeDuplicates();
+    return faces;
+}
+
+// Qt's own texts (a box's buttons) follow the program's language, and so does the font: a
+// Japanese line's letters and digits come from the face of its words.
+TEST(SystemTexts, JapaneseBringsQtsJapaneseButtonsAndOneFaceForTheLine) {
     auto translators = [] { return QCoreApplication::instance()->findChildren<QTranslator*>(); };
-    const qsizetype before = translators().size();
+    const QFont before = QApplication::font();
+    const qsizetype translatorsBefore = translators().size();
+    const QString line = QStringLiteral("6 \u6841\u306e\u30a2\u30af\u30bb\u30b9\u30dd\u30a4\u30f3\u30c8 ID");
+    ASSERT_GT(facesOf(line, before).size(), 1) << "without the Japanese face the line takes two faces";
     ulvo::ui::installSystemTexts(Language::kEnglish);
-    EXPECT_EQ(translators().size(), before);
+    EXPECT_EQ(translators().size(), translatorsBefore);
+    EXPECT_EQ(QApplication::font(), before);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 
     ulvo::ui::installSystemTexts(Language::kJapanese);
     EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QLabel label(line);
+    EXPECT_EQ(facesOf(line, label.font()).size(), 1) << facesOf(line, label.font()).join(", ").toStdString();
     for (QTranslator* translator : translators()) {
         QCoreApplication::removeTranslator(translator);
         delete translator;
     }
+    QApplication::setFont(before);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ void pictures(const char* program, const std::string& title, int locale, const Q
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wizard"));
     ulvo::ui::Messages messages(strings);
     ulvo::ui::installQtResponder(messages);
+    ulvo::ui::installSystemTexts(strings.language());  // as the wizards' start does
     ulvo::wizard::ApLibraries libraries({KAVREL_LIBRARY, PELLIN_LIBRARY, DORVEX_LIBRARY});
     WizardContext context(strings, messages, libraries, ulvo::wizard::machineStartFacts(title));
     const QString prefix = QString::fromLatin1(program);

@@ -10,6 +10,7 @@
 #include "wizard/core/helpers.h"
 #include "wizard/core/scrambler.h"
 #include "wizard/core/startup.h"
+#include "ui/qt_messages.h"
 #include "ui/qt_text.h"
 #include "wizard/custom/closing_view.h"
 #include "wizard/custom/mode_rules.h"
@@ -69,6 +70,7 @@ PagePictures::PagePictures(const QString& program, bool custom, const QString& f
                                         japanese ? ulvo::ui::Language::kJapanese : ulvo::ui::Language::kEnglish)),
       messages(strings), answered(messages), services{data, messages}, context{strings, data} {
     QDir().mkpath(folder);
+    ulvo::ui::installSystemTexts(strings.language());  // as the wizards' start does
     samplePageData(data, japanese, custom, strings);
     services.getInterfaceDescr = [](const std::string&, int32_t, std::string& description) {
         description = kModemDescriptionPrefix;
