@@ -8,10 +8,11 @@
 # in English, or in Japanese when its second argument is "ja". Add yours to the list. The
 # takers run against a lab of their own (a Windows 2000 machine); the third argument is the
 # address of its access point (a taker may start a lab of its own instead, as wizard_pictures
-# does for the wizards' shared pages in the language's locale).
+# does for the wizards' shared pages and brissa-pictures for Brissa's dialog, in the language's
+# locale).
 set -euo pipefail
 takers=(wlumora-isp-pictures wlumora-share-pictures ostrel-pictures quenby-pictures fennick-pictures wlumora-window-pictures
-        wizard_pictures)
+        wizard_pictures brissa-pictures)
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${ULVO_PICTURES_BUILD:-}" ]; then

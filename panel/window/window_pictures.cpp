@@ -5,10 +5,6 @@
 // reads); each window is shown with a sample state and the screen taken where it lies.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QPixmap>
-#include <QScreen>
-#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,30 +14,15 @@
 #include "panel/isp/isp_windows.h"
 #include "panel/window/sample_panel.h"
 #include "ui/qt_messages.h"
+#include "tools/screenshot/window_picture.h"
 #include "ui/qt_text.h"
 
 namespace {
 
 using namespace wlumora;
 
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-// The screen where the windows lie, all of them in one picture.
 bool take(std::initializer_list<QWidget*> windows, const QString& file) {
-    QRect r;
-    for (QWidget* window : windows) {
-        window->show();
-        window->raise();
-        if (!QTest::qWaitForWindowExposed(window)) return false;
-        r |= window->frameGeometry();
-    }
-    settle(400);
-    const QPixmap shot = (*windows.begin())->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
-    return shot.save(file);
+    return ulvo::pictures::takeWindows(windows, file);
 }
 bool take(QWidget* window, const QString& file) { return take({window}, file); }
 
@@ -85,7 +66,6 @@ int main(int argc, char** argv) {
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(
         "wlumora", japanese ? ulvo::ui::Language::kJapanese : ulvo::ui::Language::kEnglish);
     ulvo::ui::installSystemTexts(strings.language());
-    ulvo::ui::installSystemFont(strings.language());
     ulvo::ui::Messages messages(strings);
     PanelState state;
     sampleState(state, japanese);
