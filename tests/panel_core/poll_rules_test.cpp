@@ -384,6 +384,15 @@ protected:
     }
 };
 
+// The full refresh's search takes the PPP state the access point answers as it stands.
+TEST_F(PppoeRulesTest, TheFullRefreshTakesThePppStateAsAnswered) {
+    for (int answered : {1, 2, 3, 5, 6}) {
+        answer(answered);
+        panel->fullRefresh();
+        EXPECT_EQ(state().pppoeState, answered);
+    }
+}
+
 TEST_F(PppoeRulesTest, AFailedLoginStaysWhileTheLinkIsDownAndAFailedQuestionGivesUnknown) {
     const struct {
         int before, answered, after;
