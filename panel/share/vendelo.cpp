@@ -27,6 +27,14 @@ Vendelo::Vendelo(VendeloHost& host, ulvo::ui::Messages& messages, VendeloPlace p
     p2p::registerWindowMessage(p2p::kMessageProfile);
 }
 
+// What the worker's start brought up, taken on the window's thread.
+struct Vendelo::ComponentStart {
+    std::mutex mutex;
+    bool ready = false;
+    std::unique_ptr<CZRQAPDir> appDir;
+    std::unique_ptr<CZRQLookupDir> rootDir;
+};
+
 Vendelo::~Vendelo() {
     finishDiscovery();
     if (settings.sharingEnabled == 1) CloseVendelo();
@@ -35,8 +43,19 @@ Vendelo::~Vendelo() {
 
 void Vendelo::endComponent() {
     finishDiscovery();
-    // A start still under way ends with the same task: the component it brings up goes.
-    if (componentReady || starting_) worker_.post([component = peerComponent] { component->Uninitialize(); });
+    // A start still under way ends with the same task: the component it brings up goes. What
+    // that start opened is closed there too, before the component ends: the last hold of it
+    // must not be the window's, which would close it through a component already gone.
+    if (componentReady || starting_) {
+        worker_.post([component = peerComponent, start = std::move(starting_)] {
+            if (start) {
+                const std::lock_guard lock(start->mutex);
+                start->rootDir.reset();
+                start->appDir.reset();
+            }
+            component->Uninitialize();
+        });
+    }
     starting_.reset();
     componentReady = false;
 }
@@ -59,14 +78,6 @@ void Vendelo::StartVendelo() {
     }
     if (settings.sharingEnabled == 1) startComponent();
 }
-
-// What the worker's start brought up, taken on the window's thread.
-struct Vendelo::ComponentStart {
-    std::mutex mutex;
-    bool ready = false;
-    std::unique_ptr<CZRQAPDir> appDir;
-    std::unique_ptr<CZRQLookupDir> rootDir;
-};
 
 // The component's first calls wait for it, so they run on the worker: a component that does
 // not answer holds nothing of the panel, and the feature comes up when they return.
