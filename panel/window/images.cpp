@@ -1,7 +1,6 @@
 #include "panel/window/images.h"
 
-#include <QHash>
-
+#include <map>
 #include <utility>
 
 #include "ui/program_images.h"
@@ -9,16 +8,15 @@
 namespace wlumora {
 
 const QImage& bitmap(int number, qreal scale) {
-    static QHash<std::pair<int, bool>, QImage> cache;
+    // Node by node: a bitmap handed out stays where it is while others are read.
+    static std::map<std::pair<int, bool>, QImage> cache;
     const std::pair<int, bool> key{number, scale > 1};
     auto it = cache.find(key);
     if (it == cache.end()) {
         const QImage image = ulvo::ui::programImage(QStringLiteral("wlumora-panel"), number, scale);
-        QImage shown = image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-        shown.setDevicePixelRatio(image.devicePixelRatio());
-        it = cache.insert(key, shown);
+        it = cache.emplace(key, image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32)).first;
     }
-    return *it;
+    return it->second;
 }
 
 QIcon programIcon() { return ulvo::ui::programIcon(QStringLiteral("wlumora-tray"), QStringLiteral("wlumora")); }

@@ -49,6 +49,87 @@ TEST(Bitmaps, EveryOneIsDrawnAtItsSize) {
     EXPECT_TRUE(bitmap(999).isNull());
 }
 
+// The captions in the pixel font drawn at 2 are the same glyphs as at 1, drawn finer: each
+// dot lit at 1 is lit whole at 2, and nothing is lit at 2 more than a dot away from the
+// dots lit at 1.
+TEST(Bitmaps, CaptionsAtTwoAreTheGlyphsOfOneDrawnFiner) {
+    const auto white = [](QRgb c) { return qRed(c) >= 0xE0 && qGreen(c) >= 0xE0 && qBlue(c) >= 0xE0; };
+    const auto lit = [](QRgb c) { return qRed(c) >= 0xC0 && qGreen(c) >= 0xC0 && qBlue(c) >= 0xC0; };
+    for (const int number : {bmp::kConnect, bmp::kDisconnect, bmp::kEdit, bmp::kNew, bmp::kDelete}) {
+        SCOPED_TRACE(number);
+        const QImage& one = bitmap(number, 1);
+        const QImage& two = bitmap(number, 2);
+        ASSERT_EQ(two.size(), one.size() * 2);
+        int dots = 0;
+        for (int y = 0; y < one.height(); ++y) {
+            for (int x = 0; x < one.width(); ++x) {
+                bool nearDot = false;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        nearDot |= one.rect().contains(x + dx, y + dy) && one.pixel(x + dx, y + dy) == qRgb(255, 255, 255);
+                    }
+                }
+                const bool dot = one.pixel(x, y) == qRgb(255, 255, 255);
+                dots += dot;
+                for (const QPoint p : {QPoint(2 * x, 2 * y), QPoint(2 * x + 1, 2 * y), QPoint(2 * x, 2 * y + 1),
+                                       QPoint(2 * x + 1, 2 * y + 1)}) {
+                    if (dot) EXPECT_TRUE(white(two.pixel(p))) << "dot " << x << "," << y << " unlit at 2";
+                    if (!nearDot) EXPECT_FALSE(lit(two.pixel(p))) << x << "," << y << " lit at 2 away from the glyphs";
+                }
+            }
+        }
+        EXPECT_GT(dots, 0);
+    }
+}
+
+// The rules under the panel's and the Tool Box's titles: dark at the ends, brightest in the
+// middle, the same on both halves and in every row, at each scale.
+TEST(Bitmaps, TheRulesAreBrightestInTheMiddleAtEachScale) {
+    struct Case {
+        qreal scale;
+        int column;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {1, 0, qRgb(0x17, 0x17, 0x17)},   {1, 105, qRgb(0x47, 0xA7, 0xD7)}, {1, 210, qRgb(0x17, 0x17, 0x17)},
+        {1, 52, qRgb(0x2E, 0x5E, 0x76)},  {2, 0, qRgb(0x17, 0x17, 0x17)},   {2, 210, qRgb(0x46, 0xA6, 0xD6)},
+        {2, 211, qRgb(0x46, 0xA6, 0xD6)}, {2, 421, qRgb(0x17, 0x17, 0x17)},
+    };
+    for (const int number : {bmp::kLine, bmp::kToolBoxLine}) {
+        for (const Case& c : cases) {
+            const QImage& rule = bitmap(number, c.scale);
+            for (int row = 0; row < rule.height(); ++row) {
+                EXPECT_EQ(rule.pixel(c.column, row), c.colour)
+                    << number << " at " << c.scale << ", column " << c.column << ", row " << row;
+            }
+        }
+        for (const qreal scale : {1.0, 2.0}) {
+            const QImage& rule = bitmap(number, scale);
+            for (int column = 0; column < rule.width(); ++column) {
+                EXPECT_EQ(rule.pixel(column, 0), rule.pixel(rule.width() - 1 - column, 0)) << number << " at " << scale;
+            }
+        }
+    }
+}
+
+// A canvas at each scale is given the bitmap drawn for it, the same size in the window's
+// units, whichever scale asked first.
+TEST(Bitmaps, EachScaleIsGivenTheOneDrawnForIt) {
+    struct Case {
+        qreal scale;
+        int pixelsPerUnit;
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {1, 1}, {1.5, 2}, {2, 2}};
+    for (const Case& c : cases) {
+        for (const bmp::Size& size : bmp::kSizes) {
+            const QImage& image = bitmap(size.number, c.scale);
+            ASSERT_FALSE(image.isNull()) << size.number << " at " << c.scale;
+            EXPECT_EQ(image.size(), QSize(size.width, size.height) * c.pixelsPerUnit) << size.number << " at " << c.scale;
+            EXPECT_EQ(image.deviceIndependentSize(), QSizeF(size.width, size.height)) << size.number << " at " << c.scale;
+        }
+    }
+}
+
 TEST(Bitmaps, StatesAreToldApartByTheirPixels) {
     struct Case {
         int number;

@@ -79,6 +79,31 @@ TEST(ProgramImages, EveryPictureIsDrawnAtOneAndAnewAtTwiceItsSize) {
     }
 }
 
+// The tray's icons stand on the tray's own background: their corners are clear, their
+// rounded edges smooth (some pixels partly covered) at each scale.
+TEST(ProgramImages, TrayIconsHaveClearCornersAndSmoothEdges) {
+    for (const char* name : {"133", "136", "137", "130", "215", "wlumora"}) {
+        for (const qreal scale : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale));
+            const QImage icon =
+                ulvo::ui::programImage(QStringLiteral("wlumora-tray"), QString::fromLatin1(name), scale)
+                    .convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(icon.isNull());
+            const int right = icon.width() - 1, bottom = icon.height() - 1;
+            for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)}) {
+                EXPECT_EQ(qAlpha(icon.pixel(corner)), 0) << corner.x() << "," << corner.y();
+            }
+            // Drawn without smoothing the edge's pixels would all be the edge's own colour.
+            QSet<int> partly;
+            for (int x = 0; x < icon.width(); ++x) {
+                const int alpha = qAlpha(icon.pixel(x, icon.height() / 2));
+                if (alpha > 0 && alpha < 255) partly.insert(alpha);
+            }
+            EXPECT_GE(partly.size(), 2) << "the tile's edge across the middle row";
+        }
+    }
+}
+
 TEST(ProgramImages, AScreenAtTwoIsGivenThePictureDrawnAtTwoInTheWindowsUnits) {
     struct Case {
         qreal scale;
