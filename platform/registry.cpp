@@ -290,8 +290,10 @@ long deleteKey(Key parent, const std::string& subKey) {
 
 // The lock keeps other threads out for the transaction's whole life. One begun inside
 // another is a savepoint of it; as they end in the reverse order of their beginning, the
-// depth at its end tells which level it holds.
+// depth at its end tells which level it holds. Its begin and end reach the database as a
+// call does, under the same allowance.
 Transaction::Transaction() {
+    const AllowBlocking allowed(Blocking::kRegistryDatabase);
     Store::mutex().lock();
     Store& store = Store::instance();
     bool outermost = false;
@@ -301,12 +303,14 @@ Transaction::Transaction() {
 bool Transaction::commit() {
     if (!ok_ || done_) return false;
     done_ = true;
+    const AllowBlocking allowed(Blocking::kRegistryDatabase);
     Store& store = Store::instance();
     return detail::endLevel(store, store.depth == 1, true);
 }
 
 Transaction::~Transaction() {
     if (ok_ && !done_) {
+        const AllowBlocking allowed(Blocking::kRegistryDatabase);
         Store& store = Store::instance();
         detail::endLevel(store, store.depth == 1, false);
     }

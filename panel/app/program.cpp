@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
-#include "src/kavrel/kavrel.h"
 #include "panel/app/qt_desktop.h"
 #include "panel/isp/isp_windows.h"
 #include "panel/share/program_share.h"
 #include "panel/window/panel_binding.h"
 #include "panel/window/panel_window.h"
+#include "platform/blocking.h"
 #include "platform/single_instance.h"
 #include "ui/program_images.h"
 #include "ui/qt_messages.h"
@@ -31,8 +31,10 @@ int runProgram(QApplication& application) {
         instance.askFirstToComeForward();
         return 0;
     }
+    // The thread is the window's until this run ends: a run started again in the same process
+    // (the tests) takes its lock as a first start does.
+    const ulvo::plat::MayNotWait windowThread;
     ulvo::ui::markWindowThread();
-    UpdateOwnName();  // the card's station name becomes the computer name; a failure is no matter
 
     const ulvo::ui::StringTable strings = ulvo::ui::loadStringTable(QStringLiteral("wlumora"));
     ulvo::ui::Messages messages(strings);

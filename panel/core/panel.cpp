@@ -57,39 +57,67 @@ int Panel::osIndex() {
 void Panel::create() {
     if (created_ || destroyed_) return;
     created_ = true;
-    TickGuard guard(*this);
-    share_->startVendelo();
-    lib(GetPortStatus, &state_.portStatus);
-    // The link's state and the main icon come at once; the first refresh (the search, the
-    // modem, the stations: seconds) follows on the worker and adds the modem icon when it
-    // finds a modem.
-    int32_t quality = -1;
-    if (state_.portStatus != -1 && state_.portStatus != 1 && state_.portStatus != 2) {
-        lib(CommunicationQuality, &quality, &state_.txRate, &state_.currentChannel);
-    }
-    state_.wirelessState = wirelessStateFor(state_.portStatus, quality);
-    if (state_.portStatus == 0 || state_.portStatus > 5) {
-        // A status the card does not name: the quality decides, as for a link.
-        state_.wirelessState = quality < 0 ? WirelessState::kNoCard
-                               : quality == 0 ? WirelessState::kOutOfRange
-                                              : static_cast<WirelessState>(std::min(quality, 3) - 1);
-    }
-    updateTrayIcon(TrayIconId::kMain, TrayOperation::kAdd);
-    profileSeparator_ = lib(CheckRegistryAccess) == 0 && osIndex() < 5;
-    profilesOffered_ = profileSeparator_;
-    state_.fastRefresh = false;
-    state_.tickCounter = 1;
-    desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
-    desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
-    if (osIndex() >= 5) desktop_.watchSession();
-    startRefresh([](Pass& pass) {
-        fullRefresh(pass);
-        refreshStationList(pass);
-        if (pass.s.modemPresent && !pass.stopped()) {
-            pass.s.modemIconShown = true;
-            updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
+    // Every read of the card at start waits on its driver, so each runs as the window's library
+    // work, in the start's order: the card's own name, the shared folder, the first reads. The
+    // main icon, the menus and the timers come when those return, so that nothing the user can
+    // click acts on a state not yet read.
+    useLibraries([] { UpdateOwnName(); }, [this] {
+        {
+            TickGuard guard(*this);
+            share_->startVendelo();
         }
+        auto first = std::make_shared<FirstReads>();
+        useLibraries(
+            [first] {
+                GetPortStatus(&first->portStatus);
+                // The link's state and the main icon come at once; the first refresh (the
+                // search, the modem, the stations: seconds) follows on the worker and adds the
+                // modem icon when it finds a modem.
+                if (first->portStatus != -1 && first->portStatus != 1 && first->portStatus != 2) {
+                    CommunicationQuality(&first->quality, &first->txRate, &first->currentChannel);
+                }
+                first->registryAccess = CheckRegistryAccess();
+            },
+            [this, first] { firstReadsReturned(*first); });
     });
+}
+
+void Panel::firstReadsReturned(const FirstReads& first) {
+    {
+        TickGuard guard(*this);
+        state_.portStatus = first.portStatus;
+        state_.txRate = first.txRate;
+        state_.currentChannel = first.currentChannel;
+        state_.wirelessState = wirelessStateFor(state_.portStatus, first.quality);
+        if (state_.portStatus == 0 || state_.portStatus > 5) {
+            // A status the card does not name: the quality decides, as for a link.
+            state_.wirelessState = first.quality < 0    ? WirelessState::kNoCard
+                                   : first.quality == 0 ? WirelessState::kOutOfRange
+                                                        : static_cast<WirelessState>(std::min(first.quality, 3) - 1);
+        }
+        updateTrayIcon(TrayIconId::kMain, TrayOperation::kAdd);
+        profileSeparator_ = first.registryAccess == 0 && osIndex() < 5;
+        profilesOffered_ = profileSeparator_;
+        state_.fastRefresh = false;
+        state_.tickCounter = 1;
+        started_ = true;
+        desktop_.startTimer(PanelTimer::kPoll, kPollPeriodMs);
+        desktop_.startTimer(PanelTimer::kAddress, kAddressPeriodMs);
+        if (osIndex() >= 5) desktop_.watchSession();
+        startRefresh([](Pass& pass) {
+            fullRefresh(pass);
+            refreshStationList(pass);
+            if (pass.s.modemPresent && !pass.stopped()) {
+                pass.s.modemIconShown = true;
+                updateTrayIcon(pass, TrayIconId::kModem, TrayOperation::kAdd);
+            }
+        });
+    }
+    // The panel asked for before the icon showed (no tray, a second start) opens now.
+    if (openWhenStarted_ && !destroyed_) {
+        openWhenStarted_ = false;
+        trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
+    }
 }
 
 void Panel::destroy() {

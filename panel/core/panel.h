@@ -137,8 +137,11 @@ public:
     const PanelState& state() const { return state_; }
     const ulvo::ui::StringTable& strings() const { return strings_; }
 
-    // The main window's creation: the first reads, the tray icons, the timers.
+    // The main window's creation: the first reads on the window's library lane, then the
+    // tray icons and the timers when they return (started()). A double click on the main icon
+    // asked for before then opens the panel then; nothing else acts before it.
     void create();
+    bool started() const { return started_; }
     // The main window's end: dialogs ended, icons deleted. Nothing is touched afterwards.
     void destroy();
     bool destroyed() const { return destroyed_; }
@@ -232,6 +235,14 @@ private:
     struct Job;
     struct TickStart;
     void pollTickBody();
+    struct FirstReads {
+        int32_t portStatus = -1;
+        int32_t quality = -1;
+        int32_t txRate = 0;
+        int32_t currentChannel = 0;
+        int32_t registryAccess = -1;
+    };
+    void firstReadsReturned(const FirstReads& first);
     // The poll's work over a pass: on the window's thread or on the worker, where it reaches
     // the panel only through the pass's effects.
     static void tickRest(Pass& pass, const TickStart& start);
@@ -312,6 +323,8 @@ private:
     bool profileSeparator_ = false;  // the wireless menu's separator, decided at creation
     bool profilesOffered_ = false;   // the wireless menu's profile items, as last decided
     bool created_ = false;
+    bool started_ = false;           // the first reads have returned, the main icon shows
+    bool openWhenStarted_ = false;   // the panel was asked for before that
     bool destroyed_ = false;
     bool aboutOpen_ = false;
 };

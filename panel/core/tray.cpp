@@ -75,6 +75,10 @@ void Panel::updateTrayIcon(Pass& pass, TrayIconId which, TrayOperation operation
 
 void Panel::trayMessage(TrayIconId which, TrayEvent event) {
     if (destroyed_) return;
+    if (!started_) {
+        openWhenStarted_ = openWhenStarted_ || event == TrayEvent::kDoubleClick;
+        return;
+    }
     PanelState& s = state_;
     if (event == TrayEvent::kDoubleClick) {
         if (s.panelShown) {

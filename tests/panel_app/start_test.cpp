@@ -392,6 +392,8 @@ TEST_F(StartTest, TheDesktopShowsTheCoresIconsMenusAndClicks) {
         for (TrayIconId icon : {TrayIconId::kMain, TrayIconId::kModem}) {
             wlumora::Panel panel(strings, desktop);
             desktop.attach(&panel);
+            panel.create();
+            panel.awaitLibraries();  // the icons are there to be clicked
             desktop.activated(icon, click.reason);
             EXPECT_EQ(panel.state().panelShown, click.opens) << click.reason;
             panel.destroy();

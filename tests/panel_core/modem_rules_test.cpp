@@ -522,6 +522,8 @@ TEST_F(PanelStartTest, TheFirstLinkStateComesBeforeTheFirstTick) {
         RecordingDesktop own;
         Panel started(strings, own);
         started.create();
+        EXPECT_FALSE(own.iconShown(TrayIconId::kMain)) << "the creation waited for the card: " << c.world;
+        started.awaitLibraries();
         EXPECT_EQ(started.state().wirelessState, c.state) << c.world;
         EXPECT_EQ(started.state().txRate != 0, c.rate) << c.world;
         EXPECT_EQ(own.icon(TrayIconId::kMain).icon, c.icon) << c.world;

@@ -40,6 +40,7 @@ protected:
     Panel& createOn(ThreadDesktop& on) {
         panel = std::make_unique<Panel>(strings, on);
         panel->create();
+        panel->awaitLibraries();  // the first reads, on the window's library lane
         return *panel;
     }
     std::vector<std::string> stations() {
@@ -58,7 +59,20 @@ TEST_F(RefreshTest, TheMainIconShowsBeforeTheFirstRefreshHasSearched) {
             atMainAdd = {panel->state().apFound, panel->state().stationId};
         }
     };
-    createOn(threaded);
+    panel = std::make_unique<Panel>(strings, threaded);
+    panel->create();
+    EXPECT_FALSE(threaded.iconShown(TrayIconId::kMain)) << "the creation waited for the card's reads";
+    EXPECT_TRUE(threaded.timers.empty()) << "a tick before the first reads";
+    // The panel asked for meanwhile (no tray, a second start) opens once they are read; no
+    // menu opens over a state not read.
+    int menus = 0;
+    panel->setMenuRunner([&](TrayIconId, const std::vector<wlumora::MenuItem>&) { return ++menus, 0; });
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kRightButtonUp);
+    panel->trayMessage(TrayIconId::kMain, wlumora::TrayEvent::kDoubleClick);
+    EXPECT_FALSE(state().panelShown);
+    panel->awaitLibraries();
+    EXPECT_TRUE(state().panelShown) << "opened once the first reads came";
+    EXPECT_EQ(menus, 0);
     EXPECT_FALSE(atMainAdd.apFound);
     EXPECT_EQ(atMainAdd.stationId, "") << "the icon came before the search";
     EXPECT_TRUE(threaded.iconShown(TrayIconId::kMain));

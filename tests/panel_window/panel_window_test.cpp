@@ -424,6 +424,9 @@ TEST_F(PanelWindowBound, TheTrayDoubleClickShowsThePanelPainted) {
     PanelBinding binding(panel, desktop);
     PanelWindow window(panel.state(), binding, messages);
     panel.setWindowParts(&window);
+    panel.create();
+    panel.awaitRefresh();  // the main icon, which takes the double click
+    desktop.timerCalls.clear();
 
     panel.trayMessage(TrayIconId::kMain, TrayEvent::kDoubleClick);
     EXPECT_TRUE(panel.state().panelShown);
