@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <thread>
 
 #include "platform/clock.h"
-#include "platform/blocking.h"
 
 namespace wlumora {
 
@@ -31,52 +31,84 @@ bool AnimationCycle::advance() {
     return pause;
 }
 
-Animation::Animation(std::function<void()> tick)
-    : tick_(std::move(tick)), wakeFd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// What the window and its threads share. The step lock is held for a step and its tick, and
+// by a stop: once a stop has marked its thread, that thread never touches the cycle, the
+// frame or the tick again, however late it wakes.
+struct Animation::Shared {
+    explicit Shared(std::function<void()> t) : tick(std::move(t)) {}
+    std::function<void()> tick;
+    std::mutex step;
+    AnimationCycle cycle;  // kept from one thread to the next
+    std::atomic<int> frame{0};
+    std::atomic<int> stepping{0};  // threads not yet marked stopped
+};
 
-Animation::~Animation() {
-    stop();
-    std::lock_guard lock(mutex_);
-    if (thread_.joinable()) ulvo::plat::joinThread(thread_);
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-}
+// One thread's own: its stop mark and the descriptor that wakes it from a sleep, closed when
+// the thread, the last to hold it, ends.
+struct Animation::Run {
+    Run() : wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~Run() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    bool stopped = false;  // under the step lock
+    int wakeFd;
+};
+
+Animation::Animation(std::function<void()> tick) : shared_(std::make_shared<Shared>(std::move(tick))) {}
+
+Animation::~Animation() { stop(); }
+
+int Animation::frame() const { return shared_->frame.load(std::memory_order_relaxed); }
+int Animation::threadsAlive() const { return shared_->stepping.load(); }
 
 void Animation::start() {
-    std::lock_guard lock(mutex_);
-    if (running_.load()) return;
-    // A thread asked to stop may still be in its last step: let it end before the next one
-    // starts, so that never two threads step the same frame.
-    if (thread_.joinable()) ulvo::plat::joinThread(thread_);
-    uint64_t drained = 0;
-    while (::read(wakeFd_, &drained, sizeof drained) > 0) {
-    }
-    stop_ = false;
-    running_ = true;
+    if (run_ != nullptr) return;
+    run_ = std::make_shared<Run>();
     ++started_;
-    thread_ = std::thread([this] { run(); });
+    ++shared_->stepping;
+    std::thread([shared = shared_, self = run_] { run(shared, self); }).detach();
 }
 
 void Animation::stop() {
-    stop_ = true;
-    running_ = false;
+    if (run_ == nullptr) return;
+    {
+        std::lock_guard lock(shared_->step);
+        run_->stopped = true;
+        --shared_->stepping;
+    }
     const uint64_t one = 1;
-    if (wakeFd_ >= 0) [[maybe_unused]] ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    if (run_->wakeFd >= 0) [[maybe_unused]] ssize_t written = ::write(run_->wakeFd, &one, sizeof one);
+    run_.reset();
 }
 
-void Animation::run() {
-    ++alive_;
+void Animation::run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Run>& self) {
     ulvo::plat::ClockWaiter waiter;
-    auto sleep = [&](std::chrono::milliseconds time) { waiter.wait({wakeFd_}, time); };
-    cycle_.step = 0;
-    while (!stop_) {
-        if (cycle_.advance()) sleep(AnimationCycle::kPause);
-        if (stop_) break;
-        frame_.store(cycle_.frame, std::memory_order_relaxed);
-        sleep(AnimationCycle::kStepTime);
-        if (stop_) break;
-        tick_();
+    auto sleep = [&](std::chrono::milliseconds time) { waiter.wait({self->wakeFd}, time); };
+    {
+        std::lock_guard lock(shared->step);
+        if (self->stopped) return;
+        shared->cycle.step = 0;
     }
-    --alive_;
+    for (;;) {
+        bool pause = false;
+        {
+            std::lock_guard lock(shared->step);
+            if (self->stopped) return;
+            pause = shared->cycle.advance();
+        }
+        if (pause) sleep(AnimationCycle::kPause);
+        {
+            std::lock_guard lock(shared->step);
+            if (self->stopped) return;
+            shared->frame.store(shared->cycle.frame, std::memory_order_relaxed);
+        }
+        sleep(AnimationCycle::kStepTime);
+        std::lock_guard lock(shared->step);
+        if (self->stopped) return;
+        shared->tick();
+    }
 }
 
 }  // namespace wlumora

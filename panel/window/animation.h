@@ -4,8 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace wlumora {
 
@@ -27,40 +27,39 @@ struct AnimationCycle {
 };
 
 // The animation thread. It writes the frame and reads the stop request; the window's
-// thread reads the frame while painting and asks the thread to stop. At most one thread
-// runs: a start while a stopped thread is still ending waits for that end first.
+// thread reads the frame while painting and asks the thread to stop. A stopped thread is let
+// go, never waited for: from the stop on it steps no frame and calls no tick, and it ends by
+// itself within one step, so a start right after it runs beside it but is the only one that
+// steps.
 class Animation {
 public:
     // tick runs on the animation thread after every step; it must only post work to the
-    // window's thread (ask for a repaint of the station map).
+    // window's thread (ask for a repaint of the station map). It is never called once stop
+    // (or the destructor) has returned.
     explicit Animation(std::function<void()> tick);
-    ~Animation();  // stops the thread and waits for its end
+    ~Animation();  // stops the thread, which is let go
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
 
     // Starts the thread unless it runs.
     void start();
-    // Asks the thread to end; it ends by itself within one step.
+    // Asks the thread to end; it steps no more from now on.
     void stop();
-    bool running() const { return running_.load(); }
-    int frame() const { return frame_.load(std::memory_order_relaxed); }
-    // How many threads were started, for the checks of the one-thread rule.
-    int threadsStarted() const { return started_.load(); }
-    int threadsAlive() const { return alive_.load(); }
+    bool running() const { return run_ != nullptr; }
+    int frame() const;
+    // How many threads were started, and how many may still step a frame, for the checks of
+    // the one-thread rule.
+    int threadsStarted() const { return started_; }
+    int threadsAlive() const;
 
 private:
-    void run();
+    struct Shared;
+    struct Run;
+    static void run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Run>& self);
 
-    std::function<void()> tick_;
-    AnimationCycle cycle_;  // the thread's own; kept from one thread to the next
-    std::mutex mutex_;  // start, stop and the end of the thread
-    std::thread thread_;
-    int wakeFd_ = -1;  // written by stop, so that a sleeping thread ends at once
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> running_{false};
-    std::atomic<int> frame_{0};
-    std::atomic<int> started_{0};
-    std::atomic<int> alive_{0};
+    std::shared_ptr<Shared> shared_;  // held by every thread started, ending or not
+    std::shared_ptr<Run> run_;        // the thread that steps, none while stopped
+    int started_ = 0;
 };
 
 }  // namespace wlumora

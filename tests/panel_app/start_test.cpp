@@ -36,10 +36,6 @@
 #include "tests/support/lab_test.h"
 #include "ui/qt_text.h"
 
-// The program's start still reads the card on the window's thread: its name
-// (UpdateOwnName) and the link's state for the first icon (Panel::create).
-extern "C" const char* const ulvoWaitsStillFound = "UpdateOwnName, the card's first reads in Panel::create";
-
 namespace {
 
 using wlumora::SessionChange;

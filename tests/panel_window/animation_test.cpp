@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "panel/window/animation.h"
+#include "platform/blocking.h"
 
 namespace wlumora {
 namespace {
@@ -58,6 +59,30 @@ TEST(Animation, OneThreadAtATimeAndNoFrameOutOfRange) {
     EXPECT_EQ(badFrames.load(), 0);
     EXPECT_GT(highestTicked.load(), 0) << "each tick paints the frame the thread stepped to";
     EXPECT_TRUE(animation.running());
+}
+
+// The window that owns the animation goes on the window's thread, which may not wait: its
+// thread is let go, stopped in a step or in the pause, and never ticks the window again.
+TEST(Animation, EndsWithoutWaitingForItsThreadAndNeverTicksAfter) {
+    ulvo::plat::setBlockingReport(ulvo::plat::BlockingReport::kStop);
+    for (const int ticksFirst : {1, 10}) {  // a step under way; the pause before the 11th
+        std::atomic<int> ticks{0};
+        std::atomic<bool> gone{false};
+        std::atomic<int> ticksAfter{0};
+        auto animation = std::make_unique<Animation>([&] {
+            if (gone) ++ticksAfter;
+            ++ticks;
+        });
+        animation->start();
+        while (ticks < ticksFirst) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            ulvo::plat::MayNotWait windowThread;
+            animation.reset();
+        }
+        gone = true;
+        std::this_thread::sleep_for(AnimationCycle::kStepTime * 4);
+        EXPECT_EQ(ticksAfter.load(), 0) << ticksFirst;
+    }
 }
 
 }  // namespace
