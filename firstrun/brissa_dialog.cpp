@@ -13,6 +13,7 @@
 
 #include "ui/dialog_support.h"
 #include "ui/drop_down_combo.h"
+#include "ui/off_window_thread.h"
 #include "ui/qt_text.h"
 #include "ui/text_box.h"
 
@@ -124,6 +125,7 @@ void BrissaDialog::build() {
 int BrissaDialog::dialogUnitsX(int units) const { return ulvo::ui::dialogUnits(this, units, 0).width(); }
 
 Registration::Start BrissaDialog::initialize() {
+    registration_.setOffWindowThread(ulvo::ui::runOffWindowThread);
     const Registration::Start start = registration_.start();
     showFieldTexts();
     refreshOk();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 
 #include "ui/profile_fields.h"
 
@@ -30,9 +31,18 @@ Registration::Registration(ulvo::ui::Messages& messages) : messages_(messages) {
 void Registration::message(int number) { messages_.show(number, text::kMessageTitle, Icon::kInformation); }
 
 Registration::Start Registration::start() {
-    int32_t quality = -1, rate = 0, channel = 0;
-    CommunicationQuality(&quality, &rate, &channel);
-    const bool noCard = quality < 0;
+    // Each of the card's reads runs off the window's thread and is applied when it returns, so
+    // the user meets its messages in the same order.
+    struct Card {
+        int32_t quality = -1, rate = 0, channel = 0;
+        int32_t current = 0;
+        long listed = -1;
+    };
+    const auto card = std::make_shared<Card>();
+    if (!offWindowThread_([card] { CommunicationQuality(&card->quality, &card->rate, &card->channel); })) {
+        return Start::kEndDialog;
+    }
+    const bool noCard = card->quality < 0;
     if (noCard) message(text::kNoCard);  // the profile checks still run before the dialog ends
 
     target_ = 0;
@@ -40,9 +50,15 @@ Registration::Start Registration::start() {
         profile = AccessPointProfile{};
         profile.ownChannel = 1;
     }
-    int32_t current = 0;
-    GetCurrentAP(&current);
-    if (GetAccessPointList(profiles_.data()) != 0) {
+    auto listed = std::make_shared<std::array<AccessPointProfile, KAVREL_PROFILE_COUNT>>(profiles_);
+    if (!offWindowThread_([card, listed] {
+            GetCurrentAP(&card->current);
+            card->listed = GetAccessPointList(listed->data());
+        })) {
+        return Start::kEndDialog;
+    }
+    profiles_ = *listed;
+    if (card->listed != 0) {
         // Without the list, any slot might hold a profile the user still needs.
         message(text::kEntriesUnreadable);
         return Start::kEndDialog;
@@ -74,14 +90,18 @@ Registration::Start Registration::start() {
 }
 
 void Registration::scan() {
+    struct Scanned {
+        int32_t found = 0;
+        ScanSsidEntry entries[kMaxScanNames] = {};
+    };
+    const auto scanned = std::make_shared<Scanned>();
+    if (!offWindowThread_([scanned] { scanned->found = ScanSSID(scanned->entries); })) return;
     // Each name is compared with the first j slots of the list, as many as entries came
     // before it; slots not filled yet hold the empty text.
     std::array<std::string, kMaxScanNames> slots;
     size_t count = 0;
-    ScanSsidEntry entries[kMaxScanNames] = {};
-    const int32_t found = ScanSSID(entries);
-    for (int32_t j = 0; j < std::min<int32_t>(found, kMaxScanNames); ++j) {
-        const ScanSsidEntry& entry = entries[j];
+    for (int32_t j = 0; j < std::min<int32_t>(scanned->found, kMaxScanNames); ++j) {
+        const ScanSsidEntry& entry = scanned->entries[j];
         const std::string name(entry.ssid, std::min<size_t>(entry.ssidLength, sizeof entry.ssid));
         if (std::find(slots.begin(), slots.begin() + j, name) == slots.begin() + j) slots[count++] = name;
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,11 @@ public:
     };
     // The dialog's start: card check, target slot, scan, proposal, OK state.
     Start start();
+    // How the card's reads, which can wait on its driver, are run: away from the window's
+    // thread, returning once they have returned (false: the program ended meanwhile). Without
+    // it they run on the caller's thread.
+    using OffWindowThread = std::function<bool(std::function<void()>)>;
+    void setOffWindowThread(OffWindowThread run) { offWindowThread_ = std::move(run); }
 
     const std::string& text(Field field) const { return fields_[index(field)].text; }
     bool okEnabled() const { return okEnabled_; }
@@ -114,6 +120,10 @@ private:
     void updateOk();
 
     ulvo::ui::Messages& messages_;
+    OffWindowThread offWindowThread_ = [](const std::function<void()>& work) {
+        work();
+        return true;
+    };
     std::array<AccessPointProfile, KAVREL_PROFILE_COUNT> profiles_{};
     int target_ = 0;
     std::vector<std::string> names_;

@@ -17,9 +17,6 @@
 #include "ui/dialog_support.h"
 #include "ui/qt_text.h"
 
-// The program reads the link's quality from the card on its window's thread as it starts.
-extern "C" const char* const ulvoWaitsStillFound = "CommunicationQuality at start";
-
 namespace {
 
 namespace control = brissa::control;
