@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/file_audit.h"
 
 namespace ulvo::test {
 namespace {
@@ -120,8 +121,22 @@ void Desktop::start(const std::filesystem::path& program, const std::filesystem:
     }
     // Files the program writes where the user works (the wizards' upload report) stay in
     // the test's folder too.
-    program_ = spawnChild({program.string()}, {.output = out, .deathSignal = SIGKILL, .folder = logFolder});
+    if (auditLog_.empty()) {
+        program_ = spawnChild({program.string()}, {.output = out, .deathSignal = SIGKILL, .folder = logFolder});
+    } else {
+        std::vector<std::string> argv = {"env", "HOME=" + auditHome_.string()};
+        for (std::string& word : auditedCommand(auditLog_, {program.string()})) argv.push_back(std::move(word));
+        program_ = spawnChild(argv, {.output = out, .deathSignal = SIGKILL, .folder = auditWork_});
+    }
     close(out);
+}
+
+void Desktop::audit(const std::filesystem::path& log, const std::filesystem::path& home,
+                    const std::filesystem::path& work) {
+    for (const std::filesystem::path& folder : {home, work}) std::filesystem::create_directories(folder);
+    auditLog_ = log;
+    auditHome_ = home;
+    auditWork_ = work;
 }
 
 bool Desktop::running() {

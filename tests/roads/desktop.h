@@ -40,6 +40,11 @@ public:
 
     // Starts the program on the display, its output kept in a file of the machine folder.
     void start(const std::filesystem::path& program, const std::filesystem::path& logFolder);
+    // The programs that start() starts from now on run under the file audit
+    // (tests/support/file_audit.h), their calls recorded into log, with a home folder and a
+    // folder to work in of their own, so the audit tells the suite's own folders apart.
+    void audit(const std::filesystem::path& log, const std::filesystem::path& home,
+               const std::filesystem::path& work);
     // Waits for the program to end; its exit code. A program still running at the
     // deadline is killed and the step fails.
     int waitExit(const std::string& step, std::chrono::milliseconds timeout = std::chrono::seconds(15));
@@ -145,6 +150,9 @@ private:
     std::string programName_;
     std::filesystem::path log_;
     std::filesystem::path stalls_;
+    std::filesystem::path auditLog_;  // empty: no audit
+    std::filesystem::path auditHome_;
+    std::filesystem::path auditWork_;
 };
 
 }  // namespace ulvo::test

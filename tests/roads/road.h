@@ -10,6 +10,7 @@
 
 #include "tests/roads/desktop.h"
 #include "tests/roads/places.h"
+#include "tests/support/file_audit.h"
 #include "tests/support/lab_machine.h"
 
 namespace ulvo::test {
@@ -27,6 +28,31 @@ protected:
     }
 
     void run(const char* program) { desktop_.start(program, lab().folder()); }
+    // The program runs under the file audit; expectOnlyListedFiles, once it has ended, checks
+    // what it opened.
+    void runAudited(const char* program) {
+        auditedProgram_ = program;
+        desktop_.audit(lab().folder() / "audit.strace", user() / "home", user() / "work");
+        run(program);
+    }
+    // Every call the program made under the suite's folders is a row of the file list, made
+    // the row's way with the platform's flags.
+    void expectOnlyListedFiles() {
+        const std::filesystem::path program = auditedProgram_;
+        const AuditFindings findings = auditTrace(
+            lab().folder() / "audit.strace",
+            {{"data", user() / "XDG_DATA_HOME" / "ulvo"},
+             {"xdgdata", user() / "XDG_DATA_HOME"},
+             {"config", user() / "XDG_CONFIG_HOME"},
+             {"runtime", user() / "XDG_RUNTIME_DIR"},
+             {"home", user() / "home"},
+             {"work", user() / "work"},
+             {"share", program.parent_path().parent_path() / "share" / "ulvo"},
+             {"", lab().folder() / (program.filename().string() + ".stalls")},  // the watchdog's report
+             {"machine", lab().folder()}});
+        EXPECT_GT(findings.audited, 0u) << "the trace saw nothing of the machine";
+        for (const std::string& line : findings.unlisted) ADD_FAILURE() << "not in the file list, or not its way: " << line;
+    }
 
     void click(Window window, places::Spot spot) { desktop_.click(window, spot.x, spot.y); }
     void fill(Window window, places::Spot spot, const std::string& text) { desktop_.fill(window, spot.x, spot.y, text); }
@@ -49,8 +75,12 @@ protected:
         desktop_.waitGone("OK on the firmware box", box);
     }
 
+    // Where Desktop::start keeps the user's own folders.
+    std::filesystem::path user() { return lab().folder() / "user"; }
+
     std::optional<LabMachine> lab_;
     Desktop desktop_;
+    std::string auditedProgram_;
 };
 
 }  // namespace ulvo::test

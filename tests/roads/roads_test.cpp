@@ -72,7 +72,7 @@ protected:
 
 TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
     startLab({.windows = "2000"});
-    run(OSTREL_PROGRAM);
+    runAudited(OSTREL_PROGRAM);
 
     const Window idPage = desktop_.waitWindow("Ostrel shows its ID page", kOstrelIdPage);
     desktop_.key(idPage, "Return");
@@ -97,13 +97,14 @@ TEST_F(Road, OstrelGivesTheAccessPointANewNetworkNameAndChannel) {
     EXPECT_EQ(shows("ap show 1", "channel"), "3");
     EXPECT_EQ(shows("ap show 1", "mode"), "1") << "the phone mode, as downloaded";
     EXPECT_EQ(shows("modem show 1", "account"), "lab@isp");
+    expectOnlyListedFiles();
 }
 
 TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
     // The provider takes this account alone.
     startLab({.windows = "2000", .set = {"ap.1.ispUser=demo@ulvo-isp", "ap.1.ispPassword=demo-pw"}});
     lab().ctl("modem set 1 step 20");
-    run(QUENBY_PROGRAM);
+    runAudited(QUENBY_PROGRAM);
 
     const Window idPage = desktop_.waitWindow("Quenby shows its ID page", kQuenbyIdPage);
     click(idPage, wizard::kScan);
@@ -125,6 +126,7 @@ TEST_F(Road, QuenbysPhoneLineAccountIsTheOneTheModemDialsWith) {
     lab().ctl("modem dial 1");
     EXPECT_EQ(modemStateOnceConnected(), "connected") << "the provider refused the account: " << lab().ctl("modem show 1");
     EXPECT_EQ(shows("modem show 1", "user"), "demo@ulvo-isp");
+    expectOnlyListedFiles();
 }
 
 // Fennick's dialog opens with the card's access point and the factory password; Return
@@ -139,9 +141,14 @@ protected:
         return box;
     }
 
-    void upgrade() {
+    // audited: under the file audit.
+    void upgrade(bool audited = false) {
         startLab({.windows = "2000"});
-        run(FENNICK_PROGRAM);
+        if (audited) {
+            runAudited(FENNICK_PROGRAM);
+        } else {
+            run(FENNICK_PROGRAM);
+        }
         const Window dialog = desktop_.waitWindow("Fennick shows its dialog", kFennickDialog);
         shown_.insert(dialog);
         desktop_.key(dialog, "Return");
@@ -152,12 +159,13 @@ protected:
 };
 
 TEST_F(FennickRoad, YesToBothQuestionsGivesTheAccessPointTheCarriedFirmware) {
-    upgrade();
+    upgrade(true);
     answer("the versions' question", "y");
     answer("the last question before the write", "y");
     answer("the write ends with success", "Return", 60s);
     EXPECT_EQ(desktop_.waitExit("OK on the success box ends Fennick"), 0);
     EXPECT_EQ(shows("ap show 1", "firmware"), "V3.83");
+    expectOnlyListedFiles();
 }
 
 TEST_F(FennickRoad, ReturnAloneOnTheQuestionAnswersNo) {
@@ -194,7 +202,7 @@ TEST_F(FennickRoad, ASecondStartBringsTheDialogToTheFrontAndEnds) {
 TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
     startLab({.windows = "2000"});
     lab().ctl("modem set 1 step 20");
-    run(WLUMORA_PROGRAM);
+    runAudited(WLUMORA_PROGRAM);
 
     const Window tray = desktop_.waitWindow("WLumora shows its icons", kTrayStandIn, {}, 30s);
     // Without a tray the panel opens at once; closed, its icon brings it back.
@@ -243,6 +251,7 @@ TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
 
     menu(wlumora::kMainIcon, "a right click on the main icon opens its menu", {"Up", "Return"});
     EXPECT_EQ(desktop_.waitExit("Exit, the menu's last item, ends WLumora"), 0);
+    expectOnlyListedFiles();
 }
 
 // The ISP list window lights a button under the pointer; the dialog its Add opens takes its
