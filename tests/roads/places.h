@@ -17,6 +17,7 @@ constexpr char kSaveDialog[] = "^Save Configuration File$";
 constexpr char kKeyBox[] = "^Information for Encryption Key$";
 constexpr char kCardQuestion[] = "^Changing parameters for accessing to the Access Point$";
 constexpr char kFennickDialog[] = "^TVRA-M470/M480 Firmware Upgrade Utility v";
+constexpr char kBrissaDialog[] = "^Initial Wireless Network registration$";  // its dialog and its boxes
 constexpr char kFennickBox[] = "^TVRA-M470/M480 Firmware Upgrade Utility$";
 constexpr char kTrayStandIn[] = "^Wireless Lumora$";
 constexpr char kPanelClass[] = "^WLumora$";  // also the panel, the Tool Box and the menus

@@ -197,6 +197,25 @@ TEST_F(FennickRoad, ASecondStartBringsTheDialogToTheFrontAndEnds) {
     desktop_.waitInFront("the third start restores the minimised dialog", dialog);
 }
 
+// Brissa proposes the access point it finds under its factory name, with the key that name
+// carries; a nickname typed over the proposed one and Return register it.
+TEST_F(Road, BrissaRegistersTheFactoryNamedAccessPointItFinds) {
+    // A factory-fresh access point's key is the last five characters of its station ID.
+    startLab({.windows = "2000", .set = {"ap.1.key=a0b07"}});
+    runAudited(BRISSA_PROGRAM);
+    const Window dialog = desktop_.waitWindow("Brissa shows its dialog", kBrissaDialog);
+    desktop_.type(dialog, "Lab");
+    desktop_.key(dialog, "Return");
+    const Window done = desktop_.waitWindow("OK registers the access point", kBrissaDialog, {dialog}, 30s);
+    desktop_.key(done, "Return");
+    EXPECT_EQ(desktop_.waitExit("OK on the last box ends Brissa"), 0);
+    AccessPointProfile profiles[KAVREL_PROFILE_COUNT] = {};
+    ASSERT_EQ(GetAccessPointList(profiles), 0);
+    EXPECT_STREQ(profiles[0].configName, "Lab");
+    EXPECT_STREQ(profiles[0].keyText, "a0b07");
+    expectOnlyListedFiles();
+}
+
 // The status panel on a display without a tray: the small window that stands in for it
 // holds the two icons.
 TEST_F(Road, WLumoraStoresAProfileAndDialsAnIspItSaved) {
