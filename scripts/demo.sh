@@ -19,6 +19,9 @@
 #
 # ULVO_DEMO_BUILD names an existing build folder to use as it is (CI passes its own);
 # without it the demo configures build/demo without tests and builds only the road.
+# ULVO_DEMO_AUDIT (with a build that has the tests) names a folder: the road's window
+# programs run under the file audit (ulvo-file-audit), and the road fails when they opened,
+# made, moved or removed anything the list of the suite's files does not hold.
 set -euo pipefail
 
 declare -A road_target road_world
@@ -67,8 +70,17 @@ fi
 extra=()
 [ "$target" = "WLumora" ] && extra=(ulvo-screenshot)
 [ "$name" = "share" ] && extra+=(ulvo-drop)
+[ -n "${ULVO_DEMO_AUDIT:-}" ] && extra+=(ulvo-file-audit)
 cmake --build "$build" -j "$(nproc)" --target ulvo-lab ulvo-probe $target "${extra[@]}"
 bin="$build/bin"
+audit=()
+[ -n "${ULVO_DEMO_AUDIT:-}" ] && audit=("$bin/ulvo-file-audit" "$ULVO_DEMO_AUDIT" --)
+audit_check() {
+  if [ -n "${ULVO_DEMO_AUDIT:-}" ]; then
+    "$bin/ulvo-file-audit" --check "$ULVO_DEMO_AUDIT"
+    echo "The file audit found only files of the list: $ULVO_DEMO_AUDIT"
+  fi
+}
 
 export ULVO_MACHINE="${ULVO_MACHINE:-$root/build/demo-machine}"
 rm -rf "$ULVO_MACHINE"
@@ -130,24 +142,32 @@ if [ "$name" = "share" ]; then
   # station map) and is repeated until PC-ONE's panel has found PC-TWO's.
   run_share='
     bin=$1 one=$2 two=$3 file=$4 arrived=$5 picture=$6
+    audit=()
+    [ -n "$7" ] && audit=("$bin/ulvo-file-audit" "$7" --picked "$file" --)
     unset ULVO_CLOSE_AFTER_MS
     # A drop comes from another program through the X server: the panels need real windows
     # there, also where the caller runs the other programs offscreen.
     export QT_QPA_PLATFORM=xcb
-    ULVO_MACHINE="$one" "$bin/WLumora" & first=$!
-    ULVO_MACHINE="$two" "$bin/WLumora" & second=$!
+    ULVO_MACHINE="$one" "${audit[@]}" "$bin/WLumora" & first=$!
+    ULVO_MACHINE="$two" "${audit[@]}" "$bin/WLumora" & second=$!
     trap "kill $first $second 2>/dev/null; wait $first $second 2>/dev/null || true" EXIT
+    # A panel'"'"'s own process, which runs below the tracer under the audit.
+    panel() {
+      local p=$1
+      while [ -n "$p" ] && [ "$(cat "/proc/$p/comm" 2>/dev/null)" != WLumora ]; do p=$(pgrep -P "$p" | head -n 1); done
+      echo "$p"
+    }
     for _ in $(seq 300); do
-      for w in $(xdotool search --onlyvisible --pid "$second" 2>/dev/null); do xdotool windowmove "$w" 520 y; done
-      "$bin/ulvo-drop" "$first" 117 77 "$file" 2>/dev/null && sleep 1
+      for w in $(xdotool search --onlyvisible --pid "$(panel $second)" 2>/dev/null); do xdotool windowmove "$w" 520 y; done
+      "$bin/ulvo-drop" "$(panel $first)" 117 77 "$file" 2>/dev/null && sleep 1
       cmp -s "$file" "$arrived" && break
       sleep 0.2
     done
     "$bin/ulvo-screenshot" "$picture"'
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture"
+    xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture" "${ULVO_DEMO_AUDIT:-}"
   else
-    bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture"
+    bash -c "$run_share" share "$bin" "$ULVO_MACHINE" "$second" "$file" "$arrived" "$picture" "${ULVO_DEMO_AUDIT:-}"
   fi
   echo "The two panels as they showed: $picture"
   if cmp -s "$file" "$arrived"; then
@@ -159,6 +179,7 @@ if [ "$name" = "share" ]; then
   echo
   echo "After the two panels:"
   probe --no-scan
+  audit_check
   exit 0
 fi
 
@@ -181,7 +202,7 @@ if [ "$target" = "WLumora" ] && [ -z "${DISPLAY:-}" ]; then
     kill $panel; wait $panel 2>/dev/null || true' demo "$bin" "$picture"
   echo "The panel as it showed, after six seconds: $picture"
 else
-  "$bin/$target"
+  "${audit[@]}" "$bin/$target"
 fi
 # The panel's shared folder: on at start when the drive has room, in the emulated drive's
 # root (the machine folder), where files that other panels send arrive.
@@ -212,3 +233,4 @@ fi
 echo
 echo "After $target:"
 probe --no-scan
+audit_check

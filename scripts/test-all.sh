@@ -31,16 +31,18 @@ build "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -- suite_programs install_tests
 
 # Every road of the demo, in English and Japanese, under Xvfb, each program closing its
-# windows by itself (see scripts/demo.sh).
+# windows by itself (see scripts/demo.sh); the English one under the file audit.
 for road in $("$root/scripts/demo.sh" --list); do
   for language in en ja; do
     echo "== demo road: $road $language"
     machine=$(mktemp -d)
+    audit=""
+    [ "$language" = en ] && audit="$machine.audit"
     base=$((20000 + RANDOM % 40000))
-    ULVO_DEMO_BUILD="$root/build/release" ULVO_MACHINE="$machine" ULVO_CLOSE_AFTER_MS=300 \
+    ULVO_DEMO_BUILD="$root/build/release" ULVO_MACHINE="$machine" ULVO_CLOSE_AFTER_MS=300 ULVO_DEMO_AUDIT="$audit" \
       ULVO_SNMP_PORT=$base ULVO_MGMT_PORT=$((base + 1)) ULVO_SYSLOG_PORT=$((base + 2)) \
       timeout 300 xvfb-run -a "$root/scripts/demo.sh" "$road" "$language"
-    rm -rf "$machine"
+    rm -rf "$machine" "$audit"
   done
 done
 # The window programs driven by key presses and mouse clicks as a user drives them, each

@@ -49,6 +49,11 @@ constexpr OpenedFile kOpenedFiles[] = {
     {"machine", "automation\\.log", Way::kBeneath},
     // The shared folder in its default place, the program's drive (the machine folder).
     {"machine", "WirelessVendelo", Way::kBeneath},
+    // The component's spool: opened by the path the component gives, then each file of a
+    // transfer made, read and moved beneath its handle (to the shared folder's handle).
+    {"machine", "p2p-spool", Way::kRoot},
+    {"machine", "p2p-spool", Way::kBeneath},
+    {"machine", "p2p-spool/(\\.wlumora-)?transfer-[0-9]+(\\.part\\.[0-9]+\\.[0-9]+)?", Way::kBeneath},
     {"data", "", Way::kRoot},
     {"data", "", Way::kBeneath},
     {"data", "spInfo|tmpFile\\.dat\\.[0-9]+\\.[0-9]+", Way::kBeneath},

@@ -95,9 +95,13 @@ std::string missingFlags(const Seen& seen, Way way) {
 // The root a path lies below and its name there; nothing for a path outside all of them.
 std::optional<std::pair<std::string, std::string>> placeOf(const fs::path& path, const std::vector<AuditRoot>& roots) {
     for (const AuditRoot& root : roots) {
-        const fs::path relative = path.lexically_normal().lexically_relative(root.folder.lexically_normal());
+        fs::path relative = path.lexically_normal().lexically_relative(root.folder.lexically_normal());
         if (relative.empty() || *relative.begin() == "..") continue;
-        return std::make_pair(root.name, relative == "." ? std::string() : relative.string());
+        // A folder named through its own handle ("." beneath it) is the folder.
+        while (!relative.empty() && (relative.filename().empty() || relative.filename() == ".")) {
+            relative = relative.parent_path();
+        }
+        return std::make_pair(root.name, relative.string());
     }
     return std::nullopt;
 }
