@@ -70,6 +70,9 @@ constexpr OpenedFile kOpenedFiles[] = {
     // libX11 reads the user's X resources (~/.Xdefaults, ~/.Xdefaults-<host>) when Qt asks it
     // for the display's settings: the user's own file, read as any X program reads it.
     {"home", "\\.Xdefaults(-[^/]+)?", Way::kLibrary},
+    // libXcursor reads the user's cursor themes, in ~/.icons and $XDG_DATA_HOME/icons.
+    {"home", "\\.icons(/.*)?", Way::kLibrary},
+    {"xdgdata", "icons(/.*)?", Way::kLibrary},
 };
 
 }  // namespace ulvo::test::files

@@ -1,6 +1,7 @@
 #include "tests/support/file_audit.h"
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <utility>
@@ -130,7 +131,24 @@ std::vector<std::string> auditedCommand(const fs::path& log, const std::vector<s
 AuditFindings auditTrace(const fs::path& log, const std::vector<AuditRoot>& roots) {
     AuditFindings findings;
     std::ifstream in(log);
+    // A call that another thread's call interrupts comes in two lines, "... <unfinished ...>"
+    // and "PID <... CALL resumed>...": joined here, so a call is judged by its whole line
+    // (its result too).
+    static const std::regex resumed(R"(^(\d+)\s+<\.\.\. \w+ resumed>(.*)$)");
+    const std::string unfinished = " <unfinished ...>";
+    std::map<std::string, std::string> pending;  // by thread
     for (std::string line; std::getline(in, line);) {
+        std::smatch r;
+        if (line.ends_with(unfinished)) {
+            pending[line.substr(0, line.find_first_not_of("0123456789"))] = line.substr(0, line.size() - unfinished.size());
+            continue;
+        }
+        if (std::regex_match(line, r, resumed)) {
+            const auto first = pending.find(r[1]);
+            if (first == pending.end()) continue;
+            line = first->second + r[2].str();
+            pending.erase(first);
+        }
         // A look for what is not there leaves nothing; a creation that failed still shows the
         // way it was tried.
         if (line.find("= -1 ENOENT") != std::string::npos && line.find("O_CREAT") == std::string::npos) continue;
