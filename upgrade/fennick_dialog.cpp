@@ -13,11 +13,13 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "src/kavrel/kavrel.h"
 #include "ui/dialog_support.h"
 #include "ui/help_pages.h"
+#include "ui/off_window_thread.h"
 #include "ui/qt_text.h"
 #include "ui/text_box.h"
 #include "platform/blocking.h"
@@ -243,9 +245,16 @@ void FennickDialog::build() {
 }
 
 void FennickDialog::initialize() {
-    char id[kCardIdRoom];
-    std::memset(id, 0, sizeof id);
-    if (GetCurSSID(id) == 0 && id[0] != '\0') ulvo::ui::setAnsiText(id_, std::string_view(id, strnlen(id, sizeof id - 1)));
+    // The card's name waits on its driver: read off the window's thread, before the boxes fill.
+    struct Card {
+        char id[kCardIdRoom] = {};
+        int32_t read = -1;
+    };
+    const auto card = std::make_shared<Card>();
+    if (ulvo::ui::runOffWindowThread([card] { card->read = GetCurSSID(card->id); }) && card->read == 0 &&
+        card->id[0] != '\0') {
+        ulvo::ui::setAnsiText(id_, std::string_view(card->id, strnlen(card->id, sizeof card->id - 1)));
+    }
     ulvo::ui::setAnsiText(password_, defaultCommunity());
     refreshUpgrade();
     (id_->text().isEmpty() ? id_ : password_)->setFocus();

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/blocking.h"
 #include "tests/support/accessible_tree.h"
 #include "tests/support/dialog_fixture.h"
 #include "tests/support/form_rows.h"
@@ -56,7 +57,11 @@ protected:
             back_ = back;
             exitCode_ = code;
         });
-        dialog_->initialize();
+        {
+            // The dialog starts as on the program's window thread, which may not wait.
+            const ulvo::plat::MayNotWait windowThread;
+            dialog_->initialize();
+        }
         dialog_->show();
         QApplication::processEvents();
     }

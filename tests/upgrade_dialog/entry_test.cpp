@@ -20,8 +20,8 @@
 #include "upgrade/fennick_dialog.h"
 #include "upgrade/program.h"
 
-// The dialog reads the card's name on the window's thread as it starts.
-extern "C" const char* const ulvoWaitsStillFound = "GetCurSSID at start";
+// A later start's request is read on the window's thread, which waits for its byte.
+extern "C" const char* const ulvoWaitsStillFound = "single instance request";
 
 namespace {
 
