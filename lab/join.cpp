@@ -124,7 +124,7 @@ int takeNumber(const World& firstWorld, const fs::path& first, const fs::path& s
 
 }  // namespace
 
-void prepareJoin(World& world, const fs::path& first) {
+std::vector<AccessPoint> prepareJoin(World& world, const fs::path& first) {
     fs::path folder = fs::absolute(first).lexically_normal();
     World firstWorld;
     for (int hop = 0; hop < 2; ++hop) {
@@ -148,6 +148,7 @@ void prepareJoin(World& world, const fs::path& first) {
     if (ports && ulvo::plat::writeWholeFile(settings, *ports, 0644) != ulvo::plat::WholeWrite::kWritten) {
         throw std::runtime_error("cannot write " + settings.string());
     }
+    return firstWorld.aps;
 }
 
 bool joinNetwork(World& world) {

@@ -5,17 +5,19 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
+
+#include "lab/world.h"
 
 namespace lab {
-
-struct World;
 
 // The world.conf key naming the machine folder whose lab this PC joins.
 inline constexpr char kJoinsKey[] = "joins";
 
 // `ulvo-lab init --join FOLDER`: the PC's own defaults (a card and adapter address of its
-// own), the key, and the first lab's settings when this machine has none.
-void prepareJoin(World& world, const std::filesystem::path& first);
+// own), the key, and the first lab's settings when this machine has none. Returns the
+// first lab's access points as they are now (the PC's card will hear them).
+std::vector<AccessPoint> prepareJoin(World& world, const std::filesystem::path& first);
 
 // `ulvo-lab serve` of a joining PC, under the world lock: takes the first lab's network
 // and access points as they are now and reaches its component. False when the world joins

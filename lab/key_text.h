@@ -25,4 +25,8 @@ std::vector<uint8_t> descramble(std::string_view text, uint8_t k, size_t maxByte
 // else slot 1's bytes as they are when all are printable, else "0x" and lower-case hex.
 std::string cardKey(std::string_view encryptionText);
 
+// The text a stored key is pushed as, for the key's bytes (at most a slot's); no bytes
+// leave encryption off.
+std::string encryptionText(std::string_view key);
+
 }  // namespace lab::keytext

@@ -3,6 +3,7 @@
 // world file and the sockets.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
@@ -20,10 +21,15 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  ulvo-lab init [--windows 95|98|me|nt4|2000|xp] [--locale N] [--computer NAME]\n"
-    "                [--subnet 127.A.B] [--join FOLDER] [--set KEY=VALUE]...\n"
+    "                [--subnet 127.A.B] [--join FOLDER] [--card registered|fresh]\n"
+    "                [--set KEY=VALUE]...\n"
     "      makes the machine folder's default world: machine facts, the registry the\n"
-    "      services need and world.conf with one factory-fresh access point in range.\n"
+    "      services need and world.conf with one factory-fresh access point in range (its\n"
+    "      network name its station ID, its key the ID's last five characters).\n"
     "      --set changes one world.conf key before it is saved (card.model=2, ...).\n"
+    "      --card registered (the default): the card as a first run leaves it, holding the\n"
+    "      key of access point 1 as the --set keys leave it, unless they set card.key or\n"
+    "      card.encryptionText; --card fresh: a card no first run has set up, with no key.\n"
     "      --join makes a second PC (give it its own --computer) that joins the lab of the\n"
     "      machine folder FOLDER: its card hears that lab's access points and its programs\n"
     "      share that lab's peer-to-peer component; its card and adapter have addresses of\n"
@@ -46,11 +52,14 @@ int usageError(const std::string& message) {
     return 2;
 }
 
+// A card registered at init holds the key of this access point of the lab.
+constexpr int kRegisteredAp = 1;
+
 // The keys of a default world with one access point; ap.1 stands for every ap.N.
 std::string worldKeys() {
     lab::World& w = lab::world();
     w.reset();
-    w.addAp();
+    w.registerCard(w.addAp());
     std::string text;
     for (const auto& [key, value] : w.values()) text += "  " + key + "=" + value + "\n";
     w.reset();
@@ -64,6 +73,7 @@ int init(const std::vector<std::string>& args) {
     w.reset();
     std::vector<std::pair<std::string, std::string>> sets;
     std::string joins;
+    bool registered = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& opt = args[i];
         if (i + 1 >= args.size()) return usageError("missing value for " + opt);
@@ -77,6 +87,9 @@ int init(const std::vector<std::string>& args) {
             facts.computerName = value;
         } else if (opt == "--join") {
             joins = value;
+        } else if (opt == "--card") {
+            if (value != "registered" && value != "fresh") return usageError("--card is registered or fresh");
+            registered = value == "registered";
         } else if (opt == "--subnet") {
             w.setValue("subnet", value);
         } else if (opt == "--set") {
@@ -88,9 +101,18 @@ int init(const std::vector<std::string>& args) {
         }
     }
     ulvo::plat::writeMachineFacts(facts);
+    std::vector<lab::AccessPoint> heard;
     if (joins.empty()) w.addAp();
-    else lab::prepareJoin(w, joins);
-    for (const auto& [key, value] : sets) w.setValue(key, value);
+    else heard = lab::prepareJoin(w, joins);
+    for (const auto& [key, value] : sets) {
+        w.setValue(key, value);
+        // A card whose key the caller gives is not one the first run left.
+        if (key == "card.key" || key == "card.encryptionText") registered = false;
+    }
+    if (joins.empty()) heard = w.aps;
+    const auto ap = std::find_if(heard.begin(), heard.end(),
+                                 [](const lab::AccessPoint& a) { return a.id == kRegisteredAp; });
+    if (registered && ap != heard.end()) w.registerCard(*ap);
     lab::runInitSteps(w);
     lab::saveWorld(w, lab::worldFile());
     return 0;

@@ -12,6 +12,7 @@
 
 #include "lab/ap_agent.h"
 #include "lab/control.h"
+#include "lab/key_text.h"
 #include "platform/machine.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
@@ -155,7 +156,11 @@ bool setApValue(AccessPoint& ap, const std::string& name, const std::string& key
         if (value.rfind("127.", 0) != 0) bad(key, value);  // the lab never leaves loopback
         ap.address = value;
     } else if (name == "mac") {
+        const std::string label = ap.stationId(), labelKey = ap.factoryKey();
         if (!parseMac(value, &ap.mac)) bad(key, value);
+        // Another unit from the factory: what its label says, unless already changed.
+        if (ap.ssid == label) ap.ssid = ap.stationId();
+        if (ap.key == labelKey) ap.key = ap.factoryKey();
     } else if (name == "ssid") {
         // The image holds what the access point runs with; a value it has no room for
         // would be served cut.
@@ -215,6 +220,8 @@ std::string AccessPoint::stationId() const {
     return text;
 }
 
+std::string AccessPoint::factoryKey() const { return stationId().substr(1); }
+
 AccessPoint* World::ap(int id) {
     for (AccessPoint& a : aps) {
         if (a.id == id) return &a;
@@ -227,11 +234,16 @@ AccessPoint& World::addAp(int id) {
     a.id = id > 0 ? id : nextApId;
     nextApId = std::max(nextApId, a.id + 1);
     a.address = subnet + "." + std::to_string(a.id);
-    // A factory-fresh access point: its network name is its station ID.
     a.mac = {0x00, 0x5a, 0x3c, 0x3a, 0x0b, static_cast<uint8_t>(0x06 + a.id)};
     a.ssid = a.stationId();
+    a.key = a.factoryKey();
     aps.push_back(a);
     return aps.back();
+}
+
+void World::registerCard(const AccessPoint& a) {
+    card.encryptionText = keytext::encryptionText(keyBytes(a.key));
+    card.key = keytext::cardKey(card.encryptionText);
 }
 
 const AccessPoint* World::linkedAp() const {

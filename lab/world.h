@@ -65,6 +65,9 @@ struct AccessPoint {
     bool resetMode = false;
 
     std::string stationId() const;  // last three MAC bytes, six lower-case hex digits
+    // The key it leaves the factory with, as its label tells the user: the last five
+    // characters of its station ID.
+    std::string factoryKey() const;
 };
 
 // One entry of an injected scan answer.
@@ -139,8 +142,13 @@ struct World {
 
     AccessPoint* ap(int id);
     // A factory-fresh access point with the given id (0: the next free one) at address
-    // subnet.(id), its network name its station ID.
+    // subnet.(id), its network name its station ID and its key its factory key. While its
+    // name and key are still the factory's, a new MAC address (ap.N.mac) makes them those
+    // of the new label.
     AccessPoint& addAp(int id = 0);
+    // The card as a first run leaves it for access point ap: pushed that access point's
+    // key (the encryption text and the key it stands for).
+    void registerCard(const AccessPoint& ap);
     const AccessPoint* linkedAp() const;  // the access point the card is linked to
     // Recomputes the card's association: a desired name that is empty or equal to an
     // access point's name in range, with a key of the same bytes, links the card to it.

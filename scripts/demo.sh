@@ -31,9 +31,10 @@ road probe    ""        ""
 # The status panel against the default world: the card linked to access point 1, whose
 # modem is idle.
 road wlumora  WLumora   ""
-# A factory-fresh access point's key is the last five characters of its station ID; with
-# it set, the card joins once Brissa has registered the access point.
-road brissa   Brissa    "--set ap.1.key=a0b07"
+# A card no first run has set up, and a factory-fresh access point: its network name is
+# its station ID and its key the ID's last five characters, which Brissa proposes; the
+# card joins once Brissa has registered the access point.
+road brissa   Brissa    "--card fresh"
 # The custom setup wizard: the ID page comes prefilled with the card's access point and the
 # factory setup password; SCAN finds and downloads it, and its pages edit and upload it.
 road ostrel   Ostrel    ""

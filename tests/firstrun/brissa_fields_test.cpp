@@ -171,7 +171,7 @@ TEST_F(BrissaTest, TheListDropsDownWithAFreshScanAndAPickEnablesOk) {
 TEST_F(BrissaTest, ANamePickedFromTheListIsRegisteredByteForByte) {
     const std::string name = "S\x87\x90\xEE\xEF\xFA\x4A";
     ulvo::test::LabMachine& machine = startMachine(1041);
-    machine.ctl({"world", "set", "ap.3.ssid", name});
+    machine.ctl({"world", "set", "ap.3.ssid", name, "ap.3.key", ""});  // an open network
     ASSERT_EQ(openDialog(), Registration::Start::kShow);
     retype(key(), "");
 

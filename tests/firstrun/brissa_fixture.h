@@ -39,11 +39,12 @@ protected:
         ulvo::test::LabOptions options;
         options.windows = "2000";
         options.locale = locale;
+        options.freshCard = true;
         ulvo::test::LabMachine& machine = startLab(options);
-        // A factory-fresh access point: its ID is its network name, the ID's last five
-        // characters its key. Until Brissa gives the card that key it links to an open
-        // network, as a card in a busy street would, so scans find it linked.
-        machine.ctl("world set ap.1.key a0b07 ap.2.ssid open-street");
+        // Access point 1 is as it left the factory: its ID is its network name, the ID's
+        // last five characters its key. Until Brissa gives the card that key it links to an
+        // open network, as a card in a busy street would, so scans find it linked.
+        machine.ctl("world set ap.2.ssid open-street ap.2.key", "");
         return machine;
     }
 

@@ -43,10 +43,11 @@ int main(int argc, char** argv) {
     const bool japanese = language == "ja";
     const QString suffix = japanese ? QStringLiteral("-ja") : QString();
 
-    ulvo::test::LabMachine lab({.windows = "2000", .locale = japanese ? 1041 : 1033});
+    ulvo::test::LabMachine lab({.windows = "2000", .locale = japanese ? 1041 : 1033, .freshCard = true});
     // The access point to register still has its factory name (its ID) and key; two
-    // neighbours' networks are in range too, and the card links to the open one meanwhile.
-    lab.ctl("world set ap.1.key a0b07 ap.2.ssid open-street ap.3.ssid Kitenet-5F ap.3.key 0x1f2e3d4c5b");
+    // neighbours' networks are in range too, and the card, which no one has set up yet,
+    // links to the open one meanwhile.
+    lab.ctl("world set ap.3.ssid Kitenet-5F ap.3.key 0x1f2e3d4c5b ap.2.ssid open-street ap.2.key", "");
 
     // The program's own start, its texts and boxes in the machine's language; a box shown
     // before the dialog would mean the picture is not of the dialog's usual start.

@@ -1,6 +1,7 @@
 // Brissa's start and its registration: which slot it takes, what it proposes, what OK
 // leaves in the registry and on the card.
 #include "tests/firstrun/brissa_fixture.h"
+#include "tests/support/known_answers.h"
 
 namespace brissa_test {
 namespace {
@@ -50,6 +51,30 @@ TEST_F(BrissaTest, SlotsOneAndTwoUsedRegisterTheFactoryAccessPointAsProfileThree
     EXPECT_EQ(current, 3);
     EXPECT_EQ(cardFact("associatedAp"), "1");
     EXPECT_EQ(cardFact("desiredSsid"), "3a0b07");
+}
+
+// A lab as a first run meets it: a card no one has set up, out of range of the one access
+// point there, which is as it left the factory. Brissa's proposal alone registers the
+// access point and links the card, whatever the access point's label.
+TEST_F(BrissaTest, OnAFreshLabTheProposalLinksTheCard) {
+    for (const ulvo::test::known::FactoryLabel& label : ulvo::test::known::kFactoryLabels) {
+        SCOPED_TRACE(label.id);
+        dialog_.reset();
+        startLab({.windows = "2000", .set = {std::string("ap.1.mac=") + label.mac}, .freshCard = true});
+        EXPECT_EQ(cardFact("key"), "");
+        EXPECT_EQ(cardFact("associatedAp"), "-1") << "no network takes a card without a key";
+        ASSERT_EQ(openDialog(), Registration::Start::kShow);
+        EXPECT_EQ(networkName()->currentText().toStdString(), label.id);
+        EXPECT_EQ(key()->text().toStdString(), label.key);
+        ASSERT_TRUE(ok()->isEnabled());
+        QTest::mouseClick(ok(), Qt::LeftButton);
+        EXPECT_EQ(shown(), std::vector<int>{text::kRegistered});
+        EXPECT_EQ(field(profiles()[0].keyText, 15), label.key);
+        EXPECT_EQ(cardFact("key"), label.key);
+        EXPECT_EQ(cardFact("associatedAp"), "1");
+        EXPECT_EQ(cardFact("portStatus"), "4");
+        EXPECT_EQ(cardFact("currentSsid"), label.id);
+    }
 }
 
 TEST_F(BrissaTest, AnEmptyFirstSlotIsTakenWithoutAMessage) {

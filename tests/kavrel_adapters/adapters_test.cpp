@@ -181,8 +181,9 @@ TEST_F(AdapterTest, ARenewWithoutTheCardsLinkBringsNoAddress) {
 // PC has an address of the network it is linked to, with nobody calling RenewIPAddress.
 TEST_F(AdapterTest, TheAdapterAsksForALeaseWheneverTheLinkChanges) {
     LabMachine& machine = startLab();
-    // A second access point on a network of its own, which the card does not want yet.
-    machine.ctl({"world", "set", "ap.2.ssid", "second", "ap.2.address", "127.254.253.2"});
+    // A second access point on a network of its own, which the card does not want yet; the
+    // key the card holds (access point 1's factory key, the last five of 3a0b07) opens it.
+    machine.ctl({"world", "set", "ap.2.ssid", "second", "ap.2.address", "127.254.253.2", "ap.2.key", "a0b07"});
     EXPECT_TRUE(runInChild([&] {
         Library kavrel(KAVREL_LIBRARY);
         EXPECT_EQ(localAddress(kavrel), machine.address(100));

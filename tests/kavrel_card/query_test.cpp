@@ -171,7 +171,9 @@ TEST_F(QueryTest, BssidNetworkNameAndStationId) {
     };
     withKavrel([&](Kavrel& k) {
         for (const Case& c : cases) {
-            lab().ctl({"world", "set", "ap.1.mac", c.mac, "ap.1.ssid", c.ssid});
+            // The access point keeps the key the card holds (the factory key of 3a0b07, the
+            // lab's own), so the card stays linked under every label.
+            lab().ctl({"world", "set", "ap.1.mac", c.mac, "ap.1.ssid", c.ssid, "ap.1.key", "a0b07"});
             uint8_t bssid[6] = {};
             ASSERT_EQ(k.getCurrentBssid(bssid), 0);
             char text[18];

@@ -36,6 +36,15 @@ TEST(LabScrambler, TheCardTakesTheKeyOfAnEnabledRecordOnly) {
     EXPECT_EQ(keytext::cardKey(known::textFromHex(known::kScramblerCases[2].text)), "0x0102030405");
 }
 
+// A card set up at the lab's start is pushed the key record the library would push.
+TEST(LabScrambler, AKeyIsPushedAsTheKnownRecordText) {
+    EXPECT_EQ(keytext::encryptionText(""), known::textFromHex(known::kScramblerCases[0].text));
+    EXPECT_EQ(keytext::encryptionText("abcde"), known::textFromHex(known::kScramblerCases[1].text));
+    EXPECT_EQ(keytext::encryptionText("\x01\x02\x03\x04\x05"), known::textFromHex(known::kScramblerCases[2].text));
+    // As many bytes as a slot holds.
+    EXPECT_EQ(keytext::cardKey(keytext::encryptionText("NOPQRSTUVWXYZ[\\")), "NOPQRSTUVWXYZ[");
+}
+
 TEST(LabImageSums, ChecksumTransferSumAndChunkStreamOfThePatternImage) {
     known::expectPatternImageAnswers({
         [](const std::vector<uint8_t>& image) { return imagesum::checksum(image); },

@@ -14,6 +14,7 @@
 #include "platform/winerror.h"
 #include "tests/support/child_process.h"
 #include "tests/support/env_var.h"
+#include "tests/support/known_answers.h"
 #include "tests/support/lab_test.h"
 
 namespace {
@@ -89,13 +90,64 @@ TEST(LabInit, WritesTheMachineAndAFactoryFreshAccessPoint) {
     EXPECT_NE(text.str().find("ap.1.address=" + lab.address(1) + "\n"), std::string::npos);
     EXPECT_NE(text.str().find("ap.1.mac=00:5a:3c:3a:0b:07\n"), std::string::npos);
     EXPECT_NE(text.str().find("ap.1.ssid=3a0b07\n"), std::string::npos) << "the network name is the station ID";
-    EXPECT_NE(text.str().find("ap.1.key=\n"), std::string::npos);
+    EXPECT_NE(text.str().find("ap.1.key=a0b07\n"), std::string::npos) << "the key is the ID's last five characters";
+}
+
+// What a label tells the user of a factory-fresh access point: its network name is its
+// station ID, its key the ID's last five characters. The card as a first run leaves it
+// holds that key and is linked; a card no first run has set up has no key and no link.
+TEST(LabInit, AFactoryFreshAccessPointIsNamedAndKeyedAsItsLabelSays) {
+    for (const ulvo::test::known::FactoryLabel& label : ulvo::test::known::kFactoryLabels) {
+        for (const bool fresh : {false, true}) {
+            SCOPED_TRACE(std::string(label.id) + (fresh ? " fresh card" : " registered card"));
+            LabMachine lab({.set = {std::string("ap.1.mac=") + label.mac}, .freshCard = fresh});
+            const std::map<std::string, std::string> ap = ulvo::test::parseFields(lab.ctl("ap show 1"));
+            EXPECT_EQ(ap.at("station"), label.id);
+            EXPECT_EQ(ap.at("ssid"), label.id);
+            EXPECT_EQ(ap.at("key"), label.key);
+            EXPECT_EQ(ulvo::test::cardShows(lab, "key"), fresh ? "" : label.key);
+            EXPECT_EQ(ulvo::test::cardShows(lab, "encryption"), fresh ? "0" : "1");
+            EXPECT_EQ(ulvo::test::cardShows(lab, "associatedAp"), fresh ? "-1" : "1");
+            EXPECT_EQ(ulvo::test::cardShows(lab, "currentSsid"), fresh ? "" : label.id);
+        }
+    }
+}
+
+// A key the caller gives the card stands; the registered card takes access point 1's key
+// as the caller's settings leave it, whatever its form.
+TEST(LabInit, TheCardTakesAccessPointOnesKeyUnlessItsOwnIsGiven) {
+    struct Case {
+        std::vector<std::string> set;
+        const char* cardKey;
+        const char* associatedAp;
+    } cases[] = {
+        {{"ap.1.key=0x0102030405"}, "0x0102030405", "1"},
+        {{"ap.1.key="}, "", "1"},
+        {{"card.key=zzzzz"}, "zzzzz", "-1"},
+        {{"card.key="}, "", "-1"},
+        {{"ap.1.inRange=0"}, "a0b07", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set.front());
+        LabMachine lab({.set = c.set});
+        EXPECT_EQ(ulvo::test::cardShows(lab, "key"), c.cardKey);
+        EXPECT_EQ(ulvo::test::cardShows(lab, "associatedAp"), c.associatedAp);
+    }
 }
 
 TEST(LabInit, RefusesBadFacts) {
     for (const char* set : {"card.model=3", "ap.1.address=10.0.0.1", "card.nosuchkey=1", "subnet=192.168.1"}) {
         EXPECT_THROW(LabMachine({.set = {set}, .serve = false}), std::runtime_error) << set;
     }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ulvo-card-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ulvo::test::EnvVar machine("ULVO_MACHINE", folder.c_str());
+    for (const char* card : {"maybe", "Fresh", ""}) {
+        const int status = ulvo::test::waitChild(ulvo::test::spawnChild({ULVO_LAB_PROGRAM, "init", "--card", card}));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << card;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "world.conf"));
+    std::filesystem::remove_all(folder);
 }
 
 // `ulvo-lab init --join` for the machine folder pc; world.conf's keys afterwards.
@@ -117,9 +169,11 @@ std::map<std::string, std::string> joinLab(const std::filesystem::path& pc, cons
 // Each PC that joins takes the next addresses that no PC of the lab holds: the first lab's
 // own card holds the second joiner's MAC address and one of its access points the third
 // joiner's host, a PC that joins again keeps its own, and a PC whose folder is gone leaves
-// its addresses free. A PC that joins a joining PC joins the first lab.
+// its addresses free. A PC that joins a joining PC joins the first lab. Each PC's card holds
+// the key of the first lab's access point 1.
 TEST(LabJoin, EachJoiningPcTakesTheNextFreeMacAddressAndHost) {
-    LabMachine first({.computer = "ALPHA", .set = {"card.mac=00:5a:3c:11:22:35", "ap.103.ssid=far-end"},
+    LabMachine first({.computer = "ALPHA",
+                      .set = {"card.mac=00:5a:3c:11:22:35", "ap.103.ssid=far-end", "ap.1.mac=00:5a:3c:12:c4:f9"},
                       .serve = false});
     const std::filesystem::path home = first.folder();
     struct Join {
@@ -144,6 +198,7 @@ TEST(LabJoin, EachJoiningPcTakesTheNextFreeMacAddressAndHost) {
         EXPECT_EQ(keys.count("card.mac") ? keys.at("card.mac") : "", j.mac);
         EXPECT_EQ(keys.count("dhcp.first") ? keys.at("dhcp.first") : "", std::to_string(j.host));
         EXPECT_EQ(keys.count("joins") ? keys.at("joins") : "", home.string());
+        EXPECT_EQ(keys.count("card.key") ? keys.at("card.key") : "", "2c4f9");
     }
 }
 

@@ -72,9 +72,12 @@ TEST_F(ApLabTest, AReadServesTheImageWithItsChecksumAndTransferSum) {
 
 // A wizard shows what it downloads: an access point fresh from the factory, or switched to
 // another mode in the lab, holds that mode's defaults (120 s hang-up and tone dialling in
-// phone mode, the DHCP pool, the route table, ...).
+// phone mode, the DHCP pool, the route table, ...) and its factory key, the last five
+// characters of its ID, with encryption on.
 TEST_F(ApLabTest, AFactoryFreshAccessPointHoldsTheDefaultsOfItsMode) {
     startLab();
+    // By access point: 1 is 3a0b07, the others follow it.
+    const char* const kFactoryKeys[] = {"", "a0b07", "a0b08", "a0b09", "a0b0a", "a0b0b", "a0b0c"};
     for (int mode = 1; mode <= 5; ++mode) {
         const int added = mode + 1;
         EXPECT_NE(lab().ctl("ap add mode=" + std::to_string(mode)).find("id=" + std::to_string(added)), std::string::npos);
@@ -84,10 +87,16 @@ TEST_F(ApLabTest, AFactoryFreshAccessPointHoldsTheDefaultsOfItsMode) {
             const Image image = readImage(*peer(ap));
             ASSERT_FALSE(image.empty());
             for (const dorvex_test::Golden& g : dorvex_test::goldenDefaults(mode)) {
-                EXPECT_EQ(Image(image.begin() + g.offset, image.begin() + g.offset + g.fromZero.size()), g.fromZero)
+                Image expected = g.fromZero;
+                if (g.offset == img::kWirelessFlags) expected[0] |= 1 << img::kEncryptionOnBit;  // the key's
+                EXPECT_EQ(Image(image.begin() + g.offset, image.begin() + g.offset + g.fromZero.size()), expected)
                     << "offset " << g.offset;
             }
             EXPECT_EQ(show(ap)["mode"], std::to_string(mode));
+            const std::string key = kFactoryKeys[ap];
+            EXPECT_EQ(dorvex::getWord(image, img::kKeyLength), 5);
+            EXPECT_EQ(std::string(image.begin() + img::kKeyBytes, image.begin() + img::kKeyBytes + 5), key);
+            EXPECT_EQ(image[img::kEncryptionWord] & (1 << img::kEncryptionBit), 1 << img::kEncryptionBit);
         }
     }
 }

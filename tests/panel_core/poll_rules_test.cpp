@@ -106,7 +106,7 @@ TEST_F(PollRulesTest, AReturningLinkIsRefreshedSixTicksLaterAlsoWithThePanelOpen
 // ticks when it lies further away, so it comes eleven ticks later; one nearer stays.
 TEST_F(PollRulesTest, AnotherAccessPointTakingOverIsRefreshedAtTheNearerOfElevenTicksAndTheRegularOne) {
     lab().ctl("ap add");
-    lab().ctl("world set ap.2.ssid 3a0b07");
+    lab().ctl("world set ap.2.ssid 3a0b07 ap.2.key a0b07");  // the same network: its name and key
     const struct {
         bool open;
         int counter;  // at the tick that sees the other access point

@@ -49,7 +49,7 @@ TEST_F(PollTest, ALinkThatReturnsIsSearchedSixTicksLater) {
 
 TEST_F(PollTest, AnotherAccessPointTakingOverIsSearchedElevenTicksLater) {
     lab().ctl("ap add");  // access point 2, the same kind, another station ID
-    lab().ctl("world set ap.2.ssid 3a0b07");
+    lab().ctl("world set ap.2.ssid 3a0b07 ap.2.key a0b07");  // the same network: its name and key
     createPanel();
     ASSERT_EQ(state().stationId, "3a0b07");
     tick(3);

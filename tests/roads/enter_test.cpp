@@ -63,10 +63,12 @@ protected:
 
 TEST_F(EnterRoad, OnEveryPageOfOstrelReturnPressesTheDefaultDrawnOrNothing) {
     startLab({.windows = "2000"});
-    // The card's selected profile, which the card question's Yes brings into line.
+    // The card's selected profile, which the card question's Yes brings into line; it holds
+    // the access point's factory key, the last five characters of its ID.
     AccessPointProfile office{};
     std::strcpy(office.configName, "Office");
     std::strcpy(office.desiredSsid, "3a0b07");
+    std::strcpy(office.keyText, "a0b07");
     ASSERT_EQ(AddAccessPointList(&office, 1), 0);
     ASSERT_EQ(SelAccessPointList(1), 0);
     run(OSTREL_PROGRAM);

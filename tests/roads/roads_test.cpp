@@ -200,8 +200,10 @@ TEST_F(FennickRoad, ASecondStartBringsTheDialogToTheFrontAndEnds) {
 // Brissa proposes the access point it finds under its factory name, with the key that name
 // carries; a nickname typed over the proposed one and Return register it.
 TEST_F(Road, BrissaRegistersTheFactoryNamedAccessPointItFinds) {
-    // A factory-fresh access point's key is the last five characters of its station ID.
-    startLab({.windows = "2000", .set = {"ap.1.key=a0b07"}});
+    // A card no first run has set up; the access point's factory key is the last five
+    // characters of its station ID.
+    startLab({.windows = "2000", .freshCard = true});
+    ASSERT_EQ(shows("card show", "associatedAp"), "-1");
     runAudited(BRISSA_PROGRAM);
     const Window dialog = desktop_.waitWindow("Brissa shows its dialog", kBrissaDialog);
     desktop_.type(dialog, "Lab");
@@ -213,6 +215,7 @@ TEST_F(Road, BrissaRegistersTheFactoryNamedAccessPointItFinds) {
     ASSERT_EQ(GetAccessPointList(profiles), 0);
     EXPECT_STREQ(profiles[0].configName, "Lab");
     EXPECT_STREQ(profiles[0].keyText, "a0b07");
+    EXPECT_EQ(shows("card show", "associatedAp"), "1") << "the card links with the proposed key";
     expectOnlyListedFiles();
 }
 

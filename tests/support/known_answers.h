@@ -25,6 +25,22 @@ inline std::string textFromHex(const std::string& hex) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Access points as they leave the factory, by their label: the MAC address, the station
+// ID (the last three bytes as six lower-case hex digits), which is also the network name,
+// and the key, the ID's last five characters. The keys differ from one another in every
+// position.
+struct FactoryLabel {
+    const char* mac;
+    const char* id;
+    const char* key;
+};
+
+inline const FactoryLabel kFactoryLabels[] = {
+    {"00:5a:3c:3a:0b:07", "3a0b07", "a0b07"},
+    {"00:5a:3c:12:c4:f9", "12c4f9", "2c4f9"},
+    {"02:1b:9d:ff:3e:58", "ff3e58", "f3e58"},
+};
+
 struct ScramblerCase {
     const char* name;
     const char* keyString;

@@ -200,7 +200,7 @@ void LabMachine::release() {
 void LabMachine::runInit(const LabOptions& options) {
     std::vector<std::string> args{"init", "--windows", options.windows, "--locale",
                                   std::to_string(options.locale), "--computer", options.computer,
-                                  "--subnet", subnet_};
+                                  "--subnet", subnet_, "--card", options.freshCard ? "fresh" : "registered"};
     for (const std::string& s : options.set) {
         args.push_back("--set");
         args.push_back(s);

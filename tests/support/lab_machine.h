@@ -31,6 +31,9 @@ struct LabOptions {
     int locale = 1033;
     std::string computer = "ULVOPC";
     std::vector<std::string> set;  // world.conf KEY=VALUE given to ulvo-lab init
+    // A card no first run has set up (no key), in place of one that holds access point
+    // 1's key; set entries naming card.key or card.encryptionText give the card's key.
+    bool freshCard = false;
     bool serve = true;             // start `ulvo-lab serve` at once
     // The SNMP time-out (seconds) and retries of this machine's programs and of Net-SNMP's
     // command-line tools: a silent peer costs 1 s, not 6. Nothing (-1): the library's own.
