@@ -42,6 +42,7 @@ protected:
                                                dialogs);
         panel->setShareParts(parts.get());
         panel->create();
+        panel->awaitLibraries();  // the start's library work, which starts the component
         awaitComponentStart(parts->core(), [this] { parts->takeMessages(); });
         panel->awaitRefresh();
     }
