@@ -6,6 +6,8 @@
 # script adds the load average and the date as each ends. No figure is written by hand.
 #   scripts/bench.sh [BUILD]      BUILD: the build folder (build/bench: a Release build of
 #                                 its own, with ccache where the machine has it)
+#   scripts/bench.sh --summary    only copies docs/performance.md's summary into README.md
+# The summary table of docs/performance.md also goes into README.md, between its markers.
 # Settings:
 #   ULVO_BENCH_LIMIT=SECONDS        what one benchmark may take before it counts as not
 #                                   ended (120)
@@ -17,6 +19,28 @@
 # xvfb-run and xdotool for panel-cpu (scripts/install-deps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# README.md's short table is docs/performance.md's summary, copied between the markers.
+copy_summary() {
+  local readme="$root/README.md" summary
+  local begin="<!-- scripts/bench.sh writes the summary from here -->" end="<!-- to here -->"
+  grep -qxF "$begin" "$readme" || return 0
+  summary=$(mktemp)
+  awk '/^### Summary$/ { on = 1; next } on && /^### / { exit } on' "$root/docs/performance.md" |
+    sed -e '/./,$!d' > "$summary"
+  awk -v begin="$begin" -v end="$end" -v table="$summary" '
+    $0 == begin { print; while ((getline line < table) > 0) print line; skip = 1; next }
+    skip && $0 == end { skip = 0 }
+    !skip { print }' "$readme" > "$readme.new"
+  mv "$readme.new" "$readme"
+  rm -f "$summary"
+  echo "wrote the summary into $readme"
+}
+if [ "${1:-}" = "--summary" ]; then
+  copy_summary
+  exit 0
+fi
+
 build=${1:-$root/build/bench}
 limit=${ULVO_BENCH_LIMIT:-120}
 cpu_seconds=${ULVO_BENCH_CPU_SECONDS:-20}
@@ -110,3 +134,4 @@ else
   { printf '# Performance\n\n## The latest run\n\n'; cat "$table"; } > "$out"
 fi
 echo "wrote $out"
+copy_summary
