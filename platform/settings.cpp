@@ -12,13 +12,7 @@ namespace ulvo::plat {
 namespace {
 
 uint16_t portSetting(const char* key, uint16_t fallback) {
-    const std::string text = setting(key, "");
-    unsigned value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value == 0 || value > 65535) {
-        return fallback;
-    }
-    return static_cast<uint16_t>(value);
+    return static_cast<uint16_t>(numberSetting(key, 1, 65535).value_or(fallback));
 }
 
 }  // namespace
@@ -28,6 +22,16 @@ std::string setting(const char* key, const char* fallback) {
     const auto conf = detail::readKeyValues(machineFolderHandle(), "settings.conf");
     if (auto it = conf.find(key); it != conf.end() && !it->second.empty()) return it->second;
     return fallback;
+}
+
+std::optional<int> numberSetting(const char* key, int first, int last) {
+    const std::string text = setting(key, "");
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < first || value > last) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 NetSettings netSettings() {

@@ -6,6 +6,7 @@
 #include "platform/plat_api.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace ulvo::plat {
@@ -21,5 +22,9 @@ ULVO_PLAT_API NetSettings netSettings();
 
 // One named setting: the environment, then settings.conf, then the fallback.
 ULVO_PLAT_API std::string setting(const char* key, const char* fallback);
+
+// A named setting that is a whole number from first to last; nothing when it is unset or
+// anything else.
+ULVO_PLAT_API std::optional<int> numberSetting(const char* key, int first, int last);
 
 }  // namespace ulvo::plat

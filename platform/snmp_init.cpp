@@ -3,8 +3,6 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
-#include <charconv>
-#include <optional>
 #include <string>
 
 #include "platform/blocking.h"
@@ -33,25 +31,14 @@ void snmpWithoutFiles() {
 
 namespace {
 
-// A whole number from first to last in a setting, else nothing.
-std::optional<int> countSetting(const char* key, int first, int last) {
-    const std::string text = setting(key, "");
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < first || value > last) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // The time-out and retries of every session that leaves them to the library: Net-SNMP's
 // own (1 s, 5 retries) unless the settings give others, as snmp.conf's "timeout" and
 // "retries" would have.
 void snmpTimingFromSettings() {
-    if (auto seconds = countSetting("ULVO_SNMP_TIMEOUT", 1, 60)) {
+    if (auto seconds = numberSetting("ULVO_SNMP_TIMEOUT", 1, 60)) {
         netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_TIMEOUT, *seconds);
     }
-    if (auto retries = countSetting("ULVO_SNMP_RETRIES", 0, 20)) {
+    if (auto retries = numberSetting("ULVO_SNMP_RETRIES", 0, 20)) {
         netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_RETRIES, *retries);
     }
 }
